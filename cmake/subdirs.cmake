@@ -1,0 +1,22 @@
+# vanto_add_present_subdirs(name...): add each listed sub-folder that has a
+# CMakeLists.txt, then every other sub-folder with one, in name order.
+function(vanto_add_present_subdirs)
+  set(done "")
+  foreach(d ${ARGN})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${d}/CMakeLists.txt)
+      add_subdirectory(${d})
+      list(APPEND done ${d})
+    endif()
+  endforeach()
+  file(GLOB children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(d ${children})
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${d}
+       AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${d}/CMakeLists.txt)
+      list(FIND done ${d} seen)
+      if(seen EQUAL -1)
+        add_subdirectory(${d})
+      endif()
+    endif()
+  endforeach()
+endfunction()

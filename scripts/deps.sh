@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building and testing VANTO need, when
+# any of them is missing.  Usage: scripts/deps.sh [build|test|all]
+set -euo pipefail
+
+build_pkgs=(build-essential cmake g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev)
+# The test corpus of the picture decoder is made with these tools, and the
+# independent decoder it is compared with comes from libgif-dev.
+test_pkgs=(libgif-dev giflib-tools netpbm imagemagick gifsicle clang libclang-rt-14-dev tmux)
+
+want=("${build_pkgs[@]}")
+case "${1:-all}" in
+  build) ;;
+  test|all) want+=("${test_pkgs[@]}") ;;
+  *) echo "usage: $0 [build|test|all]" >&2; exit 2 ;;
+esac
+
+missing=()
+for p in "${want[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

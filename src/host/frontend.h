@@ -1,0 +1,52 @@
+// Where the machine's screen is shown and its keyboard typed on: a terminal,
+// a window, or nothing.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pc/video.h"
+
+namespace host {
+
+class Frontend {
+ public:
+  virtual ~Frontend() = default;
+
+  // Takes over the display.  False with the host's reason in `error`.
+  virtual bool Open(std::string& error) = 0;
+
+  // Shows the text screen.  Called by the host loop when something may have
+  // changed, at most a few dozen times a second; draws only what changed.
+  virtual void Present(const pc::TextView& screen) = 0;
+
+  // Reads what the user typed since the last call, as BIOS key codes (scan
+  // code high, character low), in order.  Never blocks.
+  virtual void PollKeys(std::vector<std::uint16_t>& keys) = 0;
+
+  // The descriptor to wait on for key input; -1 when none.
+  virtual int input_fd() const = 0;
+  // How long a key sequence may stay incomplete (a lone Esc) before
+  // PollKeys should be called again even without input, in milliseconds;
+  // 0 when nothing is pending.
+  virtual int pending_input_ms() const { return 0; }
+
+  // The speaker: a tone of `hz` starts, or (hz == 0) stops.
+  virtual void Tone(int /*hz*/) {}
+
+  // A child program (the DOS shell) gets the display and keyboard, and
+  // gives them back.  Resume redraws everything.
+  virtual void Suspend() {}
+  virtual void Resume() {}
+
+  // The program ended: give the display back so that what was last shown
+  // (a banner, a message) stays readable.
+  virtual void Close() = 0;
+};
+
+// "tty", "none" (and later "sdl"); null with `error` for an unknown name.
+std::unique_ptr<Frontend> MakeFrontend(const std::string& name, std::string& error);
+
+}  // namespace host

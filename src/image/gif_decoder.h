@@ -1,0 +1,420 @@
+// GIF87a stream parser and LZW decoder.
+//
+// The decoder knows nothing about where bytes come from or where rows go:
+// every byte is pulled through the GifByteSource hook and every finished row
+// is announced through the GifRowSink hook, which then reads it from
+// rowBuffer. The block loop (signature, screen descriptor, then one
+// separator byte at a time) belongs to the caller; this module offers the
+// five operations that loop calls and the data they fill.
+//
+// Either hook may leave by throwing (a serial time-out, the user's Esc).
+// The decoder keeps its working variables in locals and its tables in this
+// object, and every GifDecode starts afresh, so an exception from a hook
+// leaves nothing that the next picture could trip over.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+namespace vanto::gif {
+
+inline constexpr std::size_t kRowBufferSize = 2048;
+inline constexpr unsigned kMaxCodes = 4096;
+
+// One row of colour indexes: pixel i of the current row is byte i. Rows
+// wider than the buffer keep only their first kRowBufferSize pixels.
+using RowBuffer = std::array<std::uint8_t, kRowBufferSize>;
+
+// The byte source hook: returns the next byte of the stream, or leaves by an
+// exception. A plain function pointer plus a context pointer, so that the
+// per-byte call costs one indirect call. The default source returns zeros,
+// which a decode treats as the end of its data.
+class GifByteSource {
+ public:
+  using Function = std::uint8_t (*)(void* context);
+
+  constexpr GifByteSource() = default;
+  constexpr GifByteSource(Function function, void* context) : function_(function), context_(context) {}
+
+  // A source that calls object() for every byte; object must outlive the hook.
+  template <class T>
+  static GifByteSource Bind(T& object) {
+    return GifByteSource([](void* c) -> std::uint8_t { return (*static_cast<T*>(c))(); }, &object);
+  }
+  // A source that calls a plain std::uint8_t F() for every byte.
+  template <std::uint8_t (*F)()>
+  static constexpr GifByteSource Of() {
+    return GifByteSource([](void*) -> std::uint8_t { return F(); }, nullptr);
+  }
+
+  std::uint8_t operator()() const { return function_(context_); }
+
+ private:
+  static std::uint8_t Zero(void*) { return 0; }
+  Function function_ = &Zero;
+  void* context_ = nullptr;
+};
+
+// The row sink hook: called once for every complete row in rowBuffer. It
+// may rewrite rowBuffer in place. The default sink does nothing.
+class GifRowSink {
+ public:
+  using Function = void (*)(void* context);
+
+  constexpr GifRowSink() = default;
+  constexpr GifRowSink(Function function, void* context) : function_(function), context_(context) {}
+
+  template <class T>
+  static GifRowSink Bind(T& object) {
+    return GifRowSink([](void* c) { (*static_cast<T*>(c))(); }, &object);
+  }
+  template <void (*F)()>
+  static constexpr GifRowSink Of() {
+    return GifRowSink([](void*) { F(); }, nullptr);
+  }
+
+  void operator()() const { function_(context_); }
+
+ private:
+  static void Nothing(void*) {}
+  Function function_ = &Nothing;
+  void* context_ = nullptr;
+};
+
+// A colour table as read from the screen descriptor (global) or from an
+// image descriptor (local).
+struct ColourTableRecord {
+  // Red, green, blue per index. Entries 0 to highestIndex come from the
+  // stream when present is set; all other entries are zero.
+  std::array<std::array<std::uint8_t, 3>, 256> colours{};
+  bool present = false;             // bit 7 of the descriptor's flag byte
+  std::uint16_t bitsPerPixel = 1;   // (flags & 7) + 1: 1 to 8
+  std::uint16_t highestIndex = 1;   // 2^bitsPerPixel - 1: 1 to 255
+  bool interlaced = false;          // bit 6 of an image descriptor's flags
+  bool global = false;              // true for the screen descriptor's table
+};
+
+// The six signature bytes as a counted string.
+struct GifSignature {
+  std::uint8_t length = 0;
+  std::array<char, 6> text{};
+  std::string_view View() const { return {text.data(), length}; }
+};
+
+inline constexpr std::uint8_t kGlobalTable = 0;
+inline constexpr std::uint8_t kLocalTable = 1;
+
+class GifDecoder {
+ public:
+  // Hooks, read at the start of each operation below.
+  GifByteSource byteSource;
+  GifRowSink rowSink;
+
+  RowBuffer rowBuffer{};
+
+  ColourTableRecord globalTable{.global = true};
+  ColourTableRecord localTable{};
+  // Which table the palette work uses: kGlobalTable or kLocalTable. Set by
+  // the caller; the readers below never change it.
+  std::uint8_t tableSelector = kGlobalTable;
+
+  GifSignature signature;
+
+  // Picture values. Logical screen size from the screen descriptor; image
+  // position and size from the latest image descriptor. imageWidth is also
+  // the row length of GifDecode.
+  std::uint16_t screenWidth = 0;
+  std::uint16_t screenHeight = 0;
+  std::uint16_t imageLeft = 0;
+  std::uint16_t imageTop = 0;
+  std::uint16_t imageWidth = 0;
+  std::uint16_t imageHeight = 0;
+
+  // Reads the six signature bytes; judging them is the caller's business.
+  void ReadGifSignature() { ReadGifSignature(byteSource); }
+  // Reads the logical screen descriptor and the global colour table.
+  void ReadScreenDescriptor() { ReadScreenDescriptor(byteSource); }
+  // Reads an image descriptor (after its ',' separator) and the local
+  // colour table. globalTable and tableSelector are left alone.
+  void ReadImageDescriptor() { ReadImageDescriptor(byteSource); }
+  // Skips an extension (after its '!' introducer): the label byte and data
+  // sub-blocks up to and including the zero-length terminator.
+  void SkipExtension() { SkipExtension(byteSource); }
+  // Decodes one image's LZW data, starting at its code-size byte, and hands
+  // out each complete row of imageWidth pixels through rowSink. Returns 0 at
+  // the end code, -1 when the code-size byte is outside 2 to 8, when the data
+  // sub-blocks end before the end code, or when the data holds a code that
+  // has no string yet. Rows completed before a failure have been delivered.
+  // The bytes after the end code (the rest of its sub-block and the block
+  // terminator) are left unread.
+  std::int16_t GifDecode();
+
+  // The same operations with an explicit source and sink, for callers that
+  // want the byte fetch inlined: any callable returning a byte, and any
+  // callable taking no arguments.
+  template <class Source>
+  void ReadGifSignature(Source&& next);
+  template <class Source>
+  void ReadScreenDescriptor(Source&& next);
+  template <class Source>
+  void ReadImageDescriptor(Source&& next);
+  template <class Source>
+  void SkipExtension(Source&& next);
+  template <class Source, class Sink>
+  std::int16_t GifDecode(Source&& next, Sink&& rowDone);
+
+  const ColourTableRecord& TableInUse() const { return tableSelector == kLocalTable ? localTable : globalTable; }
+
+  // Pixels of each delivered row that rowBuffer holds: the image width,
+  // limited to kRowBufferSize.
+  std::uint16_t StoredRowLength() const {
+    return static_cast<std::uint16_t>(std::min<std::size_t>(imageWidth, kRowBufferSize));
+  }
+
+  // After GifDecode returned 0: how many bytes of the current data sub-block
+  // follow the end code (the block terminator comes after them). Callers that
+  // want to step over the image's data exactly can read these and then the
+  // remaining sub-blocks; otherwise the separator loop passes over them.
+  std::uint8_t BytesLeftInSubBlock() const { return bytesLeft_; }
+
+ private:
+  static constexpr std::uint16_t kNoCode = 0xFFFF;
+
+  template <class Source>
+  static std::uint16_t Read16(Source& next) {
+    const unsigned low = next();
+    const unsigned high = next();
+    return static_cast<std::uint16_t>(low | (high << 8));
+  }
+  template <class Source>
+  static void ReadColourTable(Source& next, ColourTableRecord& record, unsigned flags);
+  template <class Source, class Sink>
+  std::int16_t Decode(Source& next, Sink& rowDone, unsigned initialSize, unsigned width);
+
+  // Table entry: prefix code (bits 0-11), suffix byte (bits 12-19) and
+  // string length (bits 20-31). Roots have length 1 and suffix = code.
+  std::array<std::uint32_t, kMaxCodes> entry_{};
+  // First byte of each code's string.
+  std::array<std::uint8_t, kMaxCodes> first_{};
+  // A string that crosses a row end is spelled out here first.
+  std::array<std::uint8_t, kMaxCodes> stack_{};
+  std::uint8_t bytesLeft_ = 0;
+};
+
+// A byte source over a block of memory that delivers zeros once the block is
+// exhausted, as the picture file source does.
+class GifMemorySource {
+ public:
+  GifMemorySource(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+  std::uint8_t operator()() { return position_ < size_ ? data_[position_++] : std::uint8_t{0}; }
+  std::size_t Position() const { return position_; }
+  bool Exhausted() const { return position_ >= size_; }
+
+ private:
+  const std::uint8_t* data_;
+  std::size_t size_;
+  std::size_t position_ = 0;
+};
+
+// ---------------------------------------------------------------------------
+
+template <class Source>
+void GifDecoder::ReadGifSignature(Source&& next) {
+  for (char& c : signature.text) c = static_cast<char>(next());
+  signature.length = 6;
+}
+
+template <class Source>
+void GifDecoder::ReadColourTable(Source& next, ColourTableRecord& record, unsigned flags) {
+  record.present = (flags & 0x80) != 0;
+  record.bitsPerPixel = static_cast<std::uint16_t>((flags & 7) + 1);
+  record.highestIndex = static_cast<std::uint16_t>((1u << record.bitsPerPixel) - 1);
+  record.colours = {};
+  if (!record.present) return;
+  for (unsigned i = 0; i <= record.highestIndex; ++i) {
+    for (std::uint8_t& component : record.colours[i]) component = next();
+  }
+}
+
+template <class Source>
+void GifDecoder::ReadScreenDescriptor(Source&& next) {
+  screenWidth = Read16(next);
+  screenHeight = Read16(next);
+  const unsigned flags = next();
+  next();  // background colour index
+  next();  // pixel aspect ratio
+  globalTable.interlaced = false;
+  globalTable.global = true;
+  ReadColourTable(next, globalTable, flags);
+}
+
+template <class Source>
+void GifDecoder::ReadImageDescriptor(Source&& next) {
+  imageLeft = Read16(next);
+  imageTop = Read16(next);
+  imageWidth = Read16(next);
+  imageHeight = Read16(next);
+  const unsigned flags = next();
+  localTable.interlaced = (flags & 0x40) != 0;
+  localTable.global = false;
+  ReadColourTable(next, localTable, flags);
+}
+
+template <class Source>
+void GifDecoder::SkipExtension(Source&& next) {
+  next();  // function code
+  for (unsigned length = next(); length != 0; length = next()) {
+    while (length-- > 0) next();
+  }
+}
+
+template <class Source, class Sink>
+std::int16_t GifDecoder::GifDecode(Source&& next, Sink&& rowDone) {
+  bytesLeft_ = 0;
+  const unsigned initialSize = next();
+  if (initialSize < 2 || initialSize > 8) return -1;
+  if (imageWidth == 0) {
+    // No row can ever complete: consume the data, deliver nothing.
+    auto discard = [] {};
+    return Decode(next, discard, initialSize, 1);
+  }
+  return Decode(next, rowDone, initialSize, imageWidth);
+}
+
+// The LZW loop. Codes are read least significant bit first; a sub-block
+// length byte is read only when a bit from a new sub-block is needed. Each
+// code's string is written straight into rowBuffer back to front when it
+// fits in the current row, and otherwise spelled out on stack_ and copied
+// across the row ends.
+template <class Source, class Sink>
+std::int16_t GifDecoder::Decode(Source& next, Sink& rowDone, unsigned initialSize, unsigned width) {
+  const unsigned clearCode = 1u << initialSize;
+  const unsigned endCode = clearCode + 1;
+  const unsigned firstFree = clearCode + 2;
+  const unsigned stored = std::min<unsigned>(width, kRowBufferSize);
+
+  std::uint32_t* const entry = entry_.data();
+  std::uint8_t* const first = first_.data();
+  std::uint8_t* const row = rowBuffer.data();
+  for (unsigned c = 0; c < clearCode; ++c) {
+    entry[c] = (c << 12) | (1u << 20);
+    first[c] = static_cast<std::uint8_t>(c);
+  }
+
+  unsigned codeSize = initialSize + 1;
+  unsigned codeLimit = 1u << codeSize;
+  unsigned nextFree = firstFree;
+  unsigned previous = kNoCode;
+  std::uint32_t bits = 0;
+  unsigned held = 0;
+  unsigned left = 0;
+  unsigned position = 0;
+
+  for (;;) {
+    while (held < codeSize) {
+      if (left == 0) {
+        left = next();
+        if (left == 0) return -1;
+      }
+      bits |= static_cast<std::uint32_t>(next()) << held;
+      held += 8;
+      --left;
+    }
+    const unsigned code = bits & ((1u << codeSize) - 1);
+    bits >>= codeSize;
+    held -= codeSize;
+
+    if (code < clearCode) {
+      // A root: one pixel.
+      if (previous != kNoCode && nextFree < kMaxCodes) {
+        entry[nextFree] = previous | (code << 12) | ((entry[previous] & 0xFFF00000u) + (1u << 20));
+        first[nextFree] = first[previous];
+        if (++nextFree >= codeLimit && codeSize < 12) {
+          ++codeSize;
+          codeLimit <<= 1;
+        }
+      }
+      previous = code;
+      if (position < stored) row[position] = static_cast<std::uint8_t>(code);
+      if (++position == width) {
+        position = 0;
+        rowDone();
+      }
+      continue;
+    }
+    if (code == clearCode) {
+      codeSize = initialSize + 1;
+      codeLimit = 1u << codeSize;
+      nextFree = firstFree;
+      previous = kNoCode;
+      continue;
+    }
+    if (code == endCode) {
+      bytesLeft_ = static_cast<std::uint8_t>(left);
+      return 0;
+    }
+    // A table code. One above the last entry, or any table code straight
+    // after a clear, has no string: the data is damaged.
+    if (code > nextFree || previous == kNoCode) return -1;
+
+    if (nextFree < kMaxCodes) {
+      // The new entry is the previous string plus the first byte of this
+      // code's string; for code == nextFree that is the previous string's
+      // own first byte, and the entry made here is the code itself.
+      const unsigned firstByte = code == nextFree ? first[previous] : first[code];
+      entry[nextFree] = previous | (firstByte << 12) | ((entry[previous] & 0xFFF00000u) + (1u << 20));
+      first[nextFree] = first[previous];
+      if (++nextFree >= codeLimit && codeSize < 12) {
+        ++codeSize;
+        codeLimit <<= 1;
+      }
+    }
+    previous = code;
+
+    unsigned length = entry[code] >> 20;
+    if (position + length <= stored) {
+      std::uint8_t* out = row + position + length;
+      unsigned c = code;
+      do {
+        const std::uint32_t e = entry[c];
+        *--out = static_cast<std::uint8_t>(e >> 12);
+        c = e & 0xFFF;
+      } while (out != row + position);
+      position += length;
+      if (position == width) {
+        position = 0;
+        rowDone();
+      }
+      continue;
+    }
+
+    std::uint8_t* const stack = stack_.data();
+    {
+      std::uint8_t* out = stack + length;
+      unsigned c = code;
+      do {
+        const std::uint32_t e = entry[c];
+        *--out = static_cast<std::uint8_t>(e >> 12);
+        c = e & 0xFFF;
+      } while (out != stack);
+    }
+    const std::uint8_t* in = stack;
+    while (length > 0) {
+      const unsigned n = std::min(length, width - position);
+      if (position < stored) std::memcpy(row + position, in, std::min(n, stored - position));
+      position += n;
+      in += n;
+      length -= n;
+      if (position == width) {
+        position = 0;
+        rowDone();
+      }
+    }
+  }
+}
+
+}  // namespace vanto::gif

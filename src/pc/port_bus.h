@@ -1,0 +1,39 @@
+// The I/O port bus.  Devices claim port ranges; a read of a port nobody
+// claims floats high and reads 0xFF, which is how a missing UART shows.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace pc {
+
+class PortDevice {
+ public:
+  virtual ~PortDevice() = default;
+  virtual std::uint8_t In(std::uint16_t port) = 0;
+  virtual void Out(std::uint16_t port, std::uint8_t value) = 0;
+};
+
+class PortBus {
+ public:
+  // `device` answers ports first..last; a later claim on the same port wins.
+  void Claim(std::uint16_t first, std::uint16_t last, PortDevice* device);
+  void Release(PortDevice* device);
+
+  std::uint8_t In8(std::uint16_t port);
+  void Out8(std::uint16_t port, std::uint8_t value);
+  // A word goes out as two bytes: low byte to the port, high byte to port+1
+  // (so an index port gets the index, its data port the data).
+  std::uint16_t In16(std::uint16_t port);
+  void Out16(std::uint16_t port, std::uint16_t value);
+
+ private:
+  struct Range {
+    std::uint16_t first, last;
+    PortDevice* device;
+  };
+  PortDevice* Find(std::uint16_t port) const;
+  std::vector<Range> ranges_;  // searched newest first
+};
+
+}  // namespace pc
