@@ -1,9 +1,22 @@
 # vanto_add_present_subdirs(name...): add each listed sub-folder that has a
 # CMakeLists.txt, then every other sub-folder with one, in name order.
+#
+# VANTO_SKIP_DIRS (a cache list of paths relative to the source root, such as
+# "tests/gif") leaves folders out, for building while one is half-written.
+set(VANTO_SKIP_DIRS "" CACHE STRING "Folders to leave out of the build")
 function(vanto_add_present_subdirs)
+  file(RELATIVE_PATH here ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   set(done "")
+  foreach(skip ${VANTO_SKIP_DIRS})
+    get_filename_component(parent ${skip} DIRECTORY)
+    get_filename_component(leaf ${skip} NAME)
+    if(parent STREQUAL here)
+      list(APPEND done ${leaf})
+    endif()
+  endforeach()
   foreach(d ${ARGN})
-    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${d}/CMakeLists.txt)
+    list(FIND done ${d} skipped)
+    if(skipped EQUAL -1 AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${d}/CMakeLists.txt)
       add_subdirectory(${d})
       list(APPEND done ${d})
     endif()

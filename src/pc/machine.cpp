@@ -1,0 +1,290 @@
+#include "pc/machine.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace pc {
+
+namespace {
+// Vectors the BIOS owns at power-on.
+constexpr std::uint8_t kTimerVector = 0x08;
+constexpr std::uint8_t kUserTickVector = 0x1C;
+}  // namespace
+
+Machine::Machine(Clock& clock, World& world, const MachineConfig& config)
+    : clock_(clock),
+      world_(world),
+      config_(config),
+      keyboard_(memory_),
+      video_(config.video, memory_, ports_, clock_),
+      speaker_(ports_, clock_),
+      heap_(config.heap_budget) {
+  ports_.Claim(Pic8259::kCommandPort, Pic8259::kDataPort, &pic_);
+  // The BIOS leaves the timer and keyboard lines open and every other line
+  // masked until a program takes it.
+  pic_.Out(Pic8259::kDataPort, 0xFC);
+
+  vectors_.Set(kTimerVector, {&Machine::BiosTimerHandler, this});
+  for (std::uint8_t v = 0x09; v <= 0x0F; ++v) vectors_.Set(v, {&Machine::BiosIrqHandler, this});
+  vectors_.Set(kUserTickVector, {&Machine::BiosDummyHandler, this});
+
+  memory_.Write32(bda::kTickCount,
+                  static_cast<std::uint32_t>((std::uint64_t{config.start_seconds} * kPitHz + 65535) / 65536));
+  std::uint16_t equipment = 0;
+  int ports_present = 0;
+  for (int i = 0; i < 4; ++i) {
+    if (!config.com[i]) continue;
+    uarts_[i] = std::make_unique<Uart8250>(kComBase[i], kComIrq[i], *config.com[i], pic_, clock_, i);
+    ports_.Claim(kComBase[i], static_cast<std::uint16_t>(kComBase[i] + 7), uarts_[i].get());
+    memory_.Write16(bda::kComPorts + 2 * ports_present++, kComBase[i]);
+  }
+  equipment |= static_cast<std::uint16_t>(ports_present << 9);
+  if (config.video == VideoCard::Kind::kMono) equipment |= 0x30;
+  else equipment |= 0x20;
+  memory_.Write16(bda::kEquipment, equipment);
+}
+
+Machine::~Machine() = default;
+
+// --- Timing -----------------------------------------------------------------
+
+Nanos Machine::TickTime(std::uint64_t tick) const {
+  return static_cast<Nanos>(static_cast<unsigned __int128>(tick) * 65536u * kSecond / kPitHz);
+}
+
+void Machine::ServiceDevices() {
+  const Nanos now = clock_.Now();
+  while (now >= TickTime(next_tick_)) {
+    ++ticks_owed_;
+    ++next_tick_;
+  }
+  // Ticks that fell due while the previous one was still being served are
+  // raised one after another, so none is lost.
+  if (ticks_owed_ && !(pic_.irr() & 1) && !(pic_.isr() & 1)) {
+    pic_.SetLine(0, true, 7);
+    pic_.SetLine(0, false, 7);
+    --ticks_owed_;
+  }
+  for (auto& uart : uarts_)
+    if (uart) uart->Service(now);
+}
+
+Nanos Machine::NextDeviceEvent() {
+  const Nanos now = clock_.Now();
+  Nanos next = TickTime(next_tick_);
+  if (ticks_owed_ && !(pic_.irr() & 1) && !(pic_.isr() & 1) && interrupt_flag_) next = now;
+  for (auto& uart : uarts_)
+    if (uart)
+      if (auto t = uart->NextEvent(now)) next = std::min(next, *t);
+  return next;
+}
+
+void Machine::SafePoint() {
+  if (powered_off_) {
+    // Unwind the program once; exit routines that run afterwards find a
+    // machine that no longer waits for anything.
+    if (!halt_thrown_ && std::uncaught_exceptions() == 0) {
+      halt_thrown_ = true;
+      throw MachineHalt{};
+    }
+    return;
+  }
+  clock_.Spend(config_.quantum);
+  world_.AtSafePoint(*this);
+  ServiceDevices();
+  DeliverInterrupts();
+}
+
+void Machine::CatchUp() {
+  if (powered_off_) return;
+  ServiceDevices();
+  DeliverInterrupts();
+}
+
+void Machine::WaitFor(Nanos deadline) {
+  if (powered_off_) return;
+  if (deadline > clock_.Now()) world_.WaitUntil(*this, deadline);
+  CatchUp();
+}
+
+void Machine::Idle() {
+  world_.ProgramIdle(*this);
+  WaitFor(NextDeviceEvent());
+}
+
+void Machine::Delay(std::uint32_t ms) {
+  SafePoint();
+  const Nanos target = clock_.Now() + ms * kMillisecond;
+  while (!powered_off_ && clock_.Now() < target) {
+    WaitFor(std::min(target, NextDeviceEvent()));
+    SafePoint();
+  }
+}
+
+void Machine::Yield() {
+  SafePoint();
+  if (!powered_off_) Idle();
+}
+
+std::uint32_t Machine::TickCount() {
+  SafePoint();
+  return memory_.Read32(bda::kTickCount);
+}
+
+void Machine::GetTime(int& hour, int& minute, int& second, int& hundredths) {
+  SafePoint();
+  if (memory_.Read8(bda::kMidnightFlag)) {
+    memory_.Write8(bda::kMidnightFlag, 0);
+    ++days_since_start_;
+  }
+  const std::uint64_t ticks = memory_.Read32(bda::kTickCount);
+  const std::uint64_t centis = ticks * 65536 * 100 / kPitHz;
+  hour = static_cast<int>(centis / 360000);
+  minute = static_cast<int>(centis / 6000 % 60);
+  second = static_cast<int>(centis / 100 % 60);
+  hundredths = static_cast<int>(centis % 100);
+}
+
+namespace {
+bool Leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+int DaysIn(int y, int m) {
+  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return m == 2 && Leap(y) ? 29 : kDays[m - 1];
+}
+}  // namespace
+
+Date Machine::GetDate() {
+  int h, m, s, c;
+  GetTime(h, m, s, c);  // notices a midnight that has passed
+  Date d = config_.start_date;
+  for (int i = 0; i < days_since_start_; ++i) {
+    if (++d.day > DaysIn(d.year, d.month)) {
+      d.day = 1;
+      if (++d.month > 12) {
+        d.month = 1;
+        ++d.year;
+      }
+    }
+  }
+  return d;
+}
+
+// --- The processor ------------------------------------------------------------
+
+std::uint8_t Machine::In8(std::uint16_t port) {
+  SafePoint();
+  return ports_.In8(port);
+}
+
+void Machine::Out8(std::uint16_t port, std::uint8_t value) {
+  SafePoint();
+  ports_.Out8(port, value);
+}
+
+std::uint16_t Machine::In16(std::uint16_t port) {
+  SafePoint();
+  return ports_.In16(port);
+}
+
+void Machine::Out16(std::uint16_t port, std::uint16_t value) {
+  SafePoint();
+  ports_.Out16(port, value);
+}
+
+void Machine::EnableInterrupts() {
+  interrupt_flag_ = true;
+  SafePoint();
+}
+
+void Machine::DeliverInterrupts() {
+  while (interrupt_flag_ && !powered_off_) {
+    const auto irq = pic_.Pending();
+    if (!irq) return;
+    const std::uint8_t vector = pic_.Acknowledge(*irq);
+    Registers regs;
+    Interrupt(vector, regs);
+  }
+}
+
+namespace {
+// Restores the processor's interrupt state when a handler returns, also
+// when the program is unwound through it.
+struct HandlerScope {
+  bool& flag;
+  int& depth;
+  bool restore;
+  HandlerScope(bool& f, int& d) : flag(f), depth(d), restore(f) {
+    flag = false;
+    ++depth;
+  }
+  ~HandlerScope() {
+    --depth;
+    flag = restore;
+  }
+};
+}  // namespace
+
+void Machine::Interrupt(std::uint8_t vector, Registers& regs) {
+  // INT pushes the flags as they are now; the handler sees them as its
+  // frame, and IRET takes them back from there.
+  const std::uint16_t caller_flags = regs.flags;
+  if (interrupt_flag_)
+    regs.flags |= kInterruptFlag;
+  else
+    regs.flags &= static_cast<std::uint16_t>(~kInterruptFlag);
+  const FarProc handler = vectors_.Get(vector);
+  {
+    HandlerScope scope(interrupt_flag_, interrupt_depth_);
+    if (handler) handler.routine(handler.context, regs);
+    scope.restore = regs.flags & kInterruptFlag;
+  }
+  regs.flags = static_cast<std::uint16_t>((regs.flags & ~kInterruptFlag) |
+                                          (caller_flags & kInterruptFlag));
+}
+
+void Machine::CallHandler(FarProc handler, Registers& regs) {
+  if (!handler) return;
+  HandlerScope scope(interrupt_flag_, interrupt_depth_);
+  handler.routine(handler.context, regs);
+}
+
+// --- BIOS handlers --------------------------------------------------------------
+
+void Machine::BiosTimerHandler(void* context, Registers& regs) {
+  auto* m = static_cast<Machine*>(context);
+  std::uint32_t ticks = m->memory_.Read32(bda::kTickCount) + 1;
+  if (ticks >= bda::kTicksPerDay) {
+    ticks = 0;
+    m->memory_.Write8(bda::kMidnightFlag, 1);
+  }
+  m->memory_.Write32(bda::kTickCount, ticks);
+  m->Interrupt(kUserTickVector, regs);
+  m->pic_.Out(Pic8259::kCommandPort, Pic8259::kNonSpecificEoi);
+}
+
+void Machine::BiosDummyHandler(void*, Registers&) {}
+
+void Machine::BiosIrqHandler(void* context, Registers&) {
+  auto* m = static_cast<Machine*>(context);
+  m->pic_.Out(Pic8259::kCommandPort, Pic8259::kNonSpecificEoi);
+}
+
+// --- Keyboard ------------------------------------------------------------------
+
+bool Machine::KeyWaiting() {
+  SafePoint();
+  return !keyboard_.empty();
+}
+
+std::uint16_t Machine::ReadKey() {
+  for (;;) {
+    SafePoint();
+    if (auto code = keyboard_.Read()) return *code;
+    if (powered_off_) return key::kEsc;
+    Idle();
+  }
+}
+
+void Machine::UnreadKey(std::uint16_t code) { keyboard_.PushFront(code); }
+
+}  // namespace pc

@@ -1,0 +1,182 @@
+// The machine: a small PC that a program runs on.
+//
+// The program is ordinary sequential code.  Whenever it calls into the
+// machine (a port access, a keyboard poll, a delay, enabling interrupts,
+// reading the tick count) the machine reaches a safe point: time moves on,
+// the devices catch up (timer tick, UARTs), the world outside gets its turn
+// (host I/O, or a simulated peer and the test), and pending hardware
+// interrupts are delivered to their vectors, just as they would interrupt
+// a real program between two instructions.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pc/clock.h"
+#include "pc/heap.h"
+#include "pc/interrupts.h"
+#include "pc/keyboard.h"
+#include "pc/memory.h"
+#include "pc/pic8259.h"
+#include "pc/port_bus.h"
+#include "pc/program.h"
+#include "pc/serial_line.h"
+#include "pc/speaker.h"
+#include "pc/uart8250.h"
+#include "pc/video.h"
+
+namespace pc {
+
+class Machine;
+
+// Everything outside the machine: the host computer in normal use, or the
+// simulated world of a test with its peers.
+class World {
+ public:
+  virtual ~World() = default;
+  // Every safe point: move outside I/O along (cheap when nothing is due).
+  virtual void AtSafePoint(Machine& machine) = 0;
+  // Nothing inside the machine happens before `deadline`: wait until then
+  // or until something arrives from outside, whichever comes first.
+  virtual void WaitUntil(Machine& machine, Nanos deadline) = 0;
+  // The program polls the keyboard with nothing to do.
+  virtual void ProgramIdle(Machine& /*machine*/) {}
+};
+
+// The date a DOS program sees.
+struct Date {
+  int year = 1993, month = 3, day = 15;
+  bool operator==(const Date&) const = default;
+};
+
+struct MachineConfig {
+  VideoCard::Kind video = VideoCard::Kind::kColour;
+  // The lines behind COM1..COM4; a port without a line has no UART.
+  std::array<SerialLine*, 4> com{};
+  // Bytes of dynamic memory the program may take.
+  std::size_t heap_budget = 512 * 1024;
+  // Time of day (seconds since midnight) and date at power-on.
+  std::uint32_t start_seconds = 9 * 3600;
+  Date start_date{};
+  // Simulated time one call into the machine takes.
+  Nanos quantum = kMicrosecond;
+};
+
+class Machine {
+ public:
+  static constexpr std::uint16_t kComBase[4] = {0x3F8, 0x2F8, 0x3E8, 0x2E8};
+  static constexpr int kComIrq[4] = {4, 3, 4, 3};
+  // Timer channel 0 runs at 1193182 Hz and divides by 65536.
+  static constexpr std::uint64_t kPitHz = 1193182;
+
+  Machine(Clock& clock, World& world, const MachineConfig& config);
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+  ~Machine();
+
+  // --- The processor ------------------------------------------------------
+  std::uint8_t In8(std::uint16_t port);
+  void Out8(std::uint16_t port, std::uint8_t value);
+  std::uint16_t In16(std::uint16_t port);
+  void Out16(std::uint16_t port, std::uint16_t value);
+
+  void DisableInterrupts() { interrupt_flag_ = false; }
+  void EnableInterrupts();
+  bool interrupts_enabled() const { return interrupt_flag_; }
+
+  FarProc GetVector(std::uint8_t vector) const { return vectors_.Get(vector); }
+  void SetVector(std::uint8_t vector, FarProc handler) { vectors_.Set(vector, handler); }
+  // INT n: the handler runs with interrupts disabled and returns with the
+  // flags the interrupted code had (as IRET pops them).
+  void Interrupt(std::uint8_t vector, Registers& regs);
+  // Calls a saved handler the way the processor would (PUSHF; CALL FAR),
+  // for handlers that chain to the one they replaced.
+  void CallHandler(FarProc handler, Registers& regs);
+  int interrupt_depth() const { return interrupt_depth_; }
+
+  // --- BIOS services -------------------------------------------------------
+  // Ticks since midnight from the BIOS data area (int 1Ah).
+  std::uint32_t TickCount();
+  // int 16h: is a key waiting; wait for one and take it; put one back.
+  bool KeyWaiting();
+  std::uint16_t ReadKey();
+  void UnreadKey(std::uint16_t code);
+  // Waits `ms` milliseconds while interrupts keep being served.
+  void Delay(std::uint32_t ms);
+  // Gives up the rest of the time slice: the program polled and found
+  // nothing to do (the idle call of a DOS program under a multitasker).  The
+  // machine rests until the next timer tick or until input arrives.
+  void Yield();
+
+  // --- DOS date and time (int 21h, from the BIOS tick count) ----------------
+  void GetTime(int& hour, int& minute, int& second, int& hundredths);
+  Date GetDate();
+
+  // --- Devices --------------------------------------------------------------
+  Clock& clock() { return clock_; }
+  World& world() { return world_; }
+  PortBus& ports() { return ports_; }
+  Pic8259& pic() { return pic_; }
+  Memory& memory() { return memory_; }
+  BiosKeyboard& keyboard() { return keyboard_; }
+  VideoCard& video() { return video_; }
+  Speaker& speaker() { return speaker_; }
+  Heap& heap() { return heap_; }
+  ExitChain& exits() { return exits_; }
+  // The UART of COM1..COM4, or null when the port has none.
+  Uart8250* uart(int com) { return com >= 1 && com <= 4 ? uarts_[com - 1].get() : nullptr; }
+
+  // --- For the world outside ------------------------------------------------
+  // A safe point: time passes, devices catch up, interrupts are delivered.
+  void SafePoint();
+  // When the next thing inside the machine is due (the next timer tick, a
+  // paced byte), to sleep or skip until then.
+  Nanos NextDeviceEvent();
+  // Brings the devices up to the present and delivers interrupts, without
+  // charging time: used after waiting.
+  void CatchUp();
+  // Switches the machine off under the program: its next safe point
+  // unwinds it (exit routines still run).
+  void PowerOff() { powered_off_ = true; }
+  bool powered_off() const { return powered_off_; }
+
+ private:
+  static void BiosTimerHandler(void* context, Registers& regs);
+  static void BiosDummyHandler(void* context, Registers& regs);
+  static void BiosIrqHandler(void* context, Registers& regs);
+
+  void ServiceDevices();
+  void DeliverInterrupts();
+  void WaitFor(Nanos deadline);
+  void Idle();
+  Nanos TickTime(std::uint64_t tick) const;
+
+  Clock& clock_;
+  World& world_;
+  const MachineConfig config_;
+  PortBus ports_;
+  Memory memory_;
+  Pic8259 pic_;
+  VectorTable vectors_;
+  BiosKeyboard keyboard_;
+  VideoCard video_;
+  Speaker speaker_;
+  Heap heap_;
+  ExitChain exits_;
+  std::array<std::unique_ptr<Uart8250>, 4> uarts_;
+
+  bool interrupt_flag_ = true;
+  int interrupt_depth_ = 0;
+  bool powered_off_ = false;
+  bool halt_thrown_ = false;
+
+  std::uint64_t next_tick_ = 1;   // index of the next timer tick
+  std::uint32_t ticks_owed_ = 0;  // ticks due but not yet raised on IRQ0
+  std::int32_t days_since_start_ = 0;
+};
+
+}  // namespace pc
