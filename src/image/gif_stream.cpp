@@ -7,7 +7,7 @@ GifStreamResult WalkGifStream(GifDecoder& decoder, const std::uint8_t* data, std
   GifMemorySource source(data, size);
   decoder.byteSource = GifByteSource::Bind(source);
   GifStreamResult result;
-
+  // The operations without arguments use the hooks, as the picture code does.
   decoder.ReadGifSignature();
   if (decoder.signature.View().substr(0, 3) != "GIF") {
     result.end = GifStreamEnd::kBadSignature;
@@ -37,7 +37,6 @@ GifStreamResult WalkGifStream(GifDecoder& decoder, const std::uint8_t* data, std
         break;
     }
   }
-  result.end = GifStreamEnd::kEndOfData;
   return result;
 }
 

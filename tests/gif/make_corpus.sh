@@ -17,6 +17,14 @@ set -euo pipefail
 
 out=${1:?usage: make_corpus.sh OUTDIR}
 mkdir -p "$out"
+# The corpus depends only on this script (and the tools' versions): keep a
+# corpus made by the same script.
+stamp=$(sha256sum "$0" | cut -d' ' -f1)
+if [ -f "$out/.stamp" ] && [ "$(cat "$out/.stamp")" = "$stamp" ]; then
+  echo "make_corpus.sh: $out is up to date"
+  exit 0
+fi
+rm -f "$out"/*.gif "$out/.stamp"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
@@ -93,9 +101,7 @@ gifsicle -S 120x90 -p 10,20 "$tmp/a.gif" -p 70,5 -i "$tmp/b.gif" -p 0,80 "$tmp/c
 gifsicle -O3 "$tmp/anim.gif" > "$out/multi-optimised.gif"
 
 # Written by giflib's encoder from a text description: an image with only a
-# local table (no global one), a second image with its own table, and a
-# comment and an unknown extension whose data spans several sub-blocks.
-long=$(printf 'sub-block filler %.0s' $(seq 1 60))
+# local table (no global one) and a second, interlaced image with its own.
 {
   echo "screen width 12"
   echo "screen height 10"
@@ -116,9 +122,6 @@ long=$(printf 'sub-block filler %.0s' $(seq 1 60))
   echo ".bgrr"
   echo "rrrrr"
   echo "bg.gb"
-  echo "comment"
-  for _ in 1 2 3 4; do echo "$long"; done
-  echo "end"
   echo "image"
   echo "image left 0"
   echo "image top 0"
@@ -132,16 +135,15 @@ long=$(printf 'sub-block filler %.0s' $(seq 1 60))
     for c in $(seq 0 11); do line+=$(printf '%x' $(((r * 7 + c * 3 + r * c) % 16))); done
     echo "$line"
   done
-  echo "extension fe"
-  for _ in 1 2 3; do echo "$long"; done
-  echo "end"
 } > "$tmp/spec.txt"
 gifbuild "$tmp/spec.txt" > "$out/giflib-local-only.gif"
 
 # --- extensions with several sub-blocks ------------------------------------
+long=$(printf 'sub-block, filler! ; %.0s' $(seq 1 60))
 gifsicle --comment "$long$long" --app-extension "VANTOTST1.0" "$long" -l3 -d 5 \
   "$tmp/a.gif" "$tmp/b.gif" > "$out/extensions-gifsicle.gif"
 q 16 < "$tmp/small.ppm" | pam -comment="$long$long$long" > "$out/extensions-pamtogif.gif"
 
+echo "$stamp" > "$out/.stamp"
 count=$(find "$out" -name '*.gif' | wc -l)
 echo "make_corpus.sh: $count files in $out"
