@@ -1,0 +1,30 @@
+#include "host/host_line.h"
+
+#include "host/lines/exec_line.h"
+#include "host/lines/line_spec.h"
+#include "host/lines/listen_line.h"
+#include "host/lines/tcp_client_line.h"
+#include "host/lines/tty_device_line.h"
+
+namespace host {
+
+std::unique_ptr<HostLine> MakeHostLine(const std::string& spec, std::string& error) {
+  const std::optional<LineSpec> parsed = ParseLineSpec(spec, error);
+  if (!parsed) return nullptr;
+  switch (parsed->kind) {
+    case LineSpec::Kind::kTcp:
+      return std::make_unique<TcpClientLine>(parsed->host, parsed->port, false);
+    case LineSpec::Kind::kTelnet:
+      return std::make_unique<TcpClientLine>(parsed->host, parsed->port, true);
+    case LineSpec::Kind::kListen:
+      return std::make_unique<ListenLine>(parsed->host, parsed->port);
+    case LineSpec::Kind::kExec:
+      return std::make_unique<ExecLine>(parsed->command);
+    case LineSpec::Kind::kDevice:
+      return std::make_unique<TtyDeviceLine>(parsed->path);
+  }
+  error = "unknown line type";
+  return nullptr;
+}
+
+}  // namespace host

@@ -1,0 +1,82 @@
+#include "host/lines/exec_line.h"
+
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "line_test_util.h"
+
+namespace host {
+namespace {
+
+using testing::Bytes;
+using testing::Drain;
+using testing::PumpUntil;
+using testing::WriteAll;
+
+TEST(ExecLine, ProgramTalksOverARawTerminal) {
+  ExecLine line("printf hello; cat");
+  std::string error;
+  ASSERT_TRUE(line.Open(error)) << error;
+  EXPECT_EQ(line.Describe(), "exec:printf hello; cat");
+  std::string got;
+  ASSERT_TRUE(PumpUntil(line, [&] {
+    Drain(line, got);
+    return got.size() >= 5;
+  }));
+  EXPECT_EQ(got, "hello");
+  EXPECT_TRUE(line.Inputs().dcd);
+
+  // Raw mode: no echo by the terminal, no CR/LF translation, no control
+  // characters acted on; cat sends back exactly what it got.
+  const std::string sent = Bytes({'a', '\r', 'b', '\n', 0x03, 0x04, 0x7F, 0xFF, 0x00, 'z'});
+  WriteAll(line, sent);
+  got.clear();
+  ASSERT_TRUE(PumpUntil(line, [&] {
+    Drain(line, got);
+    return got.size() >= sent.size();
+  }));
+  EXPECT_EQ(got, sent);
+}
+
+TEST(ExecLine, CarrierDropsWhenTheProgramEndsAndItsLastWordsStayReadable) {
+  ExecLine line("printf 'bye\\r\\n'");
+  std::string error;
+  ASSERT_TRUE(line.Open(error)) << error;
+  ASSERT_TRUE(PumpUntil(line, [&] { return !line.Inputs().dcd; }));
+  EXPECT_FALSE(line.running());  // reaped
+  std::string got;
+  Drain(line, got);
+  EXPECT_EQ(got, "bye\r\n");
+}
+
+// Whether `pid` still exists, zombie or not.
+bool Exists(pid_t pid) { return kill(pid, 0) == 0 || errno != ESRCH; }
+
+TEST(ExecLine, DestroyingTheLineEndsAndReapsTheProgram) {
+  // The second program ignores the hang-up and has to be killed.
+  for (const char* command :
+       {"printf ready; exec sleep 30", "trap '' HUP; printf ready; exec sleep 30"}) {
+    SCOPED_TRACE(command);
+    pid_t pid = -1;
+    {
+      ExecLine line(command);
+      std::string error;
+      ASSERT_TRUE(line.Open(error)) << error;
+      pid = line.pid();
+      ASSERT_GT(pid, 0);
+      std::string got;
+      ASSERT_TRUE(PumpUntil(line, [&] {
+        Drain(line, got);
+        return got == "ready";
+      }));
+      EXPECT_TRUE(Exists(pid));
+    }
+    EXPECT_FALSE(Exists(pid));
+  }
+}
+
+}  // namespace
+}  // namespace host
