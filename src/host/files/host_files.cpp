@@ -1,0 +1,269 @@
+#include "host/files/host_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+namespace host {
+namespace {
+
+pc::HostTime ToLocal(const struct timespec& when) {
+  struct tm tm{};
+  time_t seconds = when.tv_sec;
+  localtime_r(&seconds, &tm);
+  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+// Local time back to seconds since the epoch; mktime works out whether
+// daylight saving applies.
+bool FromLocal(const pc::HostTime& t, struct timespec& out) {
+  struct tm tm{};
+  tm.tm_year = t.year - 1900;
+  tm.tm_mon = t.month - 1;
+  tm.tm_mday = t.day;
+  tm.tm_hour = t.hour;
+  tm.tm_min = t.minute;
+  tm.tm_sec = t.second;
+  tm.tm_isdst = -1;
+  errno = 0;
+  time_t seconds = mktime(&tm);
+  if (seconds == static_cast<time_t>(-1) && errno != 0) return false;
+  out.tv_sec = seconds;
+  out.tv_nsec = 0;
+  return true;
+}
+
+pc::HostStat FromStat(const struct stat& st) {
+  pc::HostStat out;
+  if (S_ISREG(st.st_mode)) {
+    out.type = pc::HostEntryType::kFile;
+  } else if (S_ISDIR(st.st_mode)) {
+    out.type = pc::HostEntryType::kDirectory;
+  } else {
+    out.type = pc::HostEntryType::kOther;
+  }
+  out.size = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+  out.mtime = ToLocal(st.st_mtim);
+  out.mode = st.st_mode & 07777;
+  return out;
+}
+
+// Sets the modification time and leaves the access time alone.
+void TimesFor(const struct timespec& mtime, struct timespec times[2]) {
+  times[0].tv_sec = 0;
+  times[0].tv_nsec = UTIME_OMIT;
+  times[1] = mtime;
+}
+
+}  // namespace
+
+int PosixHostFiles::List(const std::string& dir, std::vector<pc::HostDirEntry>& entries) {
+  entries.clear();
+  int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd < 0) return errno;
+  DIR* d = fdopendir(dfd);
+  if (!d) {
+    int err = errno;
+    close(dfd);
+    return err;
+  }
+  while (struct dirent* e = readdir(d)) {
+    std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    pc::HostDirEntry entry;
+    entry.name = name;
+    struct stat st;
+    if (fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone meanwhile
+    entry.symlink = S_ISLNK(st.st_mode);
+    if (entry.symlink) {
+      if (fstatat(dfd, e->d_name, &st, 0) == 0) {
+        entry.stat = FromStat(st);
+      } else {
+        entry.stat.type = pc::HostEntryType::kMissing;
+      }
+    } else {
+      entry.stat = FromStat(st);
+    }
+    entries.push_back(std::move(entry));
+  }
+  closedir(d);
+  return 0;
+}
+
+int PosixHostFiles::Stat(const std::string& path, pc::HostStat& stat) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return errno;
+  stat = FromStat(st);
+  return 0;
+}
+
+int PosixHostFiles::RealPath(const std::string& path, std::string& resolved) {
+  char* r = realpath(path.c_str(), nullptr);
+  if (!r) return errno;
+  resolved = r;
+  free(r);
+  return 0;
+}
+
+int PosixHostFiles::Open(const std::string& path, pc::HostAccess access, pc::HostCreate create,
+                         std::uint32_t mode, Handle& handle) {
+  int flags = O_CLOEXEC;
+  switch (access) {
+    case pc::HostAccess::kRead: flags |= O_RDONLY; break;
+    case pc::HostAccess::kWrite: flags |= O_WRONLY; break;
+    case pc::HostAccess::kReadWrite: flags |= O_RDWR; break;
+  }
+  switch (create) {
+    case pc::HostCreate::kExisting: break;
+    case pc::HostCreate::kTruncateExisting: flags |= O_TRUNC; break;
+    case pc::HostCreate::kNew: flags |= O_CREAT | O_EXCL; break;
+  }
+  // Non-blocking, so that a pipe put in place of a checked file cannot
+  // hang the machine; regular files ignore the flag.
+  int fd = open(path.c_str(), flags | O_NONBLOCK, static_cast<mode_t>(mode & 07777));
+  if (fd < 0) return errno;
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    int err = errno;
+    close(fd);
+    return err;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    close(fd);
+    return S_ISDIR(st.st_mode) ? EISDIR : EACCES;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  handle = fd;
+  return 0;
+}
+
+int PosixHostFiles::Read(Handle handle, void* data, std::size_t count, std::size_t& done) {
+  done = 0;
+  auto* p = static_cast<char*>(data);
+  while (done < count) {
+    ssize_t n = read(handle, p + done, count - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+int PosixHostFiles::Write(Handle handle, const void* data, std::size_t count,
+                          std::size_t& done) {
+  done = 0;
+  auto* p = static_cast<const char*>(data);
+  while (done < count) {
+    ssize_t n = write(handle, p + done, count - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      // A full disk is a short write, as the caller expects of a disk.
+      if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) break;
+      return errno;
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+int PosixHostFiles::Seek(Handle handle, std::int64_t offset, pc::HostWhence whence,
+                         std::uint64_t& position) {
+  int w = whence == pc::HostWhence::kStart ? SEEK_SET
+          : whence == pc::HostWhence::kCurrent ? SEEK_CUR
+                                               : SEEK_END;
+  off_t r = lseek(handle, static_cast<off_t>(offset), w);
+  if (r < 0) return errno;
+  position = static_cast<std::uint64_t>(r);
+  return 0;
+}
+
+int PosixHostFiles::Truncate(Handle handle, std::uint64_t size) {
+  return ftruncate(handle, static_cast<off_t>(size)) == 0 ? 0 : errno;
+}
+
+int PosixHostFiles::Sync(Handle handle) { return fdatasync(handle) == 0 ? 0 : errno; }
+
+int PosixHostFiles::StatHandle(Handle handle, pc::HostStat& stat) {
+  struct stat st;
+  if (fstat(handle, &st) != 0) return errno;
+  stat = FromStat(st);
+  return 0;
+}
+
+int PosixHostFiles::SetTime(Handle handle, const pc::HostTime& mtime) {
+  struct timespec when, times[2];
+  if (!FromLocal(mtime, when)) return EINVAL;
+  TimesFor(when, times);
+  return futimens(handle, times) == 0 ? 0 : errno;
+}
+
+int PosixHostFiles::Close(Handle handle) { return close(handle) == 0 ? 0 : errno; }
+
+int PosixHostFiles::Unlink(const std::string& path) {
+  return unlink(path.c_str()) == 0 ? 0 : errno;
+}
+
+int PosixHostFiles::Rename(const std::string& from, const std::string& to) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // A file system without the no-replace flag: check, then rename.
+  struct stat st;
+  if (lstat(to.c_str(), &st) == 0) return EEXIST;
+  return rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int PosixHostFiles::MakeDir(const std::string& path) {
+  return mkdir(path.c_str(), 0777) == 0 ? 0 : errno;
+}
+
+int PosixHostFiles::RemoveDir(const std::string& path) {
+  return rmdir(path.c_str()) == 0 ? 0 : errno;
+}
+
+int PosixHostFiles::SetTime(const std::string& path, const pc::HostTime& mtime) {
+  struct timespec when, times[2];
+  if (!FromLocal(mtime, when)) return EINVAL;
+  TimesFor(when, times);
+  return utimensat(AT_FDCWD, path.c_str(), times, 0) == 0 ? 0 : errno;
+}
+
+int PosixHostFiles::SetMode(const std::string& path, std::uint32_t mode) {
+  return chmod(path.c_str(), static_cast<mode_t>(mode & 07777)) == 0 ? 0 : errno;
+}
+
+std::string PosixHostFiles::Join(const std::string& dir, const std::string& name) const {
+  if (dir.empty()) return name;
+  if (dir.back() == '/') return dir + name;
+  return dir + "/" + name;
+}
+
+bool PosixHostFiles::IsWithin(const std::string& root, const std::string& path) const {
+  if (path == root) return true;
+  if (root == "/") return !path.empty() && path[0] == '/';
+  return path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
+         path[root.size()] == '/';
+}
+
+std::unique_ptr<pc::HostFiles> MakeHostFiles() { return std::make_unique<PosixHostFiles>(); }
+
+std::string CurrentDirectory() {
+  char* cwd = getcwd(nullptr, 0);
+  if (!cwd) return {};
+  std::string out = cwd;
+  free(cwd);
+  return out;
+}
+
+}  // namespace host

@@ -1,0 +1,34 @@
+// DOS error codes, the numbers a program shows ("DOS Error 2").
+#pragma once
+
+#include <cstdint>
+
+namespace pc {
+
+enum DosError : std::uint16_t {
+  kDosOk = 0,
+  kDosInvalidFunction = 1,
+  kDosFileNotFound = 2,
+  kDosPathNotFound = 3,
+  kDosTooManyOpenFiles = 4,
+  kDosAccessDenied = 5,
+  kDosInvalidHandle = 6,
+  kDosInvalidAccess = 12,
+  kDosInvalidData = 13,
+  kDosInvalidDrive = 15,
+  kDosCurrentDirectory = 16,
+  kDosNotSameDevice = 17,
+  kDosNoMoreFiles = 18,
+  kDosSeekError = 25,
+  kDosWriteFault = 29,
+  kDosReadFault = 30,
+  kDosDiskFull = 39,
+  kDosFileExists = 80,
+};
+
+// The DOS code for a host errno value.  `missing` is what a vanished name
+// means where it happened: file not found for the last part of a path,
+// path not found for a directory on the way.
+DosError DosErrorFromHost(int err, DosError missing = kDosFileNotFound);
+
+}  // namespace pc

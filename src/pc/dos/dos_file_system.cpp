@@ -1,0 +1,651 @@
+#include "pc/dos/dos_file_system.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include "pc/dos/dos_names.h"
+#include "pc/dos/dos_path.h"
+
+namespace pc {
+
+namespace {
+
+constexpr std::uint32_t kOwnerWrite = 0200;
+constexpr std::uint32_t kAnyWrite = 0222;
+constexpr std::uint32_t kAnyExecute = 0111;
+constexpr std::uint64_t kMaxPosition = 0xFFFFFFFFu;
+
+char DriveLetter(char c) {
+  if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return c >= 'A' && c <= 'Z' ? c : 0;
+}
+
+bool IsFile(const HostStat& s) { return s.type == HostEntryType::kFile; }
+bool IsDir(const HostStat& s) { return s.type == HostEntryType::kDirectory; }
+bool IsReadOnly(const HostStat& s) { return (s.mode & kOwnerWrite) == 0; }
+
+// Whether an entry with these attributes shows up in a search with `mask`:
+// every special bit it has must have been asked for.
+bool MaskAllows(std::uint8_t attributes, std::uint8_t mask) {
+  constexpr std::uint8_t kSpecial = dos_attr::kHidden | dos_attr::kSystem | dos_attr::kDirectory;
+  return (attributes & kSpecial & ~mask) == 0;
+}
+
+}  // namespace
+
+bool ParseDriveOption(std::string_view option, char& drive, std::string& host_dir,
+                      std::string& error) {
+  if (option.size() < 2 || option[1] != ':') {
+    error = "drive option must look like C:PATH";
+    return false;
+  }
+  char letter = DriveLetter(option[0]);
+  if (!letter) {
+    error = "drive letter must be A to Z";
+    return false;
+  }
+  if (option.size() == 2) {
+    error = "drive option names no folder";
+    return false;
+  }
+  drive = letter;
+  host_dir = std::string(option.substr(2));
+  return true;
+}
+
+DosFileSystem::DosFileSystem(HostFiles& host) : host_(host) {}
+
+DosFileSystem::~DosFileSystem() {
+  for (auto& f : files_) {
+    if (f) host_.Close(f->host);
+  }
+}
+
+// --- Drives ---
+
+DosError DosFileSystem::Mount(char drive, const std::string& host_dir) {
+  char letter = DriveLetter(drive);
+  if (!letter) return Set(kDosInvalidDrive);
+  HostStat st;
+  std::string root;
+  if (host_.Stat(host_dir, st) != 0 || !IsDir(st) || host_.RealPath(host_dir, root) != 0) {
+    return Set(kDosPathNotFound);
+  }
+  drives_[letter - 'A'] = Drive{root, {}};
+  return Set(kDosOk);
+}
+
+void DosFileSystem::Unmount(char drive) {
+  if (char letter = DriveLetter(drive)) drives_[letter - 'A'].reset();
+}
+
+bool DosFileSystem::IsMounted(char drive) const {
+  char letter = DriveLetter(drive);
+  return letter && drives_[letter - 'A'].has_value();
+}
+
+DosError DosFileSystem::SetCurrentDrive(char drive) {
+  if (!IsMounted(drive)) return Set(kDosInvalidDrive);
+  current_ = DriveLetter(drive);
+  return Set(kDosOk);
+}
+
+DosFileSystem::Drive* DosFileSystem::DriveOf(char letter) {
+  letter = DriveLetter(letter);
+  if (!letter || !drives_[letter - 'A']) return nullptr;
+  return &*drives_[letter - 'A'];
+}
+
+std::string DosFileSystem::PathOf(const Drive& drive, const std::vector<std::string>& dir) const {
+  std::string path = drive.root;
+  for (const std::string& name : dir) path = host_.Join(path, name);
+  return path;
+}
+
+std::vector<std::string> DosFileSystem::ShownNames(const Drive& drive,
+                                                   const std::vector<std::string>& dir) {
+  std::vector<std::string> shown;
+  std::vector<std::string> walked;
+  std::vector<Entry> entries;
+  for (const std::string& name : dir) {
+    std::string dos = DosUpper(name);
+    if (ListEntries(drive, PathOf(drive, walked), entries) == 0) {
+      for (const Entry& e : entries) {
+        if (e.host_name == name) dos = e.dos_name;
+      }
+    }
+    shown.push_back(dos);
+    walked.push_back(name);
+  }
+  return shown;
+}
+
+std::string DosFileSystem::Spell(char letter, const std::vector<std::string>& shown) {
+  std::string out = std::string(1, letter) + ":\\";
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    if (i) out += '\\';
+    out += shown[i];
+  }
+  return out;
+}
+
+DosError DosFileSystem::GetCurrentDir(char drive, std::string& dir) {
+  char letter = drive ? DriveLetter(drive) : current_;
+  Drive* d = DriveOf(letter);
+  if (!d) return Set(kDosInvalidDrive);
+  dir = Spell(letter, ShownNames(*d, d->cwd));
+  return Set(kDosOk);
+}
+
+DosError DosFileSystem::ChangeDir(std::string_view path) {
+  Location loc;
+  if (DosError e = Locate(path, false, loc)) return Set(e);
+  if (!loc.name.empty()) {
+    if (!loc.found) return Set(kDosPathNotFound);
+    if (loc.entry.blocked) return Set(kDosAccessDenied);
+    if (!IsDir(loc.entry.stat)) return Set(kDosPathNotFound);
+    loc.dir.push_back(loc.entry.host_name);
+  }
+  DriveOf(loc.letter)->cwd = loc.dir;
+  return Set(kDosOk);
+}
+
+// --- Directories and names ---
+
+int DosFileSystem::ListEntries(const Drive& drive, const std::string& dir_path,
+                               std::vector<Entry>& out) {
+  out.clear();
+  std::vector<HostDirEntry> listed;
+  if (int err = host_.List(dir_path, listed)) return err;
+  std::sort(listed.begin(), listed.end(),
+            [](const HostDirEntry& a, const HostDirEntry& b) { return a.name < b.name; });
+  std::vector<std::string> names;
+  for (const HostDirEntry& h : listed) names.push_back(h.name);
+  std::vector<std::string> dos_names = AssignDosNames(names);
+  for (std::size_t i = 0; i < listed.size(); ++i) {
+    Entry e;
+    e.host_name = listed[i].name;
+    e.dos_name = dos_names[i];
+    e.stat = listed[i].stat;
+    e.hidden = e.host_name[0] == '.';
+    if (listed[i].symlink) {
+      std::string resolved;
+      e.blocked = e.stat.type == HostEntryType::kMissing ||
+                  host_.RealPath(host_.Join(dir_path, e.host_name), resolved) != 0 ||
+                  !host_.IsWithin(drive.root, resolved);
+    }
+    out.push_back(std::move(e));
+  }
+  return 0;
+}
+
+bool DosFileSystem::FindEntry(const std::vector<Entry>& entries, const std::string& name,
+                              bool exe_fallback, Entry& out) const {
+  if (name.empty() || HasWildcards(name)) return false;
+  std::string upper = DosUpper(name);
+  for (const Entry& e : entries) {
+    if (e.dos_name == upper) return out = e, true;
+  }
+  for (const Entry& e : entries) {
+    if (DosEqual(e.host_name, name)) return out = e, true;
+  }
+  // A program file NAME.EXE is the host executable NAME.
+  constexpr std::string_view kExe = ".EXE";
+  if (!exe_fallback || upper.size() <= kExe.size() ||
+      upper.compare(upper.size() - kExe.size(), kExe.size(), kExe) != 0) {
+    return false;
+  }
+  std::string base = name.substr(0, name.size() - kExe.size());
+  for (const Entry& e : entries) {
+    if ((e.dos_name == DosUpper(base) || DosEqual(e.host_name, base)) && IsFile(e.stat) &&
+        (e.stat.mode & kAnyExecute) != 0) {
+      out = e;
+      out.dos_name = IsDosName(name) ? upper : e.dos_name;
+      return true;
+    }
+  }
+  return false;
+}
+
+DosError DosFileSystem::Locate(std::string_view path, bool exe_fallback, Location& out) {
+  out = Location{};
+  DosPath parsed;
+  if (DosError e = ParseDosPath(path, parsed)) return e;
+  out.letter = parsed.drive ? parsed.drive : current_;
+  Drive* drive = DriveOf(out.letter);
+  if (!drive) return kDosInvalidDrive;
+  if (!parsed.absolute) out.dir = drive->cwd;
+  std::vector<Entry> entries;
+  for (std::size_t i = 0; i < parsed.parts.size(); ++i) {
+    const std::string& part = parsed.parts[i];
+    bool last = i + 1 == parsed.parts.size();
+    if (part == ".") continue;
+    if (part == "..") {
+      if (!out.dir.empty()) out.dir.pop_back();
+      continue;
+    }
+    std::string dir_path = PathOf(*drive, out.dir);
+    if (int err = ListEntries(*drive, dir_path, entries)) {
+      return DosErrorFromHost(err, kDosPathNotFound);
+    }
+    Entry entry;
+    bool found = FindEntry(entries, part, last && exe_fallback && !parsed.trailing_separator,
+                           entry);
+    if (last && !parsed.trailing_separator) {
+      out.name = part;
+      out.found = found;
+      if (found) out.entry = std::move(entry);
+      break;
+    }
+    if (!found || !IsDir(entry.stat)) return kDosPathNotFound;
+    if (entry.blocked) return kDosAccessDenied;
+    out.dir.push_back(entry.host_name);
+  }
+  out.dir_path = PathOf(*drive, out.dir);
+  return kDosOk;
+}
+
+DosError DosFileSystem::FullPath(std::string_view path, std::string& full) {
+  DosPath parsed;
+  if (DosError e = ParseDosPath(path, parsed)) return Set(e);
+  char letter = parsed.drive ? parsed.drive : current_;
+  Drive* drive = DriveOf(letter);
+  if (!drive) return Set(kDosInvalidDrive);
+  // Host names as far as the path exists; beyond that, names upper-cased.
+  std::vector<std::string> host_dir = parsed.absolute ? std::vector<std::string>{} : drive->cwd;
+  std::vector<std::string> shown = ShownNames(*drive, host_dir);
+  std::size_t missing = 0;
+  std::vector<Entry> entries;
+  for (std::size_t i = 0; i < parsed.parts.size(); ++i) {
+    const std::string& part = parsed.parts[i];
+    bool last = i + 1 == parsed.parts.size();
+    if (part == ".") continue;
+    if (part == "..") {
+      if (!shown.empty()) shown.pop_back();
+      if (missing) {
+        --missing;
+      } else if (!host_dir.empty()) {
+        host_dir.pop_back();
+      }
+      continue;
+    }
+    Entry entry;
+    if (!missing && ListEntries(*drive, PathOf(*drive, host_dir), entries) == 0 &&
+        FindEntry(entries, part, last, entry) && !entry.blocked) {
+      if (!last && !IsDir(entry.stat)) return Set(kDosPathNotFound);
+      shown.push_back(entry.dos_name);
+      host_dir.push_back(entry.host_name);
+      continue;
+    }
+    ++missing;
+    shown.push_back(DosUpper(part));
+  }
+  full = Spell(letter, shown);
+  return Set(kDosOk);
+}
+
+DosError DosFileSystem::HostPath(std::string_view path, std::string& host_path) {
+  Location loc;
+  if (DosError e = Locate(path, true, loc)) return Set(e);
+  if (loc.name.empty()) {
+    host_path = loc.dir_path;
+    return Set(kDosOk);
+  }
+  if (!loc.found) return Set(kDosFileNotFound);
+  if (loc.entry.blocked) return Set(kDosAccessDenied);
+  host_path = host_.Join(loc.dir_path, loc.entry.host_name);
+  return Set(kDosOk);
+}
+
+// --- Files by handle ---
+
+DosFileSystem::OpenFile* DosFileSystem::FileOf(DosHandle handle) {
+  if (handle < kFirstFileHandle || handle >= kHandleCount || !files_[handle]) return nullptr;
+  return &*files_[handle];
+}
+
+DosError DosFileSystem::OpenHost(const std::string& path, HostAccess access, HostCreate create,
+                                 std::uint32_t mode, DosAccess dos_access, DosHandle& handle) {
+  DosHandle slot = kFirstFileHandle;
+  while (slot < kHandleCount && files_[slot]) ++slot;
+  if (slot == kHandleCount) return kDosTooManyOpenFiles;
+  HostFiles::Handle h;
+  if (int err = host_.Open(path, access, create, mode, h)) {
+    return err == EEXIST ? kDosAccessDenied : DosErrorFromHost(err);
+  }
+  files_[slot] = OpenFile{h, dos_access, std::nullopt};
+  handle = slot;
+  return kDosOk;
+}
+
+DosError DosFileSystem::Open(std::string_view path, DosAccess access, DosHandle& handle) {
+  Location loc;
+  if (DosError e = Locate(path, true, loc)) return Set(e);
+  if (loc.name.empty()) return Set(kDosAccessDenied);
+  if (!loc.found) return Set(kDosFileNotFound);
+  const Entry& e = loc.entry;
+  if (e.blocked || !IsFile(e.stat)) return Set(kDosAccessDenied);
+  if (access != DosAccess::kRead && IsReadOnly(e.stat)) return Set(kDosAccessDenied);
+  HostAccess host_access = access == DosAccess::kRead    ? HostAccess::kRead
+                           : access == DosAccess::kWrite ? HostAccess::kWrite
+                                                         : HostAccess::kReadWrite;
+  return Set(OpenHost(host_.Join(loc.dir_path, e.host_name), host_access, HostCreate::kExisting,
+                      0, access, handle));
+}
+
+DosError DosFileSystem::CreateFile(std::string_view path, std::uint8_t attributes,
+                                   bool must_be_new, DosHandle& handle) {
+  Location loc;
+  if (DosError e = Locate(path, false, loc)) return e;
+  if (loc.name.empty()) return kDosAccessDenied;
+  if (!IsNewNameAllowed(loc.name)) return kDosPathNotFound;
+  bool read_only = attributes & dos_attr::kReadOnly;
+  if (loc.found) {
+    const Entry& e = loc.entry;
+    if (must_be_new) return kDosFileExists;
+    if (e.blocked || !IsFile(e.stat) || IsReadOnly(e.stat)) return kDosAccessDenied;
+    std::string host_path = host_.Join(loc.dir_path, e.host_name);
+    if (DosError err = OpenHost(host_path, HostAccess::kReadWrite, HostCreate::kTruncateExisting,
+                                0, DosAccess::kReadWrite, handle)) {
+      return err;
+    }
+    if (read_only) host_.SetMode(host_path, e.stat.mode & ~kAnyWrite);
+    return kDosOk;
+  }
+  return OpenHost(host_.Join(loc.dir_path, loc.name), HostAccess::kReadWrite, HostCreate::kNew,
+                  read_only ? 0444 : 0666, DosAccess::kReadWrite, handle);
+}
+
+DosError DosFileSystem::Create(std::string_view path, std::uint8_t attributes,
+                               DosHandle& handle) {
+  return Set(CreateFile(path, attributes, false, handle));
+}
+
+DosError DosFileSystem::CreateNew(std::string_view path, std::uint8_t attributes,
+                                  DosHandle& handle) {
+  return Set(CreateFile(path, attributes, true, handle));
+}
+
+DosError DosFileSystem::Read(DosHandle handle, void* data, std::size_t count,
+                             std::size_t& done) {
+  done = 0;
+  OpenFile* f = FileOf(handle);
+  if (!f) return Set(kDosInvalidHandle);
+  if (f->access == DosAccess::kWrite) return Set(kDosAccessDenied);
+  if (int err = host_.Read(f->host, data, count, done)) {
+    return Set(err == EIO ? kDosReadFault : DosErrorFromHost(err));
+  }
+  return Set(kDosOk);
+}
+
+DosError DosFileSystem::Write(DosHandle handle, const void* data, std::size_t count,
+                              std::size_t& done) {
+  done = 0;
+  OpenFile* f = FileOf(handle);
+  if (!f) return Set(kDosInvalidHandle);
+  if (f->access == DosAccess::kRead) return Set(kDosAccessDenied);
+  if (count == 0) return Set(kDosOk);
+  if (int err = host_.Write(f->host, data, count, done)) {
+    return Set(err == EIO ? kDosWriteFault : DosErrorFromHost(err));
+  }
+  return Set(kDosOk);
+}
+
+DosError DosFileSystem::Seek(DosHandle handle, std::int64_t offset, DosSeek origin,
+                             std::uint32_t& position) {
+  OpenFile* f = FileOf(handle);
+  if (!f) return Set(kDosInvalidHandle);
+  std::uint64_t base = 0;
+  if (origin == DosSeek::kCurrent) {
+    if (int err = host_.Seek(f->host, 0, HostWhence::kCurrent, base)) {
+      return Set(DosErrorFromHost(err));
+    }
+  } else if (origin == DosSeek::kEnd) {
+    HostStat st;
+    if (int err = host_.StatHandle(f->host, st)) return Set(DosErrorFromHost(err));
+    base = st.size;
+  }
+  std::int64_t target = static_cast<std::int64_t>(base) + offset;
+  if (target < 0 || static_cast<std::uint64_t>(target) > kMaxPosition) {
+    return Set(kDosSeekError);
+  }
+  std::uint64_t now = 0;
+  if (int err = host_.Seek(f->host, target, HostWhence::kStart, now)) {
+    return Set(DosErrorFromHost(err));
+  }
+  position = static_cast<std::uint32_t>(now);
+  return Set(kDosOk);
+}
+
+DosError DosFileSystem::Size(DosHandle handle, std::uint32_t& size) {
+  OpenFile* f = FileOf(handle);
+  if (!f) return Set(kDosInvalidHandle);
+  HostStat st;
+  if (int err = host_.StatHandle(f->host, st)) return Set(DosErrorFromHost(err));
+  size = static_cast<std::uint32_t>(std::min(st.size, kMaxPosition));
+  return Set(kDosOk);
+}
+
+DosError DosFileSystem::Truncate(DosHandle handle) {
+  OpenFile* f = FileOf(handle);
+  if (!f) return Set(kDosInvalidHandle);
+  if (f->access == DosAccess::kRead) return Set(kDosAccessDenied);
+  std::uint64_t at = 0;
+  if (int err = host_.Seek(f->host, 0, HostWhence::kCurrent, at)) {
+    return Set(DosErrorFromHost(err));
+  }
+  return Set(DosErrorFromHost(host_.Truncate(f->host, at)));
+}
+
+DosError DosFileSystem::Flush(DosHandle handle) {
+  OpenFile* f = FileOf(handle);
+  if (!f) return Set(kDosInvalidHandle);
+  if (f->access == DosAccess::kRead) return Set(kDosOk);
+  int err = host_.Sync(f->host);
+  return Set(err == EIO ? kDosWriteFault : err == EINVAL ? kDosOk : DosErrorFromHost(err));
+}
+
+DosError DosFileSystem::Close(DosHandle handle) {
+  OpenFile* f = FileOf(handle);
+  if (!f) return Set(kDosInvalidHandle);
+  HostTime t;
+  // Put back a stamp the program set, over any write since.
+  int stamp_err = f->stamp && UnpackDosStamp(*f->stamp, t) ? host_.SetTime(f->host, t) : 0;
+  int err = host_.Close(f->host);
+  files_[handle].reset();
+  if (err) return Set(err == EIO ? kDosWriteFault : DosErrorFromHost(err));
+  return Set(DosErrorFromHost(stamp_err));
+}
+
+DosError DosFileSystem::GetFileStamp(DosHandle handle, DosStamp& stamp) {
+  OpenFile* f = FileOf(handle);
+  if (!f) return Set(kDosInvalidHandle);
+  if (f->stamp) {
+    stamp = *f->stamp;
+    return Set(kDosOk);
+  }
+  HostStat st;
+  if (int err = host_.StatHandle(f->host, st)) return Set(DosErrorFromHost(err));
+  stamp = PackDosStamp(st.mtime);
+  return Set(kDosOk);
+}
+
+DosError DosFileSystem::SetFileStamp(DosHandle handle, DosStamp stamp) {
+  OpenFile* f = FileOf(handle);
+  if (!f) return Set(kDosInvalidHandle);
+  HostTime t;
+  if (!UnpackDosStamp(stamp, t)) return Set(kDosInvalidData);
+  if (int err = host_.SetTime(f->host, t)) return Set(DosErrorFromHost(err));
+  f->stamp = stamp;
+  return Set(kDosOk);
+}
+
+// --- Directory entries ---
+
+std::uint8_t DosFileSystem::AttributesOf(const Entry& entry) const {
+  std::uint8_t a = 0;
+  if (IsDir(entry.stat)) {
+    a |= dos_attr::kDirectory;
+  } else {
+    a |= dos_attr::kArchive;
+    if (IsReadOnly(entry.stat)) a |= dos_attr::kReadOnly;
+  }
+  if (entry.hidden) a |= dos_attr::kHidden;
+  return a;
+}
+
+DosDirEntry DosFileSystem::DirEntryOf(const Entry& entry) const {
+  DosDirEntry d;
+  d.name = entry.dos_name;
+  d.attributes = AttributesOf(entry);
+  d.stamp = PackDosStamp(entry.stat.mtime);
+  d.size = IsDir(entry.stat) ? 0 : static_cast<std::uint32_t>(std::min(entry.stat.size, kMaxPosition));
+  return d;
+}
+
+DosError DosFileSystem::Delete(std::string_view path) {
+  Location loc;
+  if (DosError e = Locate(path, true, loc)) return Set(e);
+  if (loc.name.empty()) return Set(kDosAccessDenied);
+  if (!loc.found) return Set(kDosFileNotFound);
+  const Entry& e = loc.entry;
+  if (e.blocked || !IsFile(e.stat) || IsReadOnly(e.stat)) return Set(kDosAccessDenied);
+  return Set(DosErrorFromHost(host_.Unlink(host_.Join(loc.dir_path, e.host_name))));
+}
+
+DosError DosFileSystem::Rename(std::string_view from, std::string_view to) {
+  Location src;
+  if (DosError e = Locate(from, true, src)) return Set(e);
+  DosPath to_parsed;
+  if (DosError e = ParseDosPath(to, to_parsed)) return Set(e);
+  if ((to_parsed.drive ? to_parsed.drive : current_) != src.letter) return Set(kDosNotSameDevice);
+  if (src.name.empty()) return Set(kDosAccessDenied);
+  if (!src.found) return Set(kDosFileNotFound);
+  if (src.entry.blocked || !(IsFile(src.entry.stat) || IsDir(src.entry.stat))) {
+    return Set(kDosAccessDenied);
+  }
+  std::string src_path = host_.Join(src.dir_path, src.entry.host_name);
+  if (IsDir(src.entry.stat)) {
+    // A drive's current directory (or a directory above it) keeps its name.
+    std::vector<std::string> moved = src.dir;
+    moved.push_back(src.entry.host_name);
+    const std::vector<std::string>& cwd = DriveOf(src.letter)->cwd;
+    if (cwd.size() >= moved.size() && std::equal(moved.begin(), moved.end(), cwd.begin())) {
+      return Set(kDosAccessDenied);
+    }
+  }
+  Location dst;
+  if (DosError e = Locate(to, false, dst)) return Set(e);
+  if (dst.name.empty()) return Set(kDosAccessDenied);
+  if (!IsNewNameAllowed(dst.name)) return Set(kDosPathNotFound);
+  if (dst.found && host_.Join(dst.dir_path, dst.entry.host_name) != src_path) {
+    return Set(kDosAccessDenied);
+  }
+  int err = host_.Rename(src_path, host_.Join(dst.dir_path, dst.name));
+  return Set(err == EEXIST ? kDosAccessDenied : DosErrorFromHost(err));
+}
+
+DosError DosFileSystem::MakeDir(std::string_view path) {
+  Location loc;
+  if (DosError e = Locate(path, false, loc)) return Set(e);
+  if (loc.name.empty() || loc.found) return Set(kDosAccessDenied);
+  if (!IsNewNameAllowed(loc.name)) return Set(kDosPathNotFound);
+  int err = host_.MakeDir(host_.Join(loc.dir_path, loc.name));
+  return Set(err == EEXIST ? kDosAccessDenied : DosErrorFromHost(err, kDosPathNotFound));
+}
+
+DosError DosFileSystem::RemoveDir(std::string_view path) {
+  Location loc;
+  if (DosError e = Locate(path, false, loc)) return Set(e);
+  std::vector<std::string> target = loc.dir;
+  if (!loc.name.empty()) {
+    if (!loc.found || !IsDir(loc.entry.stat)) return Set(kDosPathNotFound);
+    if (loc.entry.blocked) return Set(kDosAccessDenied);
+    target.push_back(loc.entry.host_name);
+  }
+  Drive* drive = DriveOf(loc.letter);
+  if (target.empty() || target == drive->cwd) return Set(kDosCurrentDirectory);
+  int err = host_.RemoveDir(PathOf(*drive, target));
+  return Set(err == 0 ? kDosOk : err == ENOENT ? kDosPathNotFound : kDosAccessDenied);
+}
+
+DosError DosFileSystem::GetAttributes(std::string_view path, std::uint8_t& attributes) {
+  Location loc;
+  if (DosError e = Locate(path, true, loc)) return Set(e);
+  if (loc.name.empty()) {
+    attributes = dos_attr::kDirectory;
+    return Set(kDosOk);
+  }
+  if (!loc.found) return Set(kDosFileNotFound);
+  if (loc.entry.blocked) return Set(kDosAccessDenied);
+  attributes = AttributesOf(loc.entry);
+  return Set(kDosOk);
+}
+
+DosError DosFileSystem::SetAttributes(std::string_view path, std::uint8_t attributes) {
+  if (attributes & (dos_attr::kVolume | dos_attr::kDirectory)) return Set(kDosAccessDenied);
+  Location loc;
+  if (DosError e = Locate(path, true, loc)) return Set(e);
+  if (loc.name.empty()) return Set(kDosOk);
+  if (!loc.found) return Set(kDosFileNotFound);
+  const Entry& e = loc.entry;
+  if (e.blocked || !(IsFile(e.stat) || IsDir(e.stat))) return Set(kDosAccessDenied);
+  if (IsDir(e.stat)) return Set(kDosOk);  // a directory is never read-only to DOS
+  bool want_read_only = attributes & dos_attr::kReadOnly;
+  if (want_read_only == IsReadOnly(e.stat)) return Set(kDosOk);
+  std::uint32_t mode = want_read_only ? e.stat.mode & ~kAnyWrite : e.stat.mode | kOwnerWrite;
+  return Set(DosErrorFromHost(host_.SetMode(host_.Join(loc.dir_path, e.host_name), mode)));
+}
+
+DosError DosFileSystem::FindFirst(std::string_view pattern, std::uint8_t mask,
+                                  DosFindRecord& record) {
+  record.found_.clear();
+  record.next_ = 0;
+  Location loc;
+  if (DosError e = Locate(pattern, true, loc)) return Set(e);
+  if (loc.name.empty()) return Set(kDosPathNotFound);
+  auto add = [&](const Entry& e) {
+    if (e.blocked || !(IsFile(e.stat) || IsDir(e.stat))) return;
+    DosDirEntry d = DirEntryOf(e);
+    if (MaskAllows(d.attributes, mask)) record.found_.push_back(std::move(d));
+  };
+  if (!HasWildcards(loc.name)) {
+    if (loc.found) add(loc.entry);
+  } else {
+    Drive* drive = DriveOf(loc.letter);
+    std::vector<Entry> entries;
+    if (int err = ListEntries(*drive, loc.dir_path, entries)) {
+      return Set(DosErrorFromHost(err, kDosPathNotFound));
+    }
+    if (!loc.dir.empty() && (mask & dos_attr::kDirectory)) {
+      // A subdirectory begins with entries for itself and its parent.
+      std::vector<std::string> parent(loc.dir.begin(), loc.dir.end() - 1);
+      const std::pair<const char*, std::string> dots[] = {{".", loc.dir_path},
+                                                          {"..", PathOf(*drive, parent)}};
+      for (const auto& [name, path] : dots) {
+        Entry dot;
+        if (!MatchesDosPattern(loc.name, name) || host_.Stat(path, dot.stat) != 0) continue;
+        dot.host_name = dot.dos_name = name;
+        add(dot);
+      }
+    }
+    for (const Entry& e : entries) {
+      if (MatchesDosPattern(loc.name, e.dos_name)) add(e);
+    }
+  }
+  if (record.found_.empty()) return Set(kDosNoMoreFiles);
+  return FindNext(record);
+}
+
+DosError DosFileSystem::FindNext(DosFindRecord& record) {
+  if (record.next_ >= record.found_.size()) return Set(kDosNoMoreFiles);
+  static_cast<DosDirEntry&>(record) = record.found_[record.next_++];
+  return Set(kDosOk);
+}
+
+bool DosFileSystem::Exists(std::string_view path) {
+  DosFindRecord record;
+  return FindFirst(path, dos_attr::kAll, record) == kDosOk;
+}
+
+}  // namespace pc

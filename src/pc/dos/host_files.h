@@ -1,0 +1,101 @@
+// The host's file system as the DOS services see it: a few POSIX-like calls
+// on host paths, with nothing of DOS in them.  The host layer implements
+// this; the machine never calls the operating system itself.
+//
+// Every call returns 0 or an errno value (<cerrno>), which the DOS side
+// turns into a DOS error code.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pc {
+
+// A moment in the host's local time, to the second.
+struct HostTime {
+  int year = 1980;
+  int month = 1;  // 1-12
+  int day = 1;    // 1-31
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+
+  bool operator==(const HostTime&) const = default;
+};
+
+enum class HostEntryType {
+  kFile,
+  kDirectory,
+  kOther,    // device, pipe, socket: nothing DOS can open
+  kMissing,  // a symbolic link whose target does not exist
+};
+
+struct HostStat {
+  HostEntryType type = HostEntryType::kMissing;
+  std::uint64_t size = 0;
+  HostTime mtime;
+  std::uint32_t mode = 0;  // permission bits, 0777 form
+};
+
+struct HostDirEntry {
+  std::string name;
+  bool symlink = false;  // the entry itself is a link; `stat` describes its target
+  HostStat stat;
+};
+
+enum class HostAccess { kRead, kWrite, kReadWrite };
+
+enum class HostCreate {
+  kExisting,          // the file must exist; contents kept
+  kTruncateExisting,  // the file must exist; emptied
+  kNew,               // the file must not exist
+};
+
+enum class HostWhence { kStart, kCurrent, kEnd };
+
+class HostFiles {
+ public:
+  using Handle = int;
+
+  virtual ~HostFiles() = default;
+
+  // The entries of a directory other than "." and "..", in no set order.
+  virtual int List(const std::string& dir, std::vector<HostDirEntry>& entries) = 0;
+  // Follows symbolic links.
+  virtual int Stat(const std::string& path, HostStat& stat) = 0;
+  // The path with every symbolic link and "." or ".." resolved.
+  virtual int RealPath(const std::string& path, std::string& resolved) = 0;
+
+  // `mode` gives the permission bits of a new file (kNew only).
+  virtual int Open(const std::string& path, HostAccess access, HostCreate create,
+                   std::uint32_t mode, Handle& handle) = 0;
+  // Short counts happen only at end of file (read) or when the disk is full
+  // (write).
+  virtual int Read(Handle handle, void* data, std::size_t count, std::size_t& done) = 0;
+  virtual int Write(Handle handle, const void* data, std::size_t count,
+                    std::size_t& done) = 0;
+  virtual int Seek(Handle handle, std::int64_t offset, HostWhence whence,
+                   std::uint64_t& position) = 0;
+  virtual int Truncate(Handle handle, std::uint64_t size) = 0;
+  virtual int Sync(Handle handle) = 0;
+  virtual int StatHandle(Handle handle, HostStat& stat) = 0;
+  virtual int SetTime(Handle handle, const HostTime& mtime) = 0;
+  virtual int Close(Handle handle) = 0;
+
+  virtual int Unlink(const std::string& path) = 0;
+  // Never replaces an existing `to` (EEXIST instead).
+  virtual int Rename(const std::string& from, const std::string& to) = 0;
+  virtual int MakeDir(const std::string& path) = 0;
+  virtual int RemoveDir(const std::string& path) = 0;
+  virtual int SetTime(const std::string& path, const HostTime& mtime) = 0;
+  virtual int SetMode(const std::string& path, std::uint32_t mode) = 0;
+
+  // Path arithmetic of the host: `name` inside `dir`, and whether `path`
+  // (already resolved) is `root` or lies below it.
+  virtual std::string Join(const std::string& dir, const std::string& name) const = 0;
+  virtual bool IsWithin(const std::string& root, const std::string& path) const = 0;
+};
+
+}  // namespace pc
