@@ -1,0 +1,59 @@
+// Turns the bytes a terminal sends for key presses into BIOS key codes
+// (scan code high, character low).  It knows the xterm, linux console and
+// rxvt forms of the function and cursor keys with their modifiers, Alt as
+// an Esc prefix, and UTF-8 text.  It reads no clock: a sequence that stops
+// short (a lone Esc) waits until the owner reports that the wait is over.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host {
+
+class KeyDecoder {
+ public:
+  // How long an incomplete sequence may wait for its next byte.
+  static constexpr int kEscWaitMs = 30;
+
+  // `shifted_f11_f12`: the terminal sends the F11/F12 codes (CSI 23~, 24~)
+  // for Shift-F1/F2, as the linux console and rxvt do; xterm sends them
+  // for F11 and F12.
+  explicit KeyDecoder(bool shifted_f11_f12 = false) : shifted_f11_f12_(shifted_f11_f12) {}
+
+  // Whether the terminal named by TERM sends Shift-F1/F2 as F11/F12.
+  static bool ShiftsF11F12(std::string_view term);
+
+  // Decodes `bytes`, appending every finished key to `keys`.
+  void Feed(std::string_view bytes, std::vector<std::uint16_t>& keys);
+  // The wait is over: a pending lone Esc becomes the Esc key, Esc O the
+  // Alt-O key; anything else left incomplete is dropped.
+  void TimePassed(std::vector<std::uint16_t>& keys);
+  // A sequence has started and waits for more bytes.
+  bool pending() const { return state_ != State::kGround; }
+
+ private:
+  enum class State { kGround, kEsc, kEscEsc, kCsi, kSs3, kLinuxF, kUtf8 };
+
+  void Step(std::uint8_t b, std::vector<std::uint16_t>& keys);
+  void Ground(std::uint8_t b, std::vector<std::uint16_t>& keys);
+  void AfterEsc(std::uint8_t b, std::vector<std::uint16_t>& keys);
+  void Utf8(std::uint8_t b, std::vector<std::uint16_t>& keys);
+  // Collects a parameter or final byte of CSI or SS3; false when `b`
+  // cannot belong to a sequence (the sequence is then dropped).
+  bool Collect(std::uint8_t b, std::vector<std::uint16_t>& keys);
+  void Dispatch(std::uint8_t final_byte, std::vector<std::uint16_t>& keys);
+  void StartSequence(State state, bool alt);
+
+  const bool shifted_f11_f12_;
+  State state_ = State::kGround;
+  bool alt_prefix_ = false;   // the sequence came after an extra Esc (Alt)
+  std::string params_;        // parameter and intermediate bytes of CSI/SS3
+  bool overlong_ = false;     // more parameter bytes than any key uses
+  char32_t code_point_ = 0;   // UTF-8 character being read
+  int utf8_left_ = 0;
+  int utf8_length_ = 0;
+};
+
+}  // namespace host

@@ -1,0 +1,166 @@
+#include "host/frontend/tty_frontend.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+
+namespace host {
+
+namespace {
+
+constexpr int kIn = STDIN_FILENO;
+constexpr int kOut = STDOUT_FILENO;
+constexpr int kBellGapMs = 200;
+
+// What the signal handlers write before giving the terminal back: the
+// cursor goes below the screen so that the shell does not write over it.
+constexpr char kEmergencyReset[] = "\x1b[0m\x1b[0 q\x1b[?25h\x1b[25H\r\n";
+
+std::int64_t NowMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
+}
+
+const char* EnvOrEmpty(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+}  // namespace
+
+TtyFrontend::TtyFrontend()
+    : renderer_(ColourDepthFromEnv(std::getenv("COLORTERM"))),
+      decoder_(KeyDecoder::ShiftsF11F12(EnvOrEmpty("TERM"))) {}
+
+TtyFrontend::~TtyFrontend() { Close(); }
+
+bool TtyFrontend::Open(std::string& error) {
+  if (open_) return true;
+  if (!isatty(kIn) || !isatty(kOut)) {
+    error = "the terminal display needs a terminal on standard input and output"
+            " (--display=none runs without one)";
+    return false;
+  }
+  if (!terminal_.Open(kIn, kOut, kEmergencyReset, error)) return false;
+  open_ = true;
+  suspended_ = false;
+  UpdateSize();
+  std::string out;
+  renderer_.Reset(out);
+  Write(out);
+  return true;
+}
+
+void TtyFrontend::UpdateSize() {
+  int rows = 0;
+  int columns = 0;
+  if (terminal_.Size(rows, columns)) {
+    renderer_.SetTerminalSize(rows, columns);
+  } else {
+    renderer_.SetTerminalSize(0, 0);
+  }
+}
+
+void TtyFrontend::Present(const pc::TextView& screen) {
+  if (!open_ || suspended_) return;
+  std::string out;
+  if (RawTerminal::TakeResized()) {
+    // The terminal may have reflowed or cut what was there: start afresh.
+    UpdateSize();
+    renderer_.Reset(out);
+  }
+  renderer_.Render(screen, out);
+  Write(out);
+}
+
+void TtyFrontend::PollKeys(std::vector<std::uint16_t>& keys) {
+  if (!open_ || suspended_ || input_closed_) return;
+  char buffer[256];
+  for (;;) {
+    const ssize_t n = read(kIn, buffer, sizeof buffer);
+    if (n > 0) {
+      decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)), keys);
+      last_input_ms_ = NowMs();
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    // The terminal hung up: nothing more to wait for.
+    if (n < 0 && errno != EAGAIN) input_closed_ = true;
+    break;
+  }
+  if (decoder_.pending() && NowMs() - last_input_ms_ >= KeyDecoder::kEscWaitMs) {
+    decoder_.TimePassed(keys);
+  }
+}
+
+int TtyFrontend::input_fd() const { return open_ && !suspended_ && !input_closed_ ? kIn : -1; }
+
+int TtyFrontend::pending_input_ms() const {
+  if (!open_ || !decoder_.pending()) return 0;
+  const std::int64_t left = KeyDecoder::kEscWaitMs - (NowMs() - last_input_ms_);
+  return left < 1 ? 1 : static_cast<int>(left);
+}
+
+void TtyFrontend::Tone(int hz) {
+  if (!open_ || suspended_ || hz <= 0) return;
+  const std::int64_t now = NowMs();
+  if (now - last_bell_ms_ < kBellGapMs) return;
+  last_bell_ms_ = now;
+  Write("\a");
+}
+
+void TtyFrontend::Suspend() {
+  if (!open_ || suspended_) return;
+  std::string out;
+  renderer_.Release(out);
+  Write(out);
+  terminal_.Cook();
+  suspended_ = true;
+}
+
+void TtyFrontend::Resume() {
+  if (!open_ || !suspended_) return;
+  terminal_.Raw();
+  suspended_ = false;
+  RawTerminal::TakeResized();
+  UpdateSize();
+  std::string out;
+  renderer_.Reset(out);
+  Write(out);
+}
+
+void TtyFrontend::Close() {
+  if (!open_) return;
+  if (!suspended_) {
+    std::string out;
+    renderer_.Finish(out);
+    Write(out);
+  }
+  terminal_.Close();
+  open_ = false;
+  suspended_ = false;
+}
+
+void TtyFrontend::Write(const std::string& bytes) {
+  // One write() for the whole frame; the loop only finishes a short write.
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(kOut, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN) {
+      pollfd p{kOut, POLLOUT, 0};
+      if (poll(&p, 1, 100) <= 0) return;  // a stuck terminal loses a frame, not the program
+    } else {
+      return;
+    }
+  }
+}
+
+}  // namespace host

@@ -1,0 +1,271 @@
+#include "host/frontend/tty_renderer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "host/frontend/cp437.h"
+
+namespace host {
+
+namespace {
+
+// The VGA text palette.
+constexpr std::uint32_t kPalette[16] = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+// PC colour order (blue first) to ANSI order (red first).
+constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+void AppendNumber(std::string& out, int n) { out += std::to_string(n); }
+
+void AppendSeparated(std::string& out, bool& first) {
+  if (!first) out += ';';
+  first = false;
+}
+
+}  // namespace
+
+ColourDepth ColourDepthFromEnv(const char* colorterm) {
+  if (colorterm && (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0)) {
+    return ColourDepth::kTrueColour;
+  }
+  return ColourDepth::kAnsi16;
+}
+
+void TtyRenderer::SetTerminalSize(int rows, int columns) {
+  if (rows == term_rows_ && columns == term_columns_) return;
+  term_rows_ = rows;
+  term_columns_ = columns;
+  full_ = true;
+}
+
+void TtyRenderer::Forget() {
+  shadow_.clear();
+  rows_ = 0;
+  columns_ = 0;
+  full_ = true;
+  pen_.reset();
+}
+
+void TtyRenderer::Reset(std::string& out) {
+  out += "\x1b[0m\x1b[?25l\x1b[H\x1b[2J";
+  Forget();
+  row_ = 0;
+  column_ = 0;
+  cursor_shown_ = false;
+}
+
+void TtyRenderer::Release(std::string& out) {
+  out += "\x1b[0m";
+  if (cursor_style_ != 0) out += "\x1b[0 q";
+  out += "\x1b[H\x1b[2J\x1b[?25h";
+  Forget();
+  row_ = 0;
+  column_ = 0;
+  cursor_shown_ = true;
+  cursor_style_ = 0;
+}
+
+TtyRenderer::Pen TtyRenderer::PenFor(std::uint8_t attr, bool& invisible) const {
+  Pen pen;
+  invisible = false;
+  const bool bit7 = attr & 0x80;
+  if (!mono_) {
+    pen.fg = attr & 0x0F;
+    pen.bg = (attr >> 4) & 0x07;
+    if (bit7) {
+      if (blink_enabled_) {
+        pen.blink = true;
+      } else {
+        pen.bg |= 0x08;
+      }
+    }
+    return pen;
+  }
+  // The monochrome adapter knows only normal, bright, underlined, reverse
+  // and invisible characters.
+  const std::uint8_t colours = attr & 0x77;
+  if (colours == 0x00) {
+    invisible = true;
+    pen.fg = 0;
+    return pen;
+  }
+  if (colours == 0x70) {
+    pen.fg = 0;
+    pen.bg = bit7 && !blink_enabled_ ? 15 : 7;
+  } else {
+    pen.fg = (attr & 0x08) ? 15 : 7;
+    pen.underline = colours == 0x01;
+  }
+  pen.blink = bit7 && blink_enabled_;
+  return pen;
+}
+
+void TtyRenderer::AppendColour(int pc_colour, bool background, std::string& out) const {
+  if (depth_ == ColourDepth::kTrueColour) {
+    const std::uint32_t rgb = kPalette[pc_colour];
+    out += background ? "48;2;" : "38;2;";
+    AppendNumber(out, (rgb >> 16) & 0xFF);
+    out += ';';
+    AppendNumber(out, (rgb >> 8) & 0xFF);
+    out += ';';
+    AppendNumber(out, rgb & 0xFF);
+    return;
+  }
+  const int base = pc_colour < 8 ? (background ? 40 : 30) : (background ? 100 : 90);
+  AppendNumber(out, base + kPcToAnsi[pc_colour & 7]);
+}
+
+void TtyRenderer::AppendPen(const Pen& pen, std::string& out) {
+  if (pen_ && *pen_ == pen) return;
+  out += "\x1b[";
+  bool first = true;
+  if (!pen_) {
+    out += '0';
+    first = false;
+  }
+  const bool any = !pen_;
+  if (any || pen_->fg != pen.fg) {
+    AppendSeparated(out, first);
+    AppendColour(pen.fg, false, out);
+  }
+  if (any || pen_->bg != pen.bg) {
+    AppendSeparated(out, first);
+    AppendColour(pen.bg, true, out);
+  }
+  if ((any && pen.blink) || (!any && pen_->blink != pen.blink)) {
+    AppendSeparated(out, first);
+    out += pen.blink ? "5" : "25";
+  }
+  if ((any && pen.underline) || (!any && pen_->underline != pen.underline)) {
+    AppendSeparated(out, first);
+    out += pen.underline ? "4" : "24";
+  }
+  out += 'm';
+  pen_ = pen;
+}
+
+void TtyRenderer::MoveTo(int row, int column, std::string& out) {
+  if (row_ == row && column_ == column) return;
+  out += "\x1b[";
+  if (row_ == row && column_ >= 0 && column > column_) {
+    if (column - column_ > 1) AppendNumber(out, column - column_);
+    out += 'C';
+  } else if (row != 0 || column != 0) {
+    AppendNumber(out, row + 1);
+    if (column != 0) {
+      out += ';';
+      AppendNumber(out, column + 1);
+    }
+    out += 'H';
+  } else {
+    out += 'H';
+  }
+  row_ = row;
+  column_ = column;
+}
+
+void TtyRenderer::Render(const pc::TextView& screen, std::string& out) {
+  if (!screen.cells || screen.rows <= 0 || screen.columns <= 0) return;
+  if (screen.rows != rows_ || screen.columns != columns_) {
+    // A new mode: clear what the old one left beyond the new size.
+    if (rows_ != 0) Reset(out);
+    rows_ = screen.rows;
+    columns_ = screen.columns;
+    shadow_.assign(static_cast<std::size_t>(rows_) * columns_, Cell{});
+    full_ = true;
+  }
+  if (screen.mono != mono_ || screen.blink_enabled != blink_enabled_) {
+    mono_ = screen.mono;
+    blink_enabled_ = screen.blink_enabled;
+    full_ = true;
+  }
+  const int shown_rows = term_rows_ > 0 ? std::min(rows_, term_rows_) : rows_;
+  const int shown_columns = term_columns_ > 0 ? std::min(columns_, term_columns_) : columns_;
+
+  for (int r = 0; r < shown_rows; ++r) {
+    for (int c = 0; c < shown_columns; ++c) {
+      const std::size_t i = static_cast<std::size_t>(r) * columns_ + c;
+      const Cell cell{screen.cells[2 * i], screen.cells[2 * i + 1]};
+      if (!full_ && shadow_[i] == cell) continue;
+      shadow_[i] = cell;
+      if (cursor_shown_) {
+        out += "\x1b[?25l";
+        cursor_shown_ = false;
+      }
+      MoveTo(r, c, out);
+      bool invisible = false;
+      AppendPen(PenFor(cell.attr, invisible), out);
+      AppendUtf8(out, invisible ? U' ' : Cp437Glyph(cell.ch));
+      // At the right edge the terminal's cursor waits to wrap: its place is
+      // not to be trusted.
+      if (++column_ >= shown_columns) row_ = column_ = -1;
+    }
+  }
+  full_ = false;
+  AppendCursor(screen, shown_rows, shown_columns, out);
+}
+
+void TtyRenderer::AppendCursor(const pc::TextView& screen, int shown_rows, int shown_columns,
+                               std::string& out) {
+  const bool visible = screen.cursor_visible && screen.cursor_row >= 0 &&
+                       screen.cursor_row < shown_rows && screen.cursor_column >= 0 &&
+                       screen.cursor_column < shown_columns;
+  if (!visible) {
+    if (cursor_shown_) out += "\x1b[?25l";
+    cursor_shown_ = false;
+    return;
+  }
+  // A few scan lines at the bottom of the cell are the underline cursor;
+  // anything taller is shown as a block.
+  const int height = std::max(screen.char_height, 1);
+  const int lines = screen.cursor_end - screen.cursor_start + 1;
+  const bool thin = lines * 3 <= height && screen.cursor_start * 2 >= height;
+  const int style = thin ? 3 : 1;  // blinking underline, blinking block
+  if (style != cursor_style_) {
+    out += "\x1b[";
+    AppendNumber(out, style);
+    out += " q";
+    cursor_style_ = style;
+  }
+  MoveTo(screen.cursor_row, screen.cursor_column, out);
+  if (!cursor_shown_) out += "\x1b[?25h";
+  cursor_shown_ = true;
+}
+
+int TtyRenderer::LastShownRow() const {
+  const int shown_rows = term_rows_ > 0 ? std::min(rows_, term_rows_) : rows_;
+  const int shown_columns = term_columns_ > 0 ? std::min(columns_, term_columns_) : columns_;
+  for (int r = shown_rows - 1; r >= 0; --r) {
+    for (int c = 0; c < shown_columns; ++c) {
+      const Cell& cell = shadow_[static_cast<std::size_t>(r) * columns_ + c];
+      bool invisible = false;
+      const Pen pen = PenFor(cell.attr, invisible);
+      const bool blank = invisible || pen.fg == pen.bg || Cp437Glyph(cell.ch) == U' ';
+      if (!blank || pen.bg != 0 || pen.underline) return r;
+    }
+  }
+  return -1;
+}
+
+void TtyRenderer::Finish(std::string& out) {
+  out += "\x1b[0m";
+  pen_.reset();
+  if (cursor_style_ != 0) out += "\x1b[0 q";
+  cursor_style_ = 0;
+  const int last = LastShownRow();
+  if (last >= 0) {
+    row_ = -1;  // force an absolute move
+    MoveTo(last, 0, out);
+    out += "\r\n";
+  } else {
+    row_ = -1;
+    MoveTo(0, 0, out);
+  }
+  row_ = column_ = -1;
+  out += "\x1b[?25h";
+  cursor_shown_ = true;
+}
+
+}  // namespace host

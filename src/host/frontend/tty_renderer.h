@@ -1,0 +1,91 @@
+// Builds the bytes that show a PC text screen on an ANSI terminal: only the
+// cells that changed since the last frame, SGR only where the colours
+// change, the PC cursor at its place and in its shape.  It writes nothing
+// itself, so frames can be checked without a terminal.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pc/video.h"
+
+namespace host {
+
+enum class ColourDepth { kAnsi16, kTrueColour };
+
+// 24-bit colour when COLORTERM says the terminal has it.
+ColourDepth ColourDepthFromEnv(const char* colorterm);
+
+class TtyRenderer {
+ public:
+  explicit TtyRenderer(ColourDepth depth) : depth_(depth) {}
+
+  // Cells beyond the terminal's size are not drawn (0: no limit).
+  void SetTerminalSize(int rows, int columns);
+
+  // The terminal is cleared: attributes reset, cursor hidden and at the
+  // top-left; the next frame draws every cell.
+  void Reset(std::string& out);
+
+  // Appends what brings the terminal from the last frame to `screen`;
+  // nothing when nothing changed.
+  void Render(const pc::TextView& screen, std::string& out);
+
+  // Hands the terminal to someone else: attributes and cursor back to the
+  // terminal's defaults, screen cleared.  The next frame draws everything.
+  void Release(std::string& out);
+
+  // The program ended: attributes and cursor back to the terminal's
+  // defaults, the cursor on the line below the last row that shows
+  // something, so that the last screen stays readable above it.
+  void Finish(std::string& out);
+
+ private:
+  struct Cell {
+    std::uint8_t ch = 0;
+    std::uint8_t attr = 0;
+    bool operator==(const Cell&) const = default;
+  };
+  // What the terminal is asked to show for one cell's attribute.
+  struct Pen {
+    std::uint8_t fg = 7;
+    std::uint8_t bg = 0;
+    bool blink = false;
+    bool underline = false;
+    bool operator==(const Pen&) const = default;
+  };
+
+  // `invisible`: the attribute hides the character (monochrome only).
+  Pen PenFor(std::uint8_t attr, bool& invisible) const;
+  void AppendPen(const Pen& pen, std::string& out);
+  void AppendColour(int pc_colour, bool background, std::string& out) const;
+  void MoveTo(int row, int column, std::string& out);
+  void AppendCursor(const pc::TextView& screen, int shown_rows, int shown_columns,
+                    std::string& out);
+  void Forget();
+  int LastShownRow() const;
+
+  const ColourDepth depth_;
+  int term_rows_ = 0;
+  int term_columns_ = 0;
+
+  // The screen as last drawn.
+  std::vector<Cell> shadow_;
+  int rows_ = 0;
+  int columns_ = 0;
+  bool mono_ = false;
+  bool blink_enabled_ = true;
+  bool full_ = true;  // the next frame draws every cell
+
+  // What is known of the terminal's state.
+  std::optional<Pen> pen_;
+  int row_ = -1;  // -1: position unknown
+  int column_ = -1;
+  bool cursor_shown_ = true;
+  int cursor_style_ = 0;  // DECSCUSR value last sent; 0 the terminal's default
+};
+
+}  // namespace host

@@ -1,0 +1,167 @@
+// frontend-demo: opens the terminal display, shows every glyph, every
+// colour pair and a few frames, and prints the BIOS code of each key typed.
+// F10 or Alt-X quits.  Usage: frontend-demo [--mono] [--no-blink]
+#include <poll.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/frontend.h"
+#include "pc/keyboard.h"
+#include "pc/video.h"
+
+namespace {
+
+constexpr int kColumns = 80;
+constexpr int kRows = 25;
+
+class Screen {
+ public:
+  Screen() { Fill(0, 0, kRows, kColumns, ' ', 0x07); }
+
+  void Put(int row, int column, std::uint8_t ch, std::uint8_t attr) {
+    if (row < 0 || row >= kRows || column < 0 || column >= kColumns) return;
+    cells_[2 * (row * kColumns + column)] = ch;
+    cells_[2 * (row * kColumns + column) + 1] = attr;
+  }
+  void Text(int row, int column, std::string_view text, std::uint8_t attr) {
+    for (const char c : text) Put(row, column++, static_cast<std::uint8_t>(c), attr);
+  }
+  void Fill(int row, int column, int rows, int columns, std::uint8_t ch, std::uint8_t attr) {
+    for (int r = row; r < row + rows; ++r) {
+      for (int c = column; c < column + columns; ++c) Put(r, c, ch, attr);
+    }
+  }
+  // A frame of box-drawing characters: top-left, horizontal, top-right,
+  // vertical, bottom-left, bottom-right.
+  void Frame(int row, int column, int rows, int columns, const std::uint8_t (&parts)[6],
+             std::uint8_t attr) {
+    const int bottom = row + rows - 1;
+    const int right = column + columns - 1;
+    for (int c = column + 1; c < right; ++c) {
+      Put(row, c, parts[1], attr);
+      Put(bottom, c, parts[1], attr);
+    }
+    for (int r = row + 1; r < bottom; ++r) {
+      Put(r, column, parts[3], attr);
+      Put(r, right, parts[3], attr);
+    }
+    Put(row, column, parts[0], attr);
+    Put(row, right, parts[2], attr);
+    Put(bottom, column, parts[4], attr);
+    Put(bottom, right, parts[5], attr);
+  }
+
+  const std::uint8_t* data() const { return cells_.data(); }
+
+ private:
+  std::array<std::uint8_t, kColumns * kRows * 2> cells_{};
+};
+
+constexpr std::uint8_t kDouble[6] = {0xC9, 0xCD, 0xBB, 0xBA, 0xC8, 0xBC};
+constexpr std::uint8_t kSingle[6] = {0xDA, 0xC4, 0xBF, 0xB3, 0xC0, 0xD9};
+
+constexpr int kKeyRow = 15;
+
+void DrawPattern(Screen& s) {
+  s.Fill(0, 0, 1, kColumns, ' ', 0x1F);
+  s.Text(0, 1, "VANTO frontend demo", 0x1E);
+  s.Text(0, 52, "F10 or Alt-X quits", 0x1F);
+
+  // All 256 glyphs, 32 to a row, in a double frame.
+  s.Frame(2, 0, 10, 34, kDouble, 0x0E);
+  s.Text(2, 2, " Glyphs 00-FF ", 0x0E);
+  for (int i = 0; i < 256; ++i) s.Put(3 + i / 32, 1 + i % 32, static_cast<std::uint8_t>(i), 0x07);
+
+  // Every foreground on every background: the digits name fg and bg.
+  s.Text(2, 38, "Colours fg/bg", 0x0F);
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  for (int bg = 0; bg < 8; ++bg) {
+    for (int fg = 0; fg < 16; ++fg) {
+      const auto attr = static_cast<std::uint8_t>(bg << 4 | fg);
+      s.Put(3 + bg, 38 + fg * 2, static_cast<std::uint8_t>(kHex[fg]), attr);
+      s.Put(3 + bg, 39 + fg * 2, static_cast<std::uint8_t>(kHex[bg]), attr);
+    }
+  }
+  s.Text(11, 38, "Blinking", 0x8E);
+  s.Text(11, 48, "Underline (mono)", 0x01);
+  s.Text(11, 66, "Bright", 0x0F);
+
+  s.Frame(13, 0, 5, kColumns, kSingle, 0x0B);
+  s.Text(13, 2, " Keys ", 0x0B);
+  s.Text(kKeyRow, 2, "Last key: ----", 0x07);
+
+  s.Fill(24, 0, 1, kColumns, ' ', 0x70);
+  s.Text(24, 1, "Type keys: each shows its BIOS code (scan code, character) in hex.", 0x70);
+}
+
+void ShowKeys(Screen& s, const std::deque<std::uint16_t>& history) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04X", history.empty() ? 0 : history.back());
+  s.Text(kKeyRow, 12, text, 0x0F);
+  std::string line = "Keys:";
+  for (const std::uint16_t k : history) {
+    std::snprintf(text, sizeof text, " %04X", k);
+    line += text;
+  }
+  s.Fill(kKeyRow + 1, 1, 1, kColumns - 2, ' ', 0x07);
+  s.Text(kKeyRow + 1, 2, line, 0x07);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  pc::TextView view;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--mono") == 0) {
+      view.mono = true;
+    } else if (std::strcmp(argv[i], "--no-blink") == 0) {
+      view.blink_enabled = false;
+    } else {
+      std::fprintf(stderr, "usage: frontend-demo [--mono] [--no-blink]\n");
+      return 2;
+    }
+  }
+  std::string error;
+  auto frontend = host::MakeFrontend("tty", error);
+  if (!frontend || !frontend->Open(error)) {
+    std::fprintf(stderr, "frontend-demo: %s\n", error.c_str());
+    return 1;
+  }
+
+  Screen screen;
+  DrawPattern(screen);
+  view.cells = screen.data();
+  view.cursor_row = kKeyRow;
+  view.cursor_column = 17;
+  frontend->Present(view);
+
+  std::deque<std::uint16_t> history;
+  std::vector<std::uint16_t> keys;
+  bool quit = false;
+  while (!quit) {
+    pollfd p{frontend->input_fd(), POLLIN, 0};
+    const int pending = frontend->pending_input_ms();
+    poll(&p, p.fd >= 0 ? 1 : 0, pending > 0 ? pending : 1000);
+    keys.clear();
+    frontend->PollKeys(keys);
+    for (const std::uint16_t k : keys) {
+      history.push_back(k);
+      if (history.size() > 14) history.pop_front();
+      if (k == pc::key::F(10) || k == pc::key::Alt('x')) quit = true;
+    }
+    if (!keys.empty()) ShowKeys(screen, history);
+    frontend->Present(view);
+  }
+  screen.Text(19, 2, "frontend-demo: bye", 0x0A);
+  view.cursor_visible = false;
+  frontend->Present(view);
+  frontend->Close();
+  return 0;
+}
