@@ -1,0 +1,49 @@
+#include "core/app.h"
+
+#include "bplus/packets.h"
+#include "bplus/transfer.h"
+#include "bplus/transfer_window.h"
+#include "core/capture.h"
+#include "core/commands.h"
+#include "core/config.h"
+#include "core/dos_shell.h"
+#include "core/macros.h"
+#include "core/popups.h"
+#include "core/split_screen.h"
+#include "image/pictures.h"
+#include "pc/machine.h"
+#include "serial/serial_driver.h"
+#include "serial/time_services.h"
+#include "term/emulator.h"
+#include "term/scrollback.h"
+
+namespace vanto {
+
+App::App(pc::Machine& m, std::vector<std::string> args)
+    : machine(m),
+      kit(m),
+      arguments(std::move(args)),
+      serial(std::make_unique<SerialDriver>(*this)),
+      popups(std::make_unique<Popups>(*this)),
+      time(std::make_unique<TimeServices>(*this)),
+      emulator(std::make_unique<Emulator>(*this)),
+      scrollback(std::make_unique<Scrollback>(*this)),
+      config(std::make_unique<Configuration>(*this)),
+      commands(std::make_unique<Commands>(*this)),
+      macros(std::make_unique<Macros>(*this)),
+      capture(std::make_unique<CaptureFiles>(*this)),
+      split(std::make_unique<SplitScreen>(*this)),
+      shell(std::make_unique<DosShell>(*this)),
+      bplus(std::make_unique<BPlus>(*this)),
+      transfer(std::make_unique<Transfer>(*this)),
+      transferWindow(std::make_unique<TransferWindow>(*this)),
+      pictures(std::make_unique<Pictures>(*this)) {}
+
+App::~App() = default;
+
+int VantoMain(pc::Machine& machine, std::vector<std::string> arguments) {
+  App app(machine, std::move(arguments));
+  return pc::RunProgram(machine.exits(), [&app] { app.Run(); });
+}
+
+}  // namespace vanto

@@ -1,0 +1,8 @@
+#include "core/dos_shell.h"
+
+namespace vanto {
+
+DosShell::DosShell(App& app) : app_(app) {}
+void DosShell::Run(const std::string&) {}
+
+}  // namespace vanto

@@ -1,0 +1,15 @@
+// VANTO's stored defaults: the two patch blocks in its initialised data.
+#pragma once
+
+#include <cstdint>
+
+#include "core/settings.h"
+
+namespace vanto {
+
+ColourSet StoredColourSet();
+ColourSet StoredMonoSet();
+std::uint8_t StoredSvgaChipset();
+std::uint8_t StoredMaxSvgaMode();
+
+}  // namespace vanto

@@ -1,0 +1,32 @@
+// The host side of the command line: options of the form --name=value that
+// say how the machine is bound to this computer.  They are taken out before
+// the program sees its own (DOS) command line; they can also be given in
+// the environment variable VANTO_HOST_OPTIONS, which the command line
+// overrides.
+#pragma once
+
+#include <array>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace host {
+
+struct HostOptions {
+  std::array<std::string, 4> com;  // line specs for COM1..COM4; empty: no UART
+  std::string display;             // tty, sdl or none; empty: tty when on a terminal
+  std::vector<std::pair<char, std::string>> drives;  // --drive=C:PATH
+  bool mono = false;               // --video=mono
+  bool pace = false;               // --pace: lines run at the programmed speed
+  bool help = false;
+  std::vector<std::string> program_args;
+};
+
+// Fills `options` from the environment variable and argv; false with a
+// message naming the option when one is not understood.
+bool ParseHostOptions(const std::vector<std::string>& args, const char* env_options,
+                      HostOptions& options, std::string& error);
+
+std::string HostOptionsHelp(const std::string& program);
+
+}  // namespace host

@@ -1,0 +1,9 @@
+#include "image/pictures.h"
+
+namespace vanto {
+
+Pictures::Pictures(App& app) : app_(app) {}
+void Pictures::DetectVideo() {}
+void Pictures::PrepareImageBuffers() {}
+
+}  // namespace vanto
