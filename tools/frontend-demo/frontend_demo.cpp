@@ -1,11 +1,13 @@
 // frontend-demo: opens the terminal display, shows every glyph, every
 // colour pair and a few frames, and prints the BIOS code of each key typed.
-// F10 or Alt-X quits.  Usage: frontend-demo [--mono] [--no-blink]
+// Alt-S hands the terminal to a shell command for a moment, as a DOS shell
+// would get it.  F10 or Alt-X quits.  Usage: frontend-demo [--mono] [--no-blink]
 #include <poll.h>
 
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -72,7 +74,7 @@ constexpr int kKeyRow = 15;
 void DrawPattern(Screen& s) {
   s.Fill(0, 0, 1, kColumns, ' ', 0x1F);
   s.Text(0, 1, "VANTO frontend demo", 0x1E);
-  s.Text(0, 52, "F10 or Alt-X quits", 0x1F);
+  s.Text(0, 40, "Alt-S child   F10 or Alt-X quits", 0x1F);
 
   // All 256 glyphs, 32 to a row, in a double frame.
   s.Frame(2, 0, 10, 34, kDouble, 0x0E);
@@ -112,6 +114,17 @@ void ShowKeys(Screen& s, const std::deque<std::uint16_t>& history) {
   }
   s.Fill(kKeyRow + 1, 1, 1, kColumns - 2, ' ', 0x07);
   s.Text(kKeyRow + 1, 2, line, 0x07);
+}
+
+// The child reports the terminal mode it was given and waits for a line,
+// which only a terminal in cooked mode delivers.
+void RunChild(host::Frontend& frontend) {
+  frontend.Suspend();
+  const int status = std::system(
+      "printf 'child sees '; stty -a | tr ' ;' '\\n\\n' | grep -x -e icanon -e -icanon;"
+      " printf 'Enter returns: '; read line");
+  (void)status;
+  frontend.Resume();
 }
 
 }  // namespace
@@ -155,6 +168,7 @@ int main(int argc, char** argv) {
       history.push_back(k);
       if (history.size() > 14) history.pop_front();
       if (k == pc::key::F(10) || k == pc::key::Alt('x')) quit = true;
+      if (k == pc::key::Alt('s')) RunChild(*frontend);
     }
     if (!keys.empty()) ShowKeys(screen, history);
     frontend->Present(view);
