@@ -31,7 +31,8 @@ class DosFixture : public ::testing::Test {
   ~DosFixture() override {
     std::error_code ec;
     for (auto& p : fs::recursive_directory_iterator(base_, ec)) {
-      if (!p.is_symlink()) fs::permissions(p.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+      if (p.is_symlink()) continue;
+      fs::permissions(p.path(), fs::perms::owner_all, fs::perm_options::add, ec);
     }
     fs::remove_all(base_, ec);
   }

@@ -9,7 +9,8 @@ using namespace pc;
 
 class DosText : public DosFixture {
  protected:
-  std::vector<std::string> Lines(const std::string& content, std::size_t max = DosTextFile::kNoLimit) {
+  std::vector<std::string> Lines(const std::string& content,
+                                 std::size_t max = DosTextFile::kNoLimit) {
     Put(c_ / "t.txt", content);
     DosTextFile f(dos_);
     EXPECT_EQ(f.OpenRead("T.TXT"), kDosOk);

@@ -395,6 +395,8 @@ DosError DosFileSystem::Seek(DosHandle handle, std::int64_t offset, DosSeek orig
                              std::uint32_t& position) {
   OpenFile* f = FileOf(handle);
   if (!f) return Set(kDosInvalidHandle);
+  constexpr auto kMax = static_cast<std::int64_t>(kMaxPosition);
+  if (offset > kMax || offset < -kMax) return Set(kDosSeekError);
   std::uint64_t base = 0;
   if (origin == DosSeek::kCurrent) {
     if (int err = host_.Seek(f->host, 0, HostWhence::kCurrent, base)) {
@@ -499,7 +501,8 @@ DosDirEntry DosFileSystem::DirEntryOf(const Entry& entry) const {
   d.name = entry.dos_name;
   d.attributes = AttributesOf(entry);
   d.stamp = PackDosStamp(entry.stat.mtime);
-  d.size = IsDir(entry.stat) ? 0 : static_cast<std::uint32_t>(std::min(entry.stat.size, kMaxPosition));
+  std::uint64_t size = IsDir(entry.stat) ? 0 : std::min(entry.stat.size, kMaxPosition);
+  d.size = static_cast<std::uint32_t>(size);
   return d;
 }
 
