@@ -39,7 +39,10 @@ class TmuxSession {
   explicit TmuxSession(const std::string& tag)
       : tmux_("LC_ALL=C.UTF-8 tmux -u -f /dev/null -L vanto-frontend-" + tag + "-" +
               std::to_string(getpid())) {}
-  ~TmuxSession() { Run(tmux_ + " kill-server"); }
+  ~TmuxSession() {
+    Run(tmux_ + " kill-server");
+    if (!socket_.empty()) unlink(socket_.c_str());  // tmux leaves the socket file
+  }
 
   // Starts `demo_args` in a 100x30 terminal; after it ends the shell reports
   // its exit status and whether the terminal is back in canonical mode with
@@ -51,6 +54,7 @@ class TmuxSession {
                                "-e icanon -e -icanon -e echo -e -echo | tr '\\n' ' ';"
                                " echo MODES; exec sleep 600";
     Run(tmux_ + " new-session -d -s demo -x 100 -y 30 \"" + script + "\"");
+    socket_ = Query("#{socket_path}");
   }
 
   std::string Screen() { return Run(tmux_ + " capture-pane -p -t demo"); }
@@ -82,6 +86,7 @@ class TmuxSession {
 
  private:
   const std::string tmux_;
+  std::string socket_;
 };
 
 TEST(FrontendInTmux, DrawsTheScreenDecodesKeysAndLeavesTheTerminalSane) {
