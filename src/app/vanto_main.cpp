@@ -9,13 +9,17 @@
 #include <vector>
 
 #include "core/app.h"
+#include "host/files/host_files.h"
 #include "host/frontend.h"
 #include "host/host_line.h"
 #include "host/host_options.h"
 #include "host/host_world.h"
 #include "host/paced_line.h"
 #include "pc/clock.h"
+#include "pc/dos/dos_file_system.h"
 #include "pc/machine.h"
+
+extern char** environ;
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
@@ -48,6 +52,38 @@ int main(int argc, char** argv) {
     if (options.pace) line = std::make_unique<host::PacedLine>(std::move(line));
     config.com[static_cast<std::size_t>(i)] = line.get();
     lines[static_cast<std::size_t>(i)] = std::move(line);
+  }
+
+  // Drives: C: is the current folder unless an option mounts it elsewhere.
+  host::PosixHostFiles host_files;
+  pc::DosFileSystem dos(host_files);
+  bool c_mounted = false;
+  for (const auto& [letter, folder] : options.drives) {
+    if (dos.Mount(letter, folder) != pc::kDosOk) {
+      std::fprintf(stderr, "vanto: cannot mount %c: on %s\n", letter, folder.c_str());
+      return 2;
+    }
+    c_mounted |= letter == 'C';
+  }
+  if (!c_mounted && dos.Mount('C', ".") != pc::kDosOk) {
+    std::fprintf(stderr, "vanto: cannot mount C: on the current folder\n");
+    return 2;
+  }
+  config.dos = &dos;
+
+  // The DOS environment is the host's; COMSPEC names the host's shell
+  // unless the user set it.
+  bool comspec = false;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    const std::size_t eq = entry.find('=');
+    if (eq == std::string::npos || eq == 0) continue;
+    config.environment.emplace_back(entry.substr(0, eq), entry.substr(eq + 1));
+    comspec |= entry.substr(0, eq) == "COMSPEC";
+  }
+  if (!comspec) {
+    const char* shell = std::getenv("SHELL");
+    config.environment.emplace_back("COMSPEC", shell && *shell ? shell : "/bin/sh");
   }
 
   std::string display = options.display;

@@ -1,6 +1,8 @@
 #include "host/host_world.h"
 
 #include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <time.h>
 
 #include <algorithm>
@@ -22,6 +24,7 @@ HostWorld::HostWorld(Frontend& frontend, std::vector<HostLine*> lines)
 
 void HostWorld::Pump(pc::Machine& machine) {
   for (HostLine* line : lines_) line->Pump();
+  if (suspended_) return;  // a child program has the keyboard
   keys_.clear();
   frontend_.PollKeys(keys_);
   waiting_keys_.insert(waiting_keys_.end(), keys_.begin(), keys_.end());
@@ -31,6 +34,7 @@ void HostWorld::Pump(pc::Machine& machine) {
 }
 
 void HostWorld::Present(pc::Machine& machine) {
+  if (suspended_) return;
   frontend_.Present(machine.video().View());
   next_present_ = machine.clock().Now() + kPresentInterval;
 }
@@ -61,6 +65,77 @@ void HostWorld::WaitUntil(pc::Machine& machine, pc::Nanos deadline) {
   ppoll(fds.data(), fds.size(), &timeout, nullptr);
   Pump(machine);
   next_pump_ = machine.clock().Now() + kPumpInterval;
+}
+
+}  // namespace host
+
+namespace host {
+
+namespace {
+// A DOS parameter string for the command interpreter, as the host shell's
+// arguments: "/C command" runs one command, nothing starts it interactive.
+std::vector<std::string> ShellArguments(const std::string& program, const std::string& parameters) {
+  std::vector<std::string> argv{program};
+  std::size_t start = parameters.find_first_not_of(' ');
+  if (start == std::string::npos) return argv;
+  const std::string p = parameters.substr(start);
+  if (p.size() >= 2 && p[0] == '/' && (p[1] == 'C' || p[1] == 'c')) {
+    const std::size_t command = p.find_first_not_of(' ', 2);
+    argv.push_back("-c");
+    argv.push_back(command == std::string::npos ? "" : p.substr(command));
+    return argv;
+  }
+  std::size_t i = 0;
+  while (i < p.size()) {
+    const std::size_t j = p.find(' ', i);
+    if (j != i) argv.push_back(p.substr(i, j == std::string::npos ? std::string::npos : j - i));
+    if (j == std::string::npos) break;
+    i = j + 1;
+  }
+  return argv;
+}
+}  // namespace
+
+int HostWorld::RunProgramFile(pc::Machine& machine, const std::string& host_path,
+                              const std::string& parameters, int& exit_code) {
+  exit_code = 0;
+  if (access(host_path.c_str(), X_OK) != 0) return 2;
+  const std::vector<std::string> args = ShellArguments(host_path, parameters);
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+
+  Present(machine);
+  frontend_.Suspend();
+  suspended_ = true;
+  const pid_t pid = fork();
+  if (pid < 0) {
+    suspended_ = false;
+    frontend_.Resume();
+    return 8;
+  }
+  if (pid == 0) {
+    execv(host_path.c_str(), argv.data());
+    _exit(127);
+  }
+  // The child has the terminal.  The machine goes on serving its
+  // interrupts meanwhile: the lines are pumped, the keyboard is not.
+  int status = 0;
+  for (;;) {
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid || (done < 0 && errno != EINTR)) break;
+    for (HostLine* line : lines_) line->Pump();
+    machine.CatchUp();
+    std::vector<pollfd> fds;
+    for (HostLine* line : lines_)
+      if (line->fd() >= 0) fds.push_back({line->fd(), line->poll_events(), 0});
+    poll(fds.data(), fds.size(), 10);
+  }
+  suspended_ = false;
+  frontend_.Resume();
+  exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 255;
+  next_present_ = 0;
+  return 0;
 }
 
 }  // namespace host

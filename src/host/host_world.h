@@ -20,6 +20,8 @@ class HostWorld final : public pc::World {
 
   void AtSafePoint(pc::Machine& machine) override;
   void WaitUntil(pc::Machine& machine, pc::Nanos deadline) override;
+  int RunProgramFile(pc::Machine& machine, const std::string& host_path,
+                     const std::string& parameters, int& exit_code) override;
 
   // Shows the screen now if anything may have changed.
   void Present(pc::Machine& machine);
@@ -29,6 +31,7 @@ class HostWorld final : public pc::World {
 
   Frontend& frontend_;
   std::vector<HostLine*> lines_;
+  bool suspended_ = false;
   pc::Nanos next_pump_ = 0;
   pc::Nanos next_present_ = 0;
   std::vector<std::uint16_t> keys_;

@@ -287,4 +287,88 @@ std::uint16_t Machine::ReadKey() {
 
 void Machine::UnreadKey(std::uint16_t code) { keyboard_.PushFront(code); }
 
+// --- DOS -------------------------------------------------------------------------
+
+namespace {
+// A file system with nothing mounted, for a machine configured without
+// drives: every operation fails with "invalid drive".
+class NoHostFiles final : public HostFiles {
+ public:
+  static constexpr int kNoEntry = 2;  // ENOENT
+  static constexpr int kBadHandle = 9;  // EBADF
+  int List(const std::string&, std::vector<HostDirEntry>&) override { return kNoEntry; }
+  int Stat(const std::string&, HostStat&) override { return kNoEntry; }
+  int RealPath(const std::string&, std::string&) override { return kNoEntry; }
+  int Open(const std::string&, HostAccess, HostCreate, std::uint32_t, Handle&) override {
+    return kNoEntry;
+  }
+  int Read(Handle, void*, std::size_t, std::size_t&) override { return kBadHandle; }
+  int Write(Handle, const void*, std::size_t, std::size_t&) override { return kBadHandle; }
+  int Seek(Handle, std::int64_t, HostWhence, std::uint64_t&) override { return kBadHandle; }
+  int Truncate(Handle, std::uint64_t) override { return kBadHandle; }
+  int Sync(Handle) override { return kBadHandle; }
+  int StatHandle(Handle, HostStat&) override { return kBadHandle; }
+  int SetTime(Handle, const HostTime&) override { return kBadHandle; }
+  int Close(Handle) override { return kBadHandle; }
+  int Unlink(const std::string&) override { return kNoEntry; }
+  int Rename(const std::string&, const std::string&) override { return kNoEntry; }
+  int MakeDir(const std::string&) override { return kNoEntry; }
+  int RemoveDir(const std::string&) override { return kNoEntry; }
+  int SetTime(const std::string&, const HostTime&) override { return kNoEntry; }
+  int SetMode(const std::string&, std::uint32_t) override { return kNoEntry; }
+  std::string Join(const std::string& dir, const std::string& name) const override {
+    return dir + "/" + name;
+  }
+  bool IsWithin(const std::string&, const std::string&) const override { return false; }
+};
+NoHostFiles no_host_files;
+}  // namespace
+
+DosFileSystem& Machine::dos() {
+  if (config_.dos) return *config_.dos;
+  if (!no_drives_) no_drives_ = std::make_unique<DosFileSystem>(no_host_files);
+  return *no_drives_;
+}
+
+std::string Machine::GetEnv(std::string_view name) const {
+  auto upper = [](std::string_view s) {
+    std::string u(s);
+    for (char& c : u) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    return u;
+  };
+  const std::string wanted = upper(name);
+  for (const auto& [n, v] : config_.environment)
+    if (upper(n) == wanted) return v;
+  return {};
+}
+
+int Machine::Exec(const std::string& program, const std::string& parameters) {
+  SafePoint();
+  std::string host_path;
+  // The program file: a host program named by its host path (the command
+  // interpreter is the host's shell), the DOS name as given, or the host
+  // program of that name without its .EXE or .COM.
+  if (!program.empty() && program[0] == '/') {
+    int exit_code = 0;
+    const int result = world_.RunProgramFile(*this, program, parameters, exit_code);
+    last_exit_code_ = exit_code;
+    CatchUp();
+    return result;
+  }
+  DosError err = dos().HostPath(program, host_path);
+  if (err != kDosOk) {
+    std::string stem = program;
+    const std::size_t dot = stem.find_last_of('.');
+    const std::size_t slash = stem.find_last_of("\\/:");
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) stem.resize(dot);
+    err = dos().HostPath(stem, host_path);
+  }
+  if (err != kDosOk) return 2;
+  int exit_code = 0;
+  const int result = world_.RunProgramFile(*this, host_path, parameters, exit_code);
+  last_exit_code_ = exit_code;
+  CatchUp();
+  return result;
+}
+
 }  // namespace pc

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "pc/clock.h"
+#include "pc/dos/dos_file_system.h"
 #include "pc/heap.h"
 #include "pc/interrupts.h"
 #include "pc/keyboard.h"
@@ -45,6 +46,16 @@ class World {
   virtual void WaitUntil(Machine& machine, Nanos deadline) = 0;
   // The program polls the keyboard with nothing to do.
   virtual void ProgramIdle(Machine& /*machine*/) {}
+  // Runs the host program that stands for a DOS program file (the command
+  // interpreter), with the display and keyboard handed to it, and waits for
+  // it to end; the machine keeps serving interrupts meanwhile.  Returns a
+  // DOS error code (0 when it ran; 2 when there is no such program, 8 when
+  // it cannot be started) and leaves the program's exit code in `exit_code`.
+  virtual int RunProgramFile(Machine& /*machine*/, const std::string& /*host_path*/,
+                             const std::string& /*parameters*/, int& exit_code) {
+    exit_code = 0;
+    return 2;
+  }
 };
 
 // The date a DOS program sees.
@@ -64,6 +75,10 @@ struct MachineConfig {
   Date start_date{};
   // Simulated time one call into the machine takes.
   Nanos quantum = kMicrosecond;
+  // The DOS file services (drives on host folders); null: no drives.
+  DosFileSystem* dos = nullptr;
+  // The DOS environment, in order, names as given.
+  std::vector<std::pair<std::string, std::string>> environment;
 };
 
 class Machine {
@@ -115,6 +130,21 @@ class Machine {
   // --- DOS date and time (int 21h, from the BIOS tick count) ----------------
   void GetTime(int& hour, int& minute, int& second, int& hundredths);
   Date GetDate();
+
+  // --- DOS -------------------------------------------------------------------
+  // The file services; every DOS file operation of the program goes here.
+  DosFileSystem& dos();
+  bool has_dos() const { return config_.dos != nullptr; }
+  // The value of an environment variable (names compared without regard to
+  // case, as DOS stores them upper-cased); empty when not set.
+  std::string GetEnv(std::string_view name) const;
+  const std::vector<std::pair<std::string, std::string>>& environment() const {
+    return config_.environment;
+  }
+  // Runs the program file `program` (a DOS path) with a parameter string
+  // and waits for it.  Returns the DOS error code; 0 when it ran.
+  int Exec(const std::string& program, const std::string& parameters);
+  int last_exit_code() const { return last_exit_code_; }
 
   // --- Devices --------------------------------------------------------------
   Clock& clock() { return clock_; }
@@ -177,6 +207,8 @@ class Machine {
   std::uint64_t next_tick_ = 1;   // index of the next timer tick
   std::uint32_t ticks_owed_ = 0;  // ticks due but not yet raised on IRQ0
   std::int32_t days_since_start_ = 0;
+  int last_exit_code_ = 0;
+  std::unique_ptr<DosFileSystem> no_drives_;
 };
 
 }  // namespace pc

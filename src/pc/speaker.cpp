@@ -22,11 +22,14 @@ void Speaker::Out(std::uint16_t port, std::uint8_t value) {
     return;
   }
   if (port == 0x42) {
-    if (low_byte_next_)
-      divisor_ = static_cast<std::uint16_t>((divisor_ & 0xFF00) | value);
-    else
-      divisor_ = static_cast<std::uint16_t>((divisor_ & 0x00FF) | (value << 8));
-    low_byte_next_ = !low_byte_next_;
+    // The new count takes effect once both bytes are in.
+    if (low_byte_next_) {
+      pending_low_ = value;
+      low_byte_next_ = false;
+      return;
+    }
+    divisor_ = static_cast<std::uint16_t>(pending_low_ | (value << 8));
+    low_byte_next_ = true;
   } else if (port == 0x61) {
     port61_ = value;
   }

@@ -46,6 +46,7 @@ class Speaker final : public PortDevice {
   std::uint8_t port61_ = 0;
   std::uint16_t divisor_ = 0;
   bool low_byte_next_ = true;
+  std::uint8_t pending_low_ = 0;
   bool sounding_ = false;
   std::vector<Tone> tones_;
   std::function<void(int)> output_;

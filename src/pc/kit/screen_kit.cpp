@@ -234,6 +234,12 @@ void ScreenKit::RestoreCursor(const CursorState& c) {
   machine_.video().SetCursorShape(c.start, c.end);
 }
 
+void ScreenKit::PlaceCursor(int row, int column) {
+  cursor_row_ = std::clamp(row, 1, rows_);
+  cursor_column_ = std::clamp(column, 1, columns_);
+  SyncCursor();
+}
+
 void ScreenKit::SetCursorShape(std::uint8_t start, std::uint8_t end) {
   machine_.video().SetCursorShape(start, end);
 }

@@ -108,6 +108,9 @@ class ScreenKit {
   void BlockCursor();
   void HiddenCursor();
   void SetCursorShape(std::uint8_t start, std::uint8_t end);
+  // Puts the cursor anywhere on the screen (screen coordinates), also
+  // outside the window; the window stays as it is.
+  void PlaceCursor(int row, int column);
 
   // --- Frames ----------------------------------------------------------------------------
   // A frame around `r` (screen coordinates) in frame_attr; a title, cut to
