@@ -29,16 +29,27 @@ inline constexpr unsigned kMaxCodes = 4096;
 // wider than the buffer keep only their first kRowBufferSize pixels.
 using RowBuffer = std::array<std::uint8_t, kRowBufferSize>;
 
+// Bytes that a buffered source has ready. The hook hands them out from
+// [next, end) itself and calls the source's function only once the window is
+// empty; the function may refill the window and return its first byte, or
+// return a byte of its own.
+struct GifByteWindow {
+  const std::uint8_t* next = nullptr;
+  const std::uint8_t* end = nullptr;
+};
+
 // The byte source hook: returns the next byte of the stream, or leaves by an
-// exception. A plain function pointer plus a context pointer, so that the
-// per-byte call costs one indirect call. The default source returns zeros,
-// which a decode treats as the end of its data.
+// exception. A plain function pointer plus a context pointer, so that a byte
+// costs at most one indirect call, and an optional window of buffered bytes
+// (a packet's data, a block of a file) that costs none. The default source
+// returns zeros, which a decode treats as the end of its data.
 class GifByteSource {
  public:
   using Function = std::uint8_t (*)(void* context);
 
   constexpr GifByteSource() = default;
-  constexpr GifByteSource(Function function, void* context) : function_(function), context_(context) {}
+  constexpr GifByteSource(Function function, void* context, GifByteWindow* window = nullptr)
+      : function_(function), context_(context), window_(window ? window : &noWindow_) {}
 
   // A source that calls object() for every byte; object must outlive the hook.
   template <class T>
@@ -51,12 +62,18 @@ class GifByteSource {
     return GifByteSource([](void*) -> std::uint8_t { return F(); }, nullptr);
   }
 
-  std::uint8_t operator()() const { return function_(context_); }
+  std::uint8_t operator()() const {
+    if (window_->next != window_->end) return *window_->next++;
+    return function_(context_);
+  }
 
  private:
   static std::uint8_t Zero(void*) { return 0; }
+  // Always empty: nothing ever advances it.
+  static inline GifByteWindow noWindow_{};
   Function function_ = &Zero;
   void* context_ = nullptr;
+  GifByteWindow* window_ = &noWindow_;
 };
 
 // The row sink hook: called once for every complete row in rowBuffer. It
@@ -206,18 +223,22 @@ class GifDecoder {
 };
 
 // A byte source over a block of memory that delivers zeros once the block is
-// exhausted, as the picture file source does.
+// exhausted, as the picture file source does. Hook() hands the block to the
+// decoder as a window; operator() serves the inline paths.
 class GifMemorySource {
  public:
-  GifMemorySource(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-  std::uint8_t operator()() { return position_ < size_ ? data_[position_++] : std::uint8_t{0}; }
-  std::size_t Position() const { return position_; }
-  bool Exhausted() const { return position_ >= size_; }
+  GifMemorySource(const std::uint8_t* data, std::size_t size) : data_(data), window_{data, data + size} {}
+  GifMemorySource(const GifMemorySource&) = delete;
+  GifMemorySource& operator=(const GifMemorySource&) = delete;
+
+  std::uint8_t operator()() { return window_.next != window_.end ? *window_.next++ : std::uint8_t{0}; }
+  GifByteSource Hook() { return GifByteSource([](void*) -> std::uint8_t { return 0; }, this, &window_); }
+  std::size_t Position() const { return static_cast<std::size_t>(window_.next - data_); }
+  bool Exhausted() const { return window_.next == window_.end; }
 
  private:
   const std::uint8_t* data_;
-  std::size_t size_;
-  std::size_t position_ = 0;
+  GifByteWindow window_;
 };
 
 // ---------------------------------------------------------------------------
@@ -305,20 +326,21 @@ std::int16_t GifDecoder::Decode(Source& next, Sink& rowDone, unsigned initialSiz
     first[c] = static_cast<std::uint8_t>(c);
   }
 
-  unsigned codeSize = initialSize + 1;
-  unsigned codeLimit = 1u << codeSize;
-  unsigned nextFree = firstFree;
-  unsigned previous = kNoCode;
+  unsigned codeSize;
+  unsigned codeLimit;
+  unsigned nextFree;
+  unsigned previous;
   std::uint32_t bits = 0;
   unsigned held = 0;
   unsigned left = 0;
   unsigned position = 0;
 
-  for (;;) {
+  // The next code, or kNoCode when the sub-blocks end first.
+  const auto readCode = [&]() -> unsigned {
     while (held < codeSize) {
       if (left == 0) {
         left = next();
-        if (left == 0) return -1;
+        if (left == 0) return kNoCode;
       }
       bits |= static_cast<std::uint32_t>(next()) << held;
       held += 8;
@@ -327,11 +349,55 @@ std::int16_t GifDecoder::Decode(Source& next, Sink& rowDone, unsigned initialSiz
     const unsigned code = bits & ((1u << codeSize) - 1);
     bits >>= codeSize;
     held -= codeSize;
+    return code;
+  };
 
-    if (code < clearCode) {
-      // A root: one pixel.
-      if (previous != kNoCode && nextFree < kMaxCodes) {
-        entry[nextFree] = previous | (code << 12) | ((entry[previous] & 0xFFF00000u) + (1u << 20));
+  for (;;) {
+    // A fresh table, at the start and after every clear code. Its first code
+    // must be a root (or another clear, or the end): a table code has no
+    // string yet.
+    codeSize = initialSize + 1;
+    codeLimit = 1u << codeSize;
+    nextFree = firstFree;
+    unsigned code;
+    do {
+      code = readCode();
+      if (code == kNoCode) return -1;
+      if (code == endCode) {
+        bytesLeft_ = static_cast<std::uint8_t>(left);
+        return 0;
+      }
+      if (code > clearCode) return -1;
+    } while (code == clearCode);
+    previous = code;
+    if (position < stored) row[position] = static_cast<std::uint8_t>(code);
+    if (++position == width) {
+      position = 0;
+      rowDone();
+    }
+
+    for (;;) {
+      code = readCode();
+      if (code == kNoCode) return -1;
+      unsigned firstByte;
+      if (code >= nextFree || code - clearCode < 2) [[unlikely]] {
+        if (code == clearCode) break;
+        if (code == endCode) {
+          bytesLeft_ = static_cast<std::uint8_t>(left);
+          return 0;
+        }
+        // One above the last entry has no string: the data is damaged.
+        if (code > nextFree) return -1;
+        // code == nextFree: the previous string plus its own first byte. The
+        // entry made below is this code itself.
+        firstByte = first[previous];
+      } else {
+        firstByte = first[code];
+      }
+
+      // The new entry: the previous string plus the first byte of this one.
+      if (nextFree < kMaxCodes) {
+        entry[nextFree] = previous | (firstByte << 12) | ((entry[previous] & 0xFFF00000u) + (1u << 20));
         first[nextFree] = first[previous];
         if (++nextFree >= codeLimit && codeSize < 12) {
           ++codeSize;
@@ -339,79 +405,46 @@ std::int16_t GifDecoder::Decode(Source& next, Sink& rowDone, unsigned initialSiz
         }
       }
       previous = code;
-      if (position < stored) row[position] = static_cast<std::uint8_t>(code);
-      if (++position == width) {
-        position = 0;
-        rowDone();
-      }
-      continue;
-    }
-    if (code == clearCode) {
-      codeSize = initialSize + 1;
-      codeLimit = 1u << codeSize;
-      nextFree = firstFree;
-      previous = kNoCode;
-      continue;
-    }
-    if (code == endCode) {
-      bytesLeft_ = static_cast<std::uint8_t>(left);
-      return 0;
-    }
-    // A table code. One above the last entry, or any table code straight
-    // after a clear, has no string: the data is damaged.
-    if (code > nextFree || previous == kNoCode) return -1;
 
-    if (nextFree < kMaxCodes) {
-      // The new entry is the previous string plus the first byte of this
-      // code's string; for code == nextFree that is the previous string's
-      // own first byte, and the entry made here is the code itself.
-      const unsigned firstByte = code == nextFree ? first[previous] : first[code];
-      entry[nextFree] = previous | (firstByte << 12) | ((entry[previous] & 0xFFF00000u) + (1u << 20));
-      first[nextFree] = first[previous];
-      if (++nextFree >= codeLimit && codeSize < 12) {
-        ++codeSize;
-        codeLimit <<= 1;
+      // Spell the string back to front, straight into the row when it fits.
+      unsigned length = entry[code] >> 20;
+      if (position + length <= stored) {
+        std::uint8_t* out = row + position + length;
+        unsigned c = code;
+        do {
+          const std::uint32_t e = entry[c];
+          *--out = static_cast<std::uint8_t>(e >> 12);
+          c = e & 0xFFF;
+        } while (out != row + position);
+        position += length;
+        if (position == width) {
+          position = 0;
+          rowDone();
+        }
+        continue;
       }
-    }
-    previous = code;
 
-    unsigned length = entry[code] >> 20;
-    if (position + length <= stored) {
-      std::uint8_t* out = row + position + length;
-      unsigned c = code;
-      do {
-        const std::uint32_t e = entry[c];
-        *--out = static_cast<std::uint8_t>(e >> 12);
-        c = e & 0xFFF;
-      } while (out != row + position);
-      position += length;
-      if (position == width) {
-        position = 0;
-        rowDone();
+      std::uint8_t* const stack = stack_.data();
+      {
+        std::uint8_t* out = stack + length;
+        unsigned c = code;
+        do {
+          const std::uint32_t e = entry[c];
+          *--out = static_cast<std::uint8_t>(e >> 12);
+          c = e & 0xFFF;
+        } while (out != stack);
       }
-      continue;
-    }
-
-    std::uint8_t* const stack = stack_.data();
-    {
-      std::uint8_t* out = stack + length;
-      unsigned c = code;
-      do {
-        const std::uint32_t e = entry[c];
-        *--out = static_cast<std::uint8_t>(e >> 12);
-        c = e & 0xFFF;
-      } while (out != stack);
-    }
-    const std::uint8_t* in = stack;
-    while (length > 0) {
-      const unsigned n = std::min(length, width - position);
-      if (position < stored) std::memcpy(row + position, in, std::min(n, stored - position));
-      position += n;
-      in += n;
-      length -= n;
-      if (position == width) {
-        position = 0;
-        rowDone();
+      const std::uint8_t* in = stack;
+      while (length > 0) {
+        const unsigned n = std::min(length, width - position);
+        if (position < stored) std::memcpy(row + position, in, std::min(n, stored - position));
+        position += n;
+        in += n;
+        length -= n;
+        if (position == width) {
+          position = 0;
+          rowDone();
+        }
       }
     }
   }

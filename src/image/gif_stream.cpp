@@ -5,7 +5,7 @@ namespace vanto::gif {
 GifStreamResult WalkGifStream(GifDecoder& decoder, const std::uint8_t* data, std::size_t size,
                               const std::function<void()>& onImage) {
   GifMemorySource source(data, size);
-  decoder.byteSource = GifByteSource::Bind(source);
+  decoder.byteSource = source.Hook();
   GifStreamResult result;
   // The operations without arguments use the hooks, as the picture code does.
   decoder.ReadGifSignature();

@@ -231,6 +231,51 @@ TEST(GifEdgeCases, HooksThatThrowOrRewriteTheRowLeaveNoTrace) {
   EXPECT_EQ(rows, expected.rows);
 }
 
+// A buffered source (a packet's data, a block of a file) lends its buffer to
+// the hook as a window and is called only when the window is empty. Windows
+// of any size give the same rows, and what the decoder leaves unread stays
+// in the window for the caller.
+TEST(GifEdgeCases, BufferedSourcesGiveTheSameRowsAndKeepTheRest) {
+  struct Chunked {
+    const Bytes* data;
+    std::size_t chunk;
+    std::size_t position = 0;
+    gif::GifByteWindow window;
+    static std::uint8_t Refill(void* context) {
+      auto* self = static_cast<Chunked*>(context);
+      if (self->position >= self->data->size()) return 0;
+      const std::uint8_t* begin = self->data->data() + self->position;
+      const std::size_t n = std::min(self->chunk, self->data->size() - self->position);
+      self->position += n;
+      self->window = {begin + 1, begin + n};
+      return *begin;
+    }
+  };
+  const Bytes trailing = {0x2C, 0x3B, 0x21, 0, ';'};
+  Bytes data = PackCodes(2, Join({{4}, Cycle(500), {30, 200, 501, 5}}), 254);
+  data.insert(data.end(), trailing.begin(), trailing.end());
+  gif::GifDecoder decoder;
+  const Outcome expected = Decode(decoder, data, 9);
+  ASSERT_EQ(expected.result, 0);
+  for (std::size_t chunk : {1, 2, 5, 255, 256, 4096}) {
+    SCOPED_TRACE(chunk);
+    Chunked source{&data, chunk, 0, {}};
+    Rows rows;
+    auto sink = [&] { rows.emplace_back(decoder.rowBuffer.begin(), decoder.rowBuffer.begin() + 9); };
+    decoder.byteSource = gif::GifByteSource(&Chunked::Refill, &source, &source.window);
+    decoder.rowSink = gif::GifRowSink::Bind(sink);
+    decoder.imageWidth = 9;
+    EXPECT_EQ(decoder.GifDecode(), 0);
+    EXPECT_EQ(rows, expected.rows);
+    Bytes rest;  // the block terminator, then what follows the image
+    for (std::size_t i = 0; i <= trailing.size(); ++i) rest.push_back(decoder.byteSource());
+    Bytes expectedRest = {0};
+    expectedRest.insert(expectedRest.end(), trailing.begin(), trailing.end());
+    EXPECT_EQ(rest, expectedRest);
+    EXPECT_EQ(decoder.byteSource(), 0) << "an exhausted source delivers zeros";
+  }
+}
+
 // Unset hooks are harmless: the default source delivers zeros, which a
 // decode reads as a refused code size, and the default sink does nothing.
 TEST(GifEdgeCases, DefaultHooksEndTheDecodeCleanly) {

@@ -1,6 +1,7 @@
 // The descriptor and extension readers: what each consumes and what it fills.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "gif_test_support.h"
@@ -14,13 +15,13 @@ using giftest::Bytes;
 struct Reader {
   gif::GifDecoder decoder;
   Bytes stream;
-  gif::GifMemorySource source{nullptr, 0};
+  std::optional<gif::GifMemorySource> source;
   void Feed(Bytes bytes) {
     stream = std::move(bytes);
-    source = gif::GifMemorySource(stream.data(), stream.size());
-    decoder.byteSource = gif::GifByteSource::Bind(source);
+    source.emplace(stream.data(), stream.size());
+    decoder.byteSource = source->Hook();
   }
-  std::size_t Taken() const { return source.Position(); }
+  std::size_t Taken() const { return source->Position(); }
 };
 
 Bytes Cat(Bytes a, const Bytes& b) {
