@@ -1,0 +1,27 @@
+// The host simulator in-process, as a peer on a test's simulated world: it
+// reads and writes the far end of a loopback line.
+#pragma once
+
+#include "hostsim/host_io.h"
+#include "pc/sim/loopback_line.h"
+#include "pc/sim/sim_world.h"
+
+namespace hostsim {
+
+class SimHostIo final : public HostIo {
+ public:
+  SimHostIo(pc::SimPeer& peer, pc::LoopbackLine& line) : peer_(peer), line_(line) {}
+  int ReadByte(int timeout_ms) override;
+  void Write(std::string_view bytes) override { line_.PeerWrite(bytes); }
+  void Sleep(int ms) override { peer_.Sleep(static_cast<pc::Nanos>(ms) * pc::kMillisecond); }
+  std::uint64_t NowMs() override { return peer_.Now() / pc::kMillisecond; }
+  bool Connected() override { return !hung_up_; }
+  void Hangup() override;
+
+ private:
+  pc::SimPeer& peer_;
+  pc::LoopbackLine& line_;
+  bool hung_up_ = false;
+};
+
+}  // namespace hostsim
