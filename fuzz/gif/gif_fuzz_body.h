@@ -8,7 +8,8 @@
 //      earlier input, even one unwound by an exception, is exercised), with a
 //      row sink that scribbles over rowBuffer after reading it;
 //   B. with the inline fetch on a fresh decoder;
-//   C. through the hooks again with a byte source that throws part-way.
+//   C. through the hooks again with a buffered byte source that throws
+//      part-way; when it does not get to throw, the rows must match B's.
 // A and B must agree on every row; any disagreement traps.
 #pragma once
 
@@ -55,16 +56,54 @@ struct RowCheck {
   }
 };
 
-// A memory source that throws after a given number of bytes (0: never).
+// A buffered source that lends its data to the hook in windows of seven
+// bytes, as a packet source does, and throws once a given number of bytes
+// has been lent (0: never).
 struct ThrowingSource {
-  gif::GifMemorySource* memory;
+  const std::uint8_t* data;
+  std::size_t size;
   std::size_t throwAt;
-  std::size_t taken = 0;
-  std::uint8_t operator()() {
-    if (++taken == throwAt) throw Abort{};
-    return (*memory)();
+  std::size_t lent = 0;
+  bool threw = false;
+  gif::GifByteWindow window{};
+  static std::uint8_t Refill(void* context) {
+    auto* self = static_cast<ThrowingSource*>(context);
+    if (self->lent >= self->size) return 0;
+    if (self->throwAt != 0 && self->lent >= self->throwAt) {
+      self->threw = true;
+      throw Abort{};
+    }
+    const std::uint8_t* begin = self->data + self->lent;
+    const std::size_t n = std::min<std::size_t>(7, self->size - self->lent);
+    self->lent += n;
+    self->window = {begin + 1, begin + n};
+    return *begin;
   }
+  bool Exhausted() const { return lent >= size && window.next == window.end; }
 };
+
+// The block loop through the operations without arguments, over source.
+inline void WalkWithHooks(gif::GifDecoder& decoder, ThrowingSource& source) {
+  decoder.byteSource = gif::GifByteSource(&ThrowingSource::Refill, &source, &source.window);
+  decoder.ReadGifSignature();
+  if (decoder.signature.View().substr(0, 3) != "GIF") return;
+  decoder.ReadScreenDescriptor();
+  while (!source.Exhausted()) {
+    switch (decoder.byteSource()) {
+      case ',':
+        decoder.ReadImageDescriptor();
+        if (decoder.GifDecode() != 0) return;
+        break;
+      case '!':
+        decoder.SkipExtension();
+        break;
+      case ';':
+        return;
+      default:
+        break;
+    }
+  }
+}
 
 inline void RunInput(const std::uint8_t* input, std::size_t size) {
   if (size < 2) return;
@@ -107,14 +146,17 @@ inline void RunInput(const std::uint8_t* input, std::size_t size) {
 
   if (throwAtByte != 0) {
     Outcome c;
-    RowCheck check{&kept, &c, 0, false};
-    gif::GifMemorySource memory(data, size);
-    ThrowingSource source{&memory, throwAtByte};
+    RowCheck check{&kept, &c, throwAtRow, false};
+    kept.rowSink = gif::GifRowSink::Bind(check);
+    ThrowingSource source{data, size, throwAtByte};
     try {
-      gif::WalkGifStreamWith(kept, memory, gif::GifByteSource::Bind(source), gif::GifRowSink::Bind(check), {});
+      WalkWithHooks(kept, source);
     } catch (const Abort&) {
       c.aborted = true;
     }
+    Check(source.window.next <= source.window.end);
+    // Until the source fails, the rows are those of the other passes.
+    if (!source.threw) Check(c.rows == b.rows && c.hash == b.hash && c.aborted == b.aborted);
   }
 }
 

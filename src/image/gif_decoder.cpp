@@ -2,11 +2,48 @@
 
 namespace vanto::gif {
 
+namespace {
+
+// The byte source's window held in locals for the length of a decode, so the
+// loop keeps it in registers. It is written back before every call out of
+// the decoder (the source's function, the row sink), so a hook that throws
+// or looks at the source finds it exact, and read again afterwards.
+struct LocalWindow {
+  GifByteWindow* window;
+  GifByteSource::Function function;
+  void* context;
+  const std::uint8_t* next;
+  const std::uint8_t* end;
+
+  std::uint8_t operator()() {
+    if (next != end) [[likely]] return *next++;
+    window->next = next;
+    const std::uint8_t byte = function(context);
+    next = window->next;
+    end = window->end;
+    return byte;
+  }
+  void Store() const { window->next = next; }
+  void Load() {
+    next = window->next;
+    end = window->end;
+  }
+};
+
+}  // namespace
+
 std::int16_t GifDecoder::GifDecode() {
-  // Local copies of the hooks, so that the loop keeps them in registers.
-  const GifByteSource source = byteSource;
   const GifRowSink sink = rowSink;
-  return GifDecode(source, sink);
+  LocalWindow source{byteSource.window_, byteSource.function_, byteSource.context_, byteSource.window_->next,
+                     byteSource.window_->end};
+  auto rowDone = [&source, sink] {
+    source.Store();
+    sink();
+    source.Load();
+  };
+  const std::int16_t result = GifDecode(source, rowDone);
+  source.Store();
+  return result;
 }
 
 }  // namespace vanto::gif

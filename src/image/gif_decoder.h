@@ -68,6 +68,7 @@ class GifByteSource {
   }
 
  private:
+  friend class GifDecoder;
   static std::uint8_t Zero(void*) { return 0; }
   // Always empty: nothing ever advances it.
   static inline GifByteWindow noWindow_{};

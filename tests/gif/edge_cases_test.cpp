@@ -278,13 +278,28 @@ TEST(GifEdgeCases, BufferedSourcesGiveTheSameRowsAndKeepTheRest) {
 
 // Unset hooks are harmless: the default source delivers zeros, which a
 // decode reads as a refused code size, and the default sink does nothing.
-TEST(GifEdgeCases, DefaultHooksEndTheDecodeCleanly) {
+// Plain functions without arguments serve as hooks too.
+Bytes plainData;
+std::size_t plainTaken = 0;
+int plainRows = 0;
+std::uint8_t PlainByte() { return plainTaken < plainData.size() ? plainData[plainTaken++] : 0; }
+void PlainRow() { ++plainRows; }
+
+TEST(GifEdgeCases, DefaultAndPlainFunctionHooks) {
   gif::GifDecoder decoder;
   decoder.imageWidth = 4;
   EXPECT_EQ(decoder.GifDecode(), -1);
   decoder.SkipExtension();
   decoder.ReadImageDescriptor();
   EXPECT_EQ(decoder.imageWidth, 0);
+
+  plainData = PackCodes(2, {4, 0, 1, 2, 3, 0, 1, 5});
+  decoder.byteSource = gif::GifByteSource::Of<&PlainByte>();
+  decoder.rowSink = gif::GifRowSink::Of<&PlainRow>();
+  decoder.imageWidth = 3;
+  EXPECT_EQ(decoder.GifDecode(), 0);
+  EXPECT_EQ(plainRows, 2);
+  EXPECT_EQ(plainTaken, plainData.size() - 1);  // the terminator is left
 }
 
 }  // namespace
