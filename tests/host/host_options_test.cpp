@@ -1,0 +1,54 @@
+#include "host/host_options.h"
+
+#include <gtest/gtest.h>
+
+namespace host {
+namespace {
+
+TEST(HostOptions, AreTakenOutAndTheProgramKeepsItsOwn) {
+  HostOptions o;
+  std::string error;
+  ASSERT_TRUE(ParseHostOptions({"/B2400", "--com2=tcp:h:23", "--display=none", "/P2",
+                                "--drive=d:/tmp", "--video=mono", "--pace"},
+                               nullptr, o, error))
+      << error;
+  EXPECT_EQ(o.program_args, (std::vector<std::string>{"/B2400", "/P2"}));
+  EXPECT_EQ(o.com[1], "tcp:h:23");
+  EXPECT_EQ(o.display, "none");
+  ASSERT_EQ(o.drives.size(), 1u);
+  EXPECT_EQ(o.drives[0].first, 'D');
+  EXPECT_EQ(o.drives[0].second, "/tmp");
+  EXPECT_TRUE(o.mono);
+  EXPECT_TRUE(o.pace);
+}
+
+TEST(HostOptions, TheEnvironmentGivesDefaultsTheCommandLineOverrides) {
+  HostOptions o;
+  std::string error;
+  ASSERT_TRUE(ParseHostOptions({"--com1=exec:cat"}, "--com1=tcp:a:1 --display=none", o, error));
+  EXPECT_EQ(o.com[0], "exec:cat");
+  EXPECT_EQ(o.display, "none");
+}
+
+TEST(HostOptions, BadOnesAreNamed) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"--colour=red"}, "unknown option '--colour'"},
+      {{"--com5=tcp:a:1"}, "unknown option '--com5'"},
+      {{"--com1"}, "option '--com1' needs a value"},
+      {{"--drive=/tmp"}, "option '--drive' wants LETTER:PATH"},
+      {{"--video=vga"}, "option '--video' wants mono or colour"},
+  };
+  for (const Case& c : cases) {
+    HostOptions o;
+    std::string error;
+    EXPECT_FALSE(ParseHostOptions(c.args, nullptr, o, error));
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+  }
+}
+
+}  // namespace
+}  // namespace host

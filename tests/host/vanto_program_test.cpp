@@ -1,0 +1,48 @@
+// The vanto program as a user starts it: host options and their errors.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+struct Result {
+  int status = -1;
+  std::string output;
+};
+
+Result Run(const std::string& args) {
+  Result r;
+  const std::string command = std::string(VANTO_EXE) + " " + args + " 2>&1 </dev/null";
+  FILE* p = popen(command.c_str(), "r");
+  char buf[4096];
+  std::size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
+  const int status = pclose(p);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+TEST(VantoProgram, UnknownHostOptionIsNamedAndNothingStarts) {
+  const Result r = Run("--frobnicate=1 --display=none");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.output.find("unknown option '--frobnicate'"), std::string::npos) << r.output;
+}
+
+TEST(VantoProgram, ALineThatCannotBeOpenedIsReportedWithTheHostsReason) {
+  // Port 1 on this machine refuses connections; COM1 then has no UART and
+  // VANTO ends with its own message.
+  const Result r = Run("--display=none --com1=tcp:127.0.0.1:1");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.output.find("COM1 (tcp:127.0.0.1:1): "), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("refused"), std::string::npos) << r.output;
+}
+
+TEST(VantoProgram, HelpListsTheHostOptions) {
+  const Result r = Run("--help");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.output.find("--com1=LINE"), std::string::npos);
+}
+
+}  // namespace
