@@ -1,87 +1,123 @@
 #include "hostsim/session.h"
 
+#include <algorithm>
+#include <cctype>
 #include <string>
+
+#include "hostsim/call.h"
+#include "hostsim/pages.h"
 
 namespace hostsim {
 
 namespace {
-constexpr const char* kCsi = "\x1b[";
 
-std::string Colour(int fg, bool bright = false) {
-  return std::string(kCsi) + (bright ? "1;" : "0;") + std::to_string(30 + fg) + "m";
+constexpr int kLogOnAttempts = 3;
+
+struct MenuEntry {
+  const char* choice;
+  const char* title;
+  const char* what;
+  void (*run)(Call&, const SessionOptions&);
+};
+
+const MenuEntry kMenu[] = {
+    {"1", "Echo", "what you type comes back", EchoPage},
+    {"2", "Colours", "every ANSI colour pair, bold and blink", ColourPage},
+    {"3", "Cursor", "addressing, moves and erasing (ANSI)", CursorPage},
+    {"4", "VT52", "the same with VT52 sequences", Vt52Page},
+    {"5", "Queries", "what your terminal answers to ESC I and ESC [ 0 g", QueryPage},
+    {"6", "Conference", "talk with the other callers (CB)", Conference},
+    {"7", "File library", "download and upload files", FileLibrary},
+};
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
 }
 
-// Reads a line the caller types, echoing it; false when the call ends.
-bool ReadLine(HostIo& io, std::string& line, int timeout_ms = 10 * 60 * 1000) {
-  line.clear();
-  for (;;) {
-    const int b = io.ReadByte(timeout_ms);
-    if (b == kHangup || b == kTimeout) return false;
-    if (b == '\r' || b == '\n') {
-      io.Write("\r\n");
+std::string Trim(const std::string& s) {
+  const auto first = s.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+// The service says nothing until the caller shows he is there with Enter,
+// so that a log-on macro can start its waits before the first prompt.
+bool AwaitCaller(Call& call) {
+  call.Print("\r\nVANTO test service\r\nPress Enter to log on.\r\n");
+  return call.ReadLine(Call::Echo::kSilent).has_value();
+}
+
+// The prompts are plain text: a colour code after a prompt would end a
+// terminal macro's wait for it early.
+bool LogOn(Call& call, const SessionOptions& options) {
+  for (int attempt = 1; attempt <= kLogOnAttempts; ++attempt) {
+    call.Print("\r\nUser ID: ");
+    const auto user = call.ReadLine(Call::Echo::kOn);
+    if (!user) return false;
+    call.Print("Password: ");
+    const auto password = call.ReadLine(Call::Echo::kHidden);
+    if (!password) return false;
+    if (Upper(Trim(*user)) == Upper(options.user_id) && *password == options.password)
       return true;
-    }
-    if (b == 8 || b == 127) {
-      if (!line.empty()) {
-        line.pop_back();
-        io.Write("\b \b");
-      }
-      continue;
-    }
-    if (b >= 32 && b < 127 && line.size() < 78) {
-      line.push_back(static_cast<char>(b));
-      io.WriteByte(static_cast<std::uint8_t>(b));
-    }
+    if (attempt < kLogOnAttempts) call.Print("Invalid user ID or password, please try again.\r\n");
   }
+  call.HangUp("Too many failed attempts.  Goodbye.\r\n");
+  return false;
 }
 
-void Welcome(HostIo& io) {
-  io.Write(std::string(kCsi) + "2J" + kCsi + "H");
-  io.Write(Colour(6, true) + "Welcome to the VANTO test service\r\n");
-  io.Write(Colour(7) + "A stand-in for the information service, for trying VANTO out.\r\n\r\n");
+// The welcome lines, shown above the menu the first time.
+std::string Welcome(const SessionOptions& options) {
+  return "\x1b[1;36mWelcome to the VANTO test service\x1b[0m\r\n"
+         "A stand-in for the information service, for trying VANTO out.\r\n"
+         "You are logged on as \x1b[1;33m" + Upper(options.user_id) + "\x1b[0m.\r\n\r\n";
 }
 
-void Menu(HostIo& io) {
-  io.Write(Colour(3, true) + "Main menu" + Colour(7) + "\r\n");
-  io.Write(" 1 " + Colour(2, true) + "Echo" + Colour(7) + " what you type\r\n");
-  io.Write(" 2 " + Colour(2, true) + "Colours" + Colour(7) + " of the terminal\r\n");
-  io.Write(" B " + Colour(2, true) + "Bye" + Colour(7) + "\r\n");
-  io.Write("Enter choice !");
-}
-
-void Echo(HostIo& io) {
-  io.Write("Type lines; an empty line ends.\r\n");
-  std::string line;
-  while (ReadLine(io, line) && !line.empty()) io.Write("You typed: " + line + "\r\n");
-}
-
-void Colours(HostIo& io) {
-  for (int bg = 0; bg < 8; ++bg) {
-    for (int fg = 0; fg < 8; ++fg)
-      io.Write(std::string(kCsi) + std::to_string(30 + fg) + ";" + std::to_string(40 + bg) + "m Ab ");
-    io.Write(std::string(kCsi) + "0m\r\n");
+void ShowMenu(Call& call, const std::string& above) {
+  call.ClearScreen();
+  call.Print(above);
+  call.Print("\x1b[1;33mMain menu\x1b[0m\r\n\r\n");
+  for (const MenuEntry& e : kMenu) {
+    const std::string title = e.title;
+    call.Print(std::string(" ") + e.choice + "  \x1b[1;32m" + title + "\x1b[0m" +
+               std::string(title.size() < 14 ? 14 - title.size() : 1, ' ') + e.what + "\r\n");
   }
+  call.Print(" B  \x1b[1;32mBye\x1b[0m           end the call\r\n\r\n");
+}
+
+void Bye(Call& call) {
+  call.HangUp("\r\nThank you for calling the VANTO test service.\r\nConnect time " +
+              FormatDuration(call.ConnectMs()) + ".\r\n");
 }
 
 }  // namespace
 
-void RunSession(HostIo& io, const SessionOptions&) {
-  Welcome(io);
-  std::string choice;
-  for (;;) {
-    Menu(io);
-    if (!ReadLine(io, choice)) return;
-    if (choice == "1")
-      Echo(io);
-    else if (choice == "2")
-      Colours(io);
-    else if (choice == "b" || choice == "B") {
-      io.Write("Thank you for calling.\r\n");
-      io.Sleep(200);
-      io.Hangup();
+void RunSession(HostIo& io, const SessionOptions& options) {
+  Call call(io, options.idle_timeout_ms);
+  if (!AwaitCaller(call) || !LogOn(call, options)) return;
+  std::string above = Welcome(options);
+  bool redraw = true;
+  while (!call.ended()) {
+    if (redraw) ShowMenu(call, above);
+    above.clear();
+    redraw = false;
+    call.Print("Enter choice !");
+    const auto line = call.ReadLine();
+    if (!line) return;
+    const std::string choice = Upper(Trim(*line));
+    if (choice.empty()) continue;
+    if (choice == "B" || choice == "BYE" || choice == "OFF") {
+      Bye(call);
       return;
-    } else if (!choice.empty())
-      io.Write("No such choice.\r\n");
+    }
+    const auto entry = std::find_if(std::begin(kMenu), std::end(kMenu),
+                                    [&](const MenuEntry& e) { return choice == e.choice; });
+    if (entry == std::end(kMenu)) {
+      call.Print("No such choice: " + choice + "\r\n");
+      continue;
+    }
+    entry->run(call, options);
+    redraw = true;
   }
 }
 

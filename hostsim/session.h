@@ -1,18 +1,30 @@
 // The service's text session: what a caller meets after connecting.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
+#include "hostsim/file_library.h"
 #include "hostsim/host_io.h"
 
 namespace hostsim {
 
 struct SessionOptions {
+  // The account the log-on accepts.  The user ID is matched without regard
+  // to case, the password exactly.
+  std::string user_id = "GUEST";
+  std::string password = "demo";
   // The folder the file library offers for downloads and takes uploads in.
   std::string library_dir = ".";
+  // Downloads and uploads; null when this host cannot transfer files.
+  FileTransfers* transfers = nullptr;
+  // A caller who types nothing for this long is hung up on.
+  int idle_timeout_ms = 10 * 60 * 1000;
+  // Chooses who says what, and when, in the conference.
+  std::uint32_t conference_seed = 1;
 };
 
-// Runs one call from its welcome screen to the caller's hang-up or "bye".
+// Runs one call from the log-on to the caller's hang-up or "Bye".
 void RunSession(HostIo& io, const SessionOptions& options);
 
 }  // namespace hostsim

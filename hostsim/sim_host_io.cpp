@@ -2,12 +2,20 @@
 
 namespace hostsim {
 
+bool SimHostIo::CallerDroppedDtr() {
+  if (line_.dtr()) dtr_seen_ = true;
+  return dtr_seen_ && !line_.dtr();
+}
+
 int SimHostIo::ReadByte(int timeout_ms) {
   if (hung_up_) return kHangup;
-  if (!peer_.WaitFor([this] { return line_.PeerReadable(); },
-                     static_cast<pc::Nanos>(timeout_ms) * pc::kMillisecond))
-    return kTimeout;
-  return line_.PeerRead();
+  if (timeout_ms < 0) timeout_ms = 0;
+  const bool ready = peer_.WaitFor([this] { return line_.PeerReadable() || CallerDroppedDtr(); },
+                                   static_cast<pc::Nanos>(timeout_ms) * pc::kMillisecond);
+  if (!ready) return kTimeout;
+  // What the caller sent before hanging up still arrives.
+  if (line_.PeerReadable()) return line_.PeerRead();
+  return kHangup;
 }
 
 void SimHostIo::Hangup() {

@@ -15,13 +15,19 @@ class SimHostIo final : public HostIo {
   void Write(std::string_view bytes) override { line_.PeerWrite(bytes); }
   void Sleep(int ms) override { peer_.Sleep(static_cast<pc::Nanos>(ms) * pc::kMillisecond); }
   std::uint64_t NowMs() override { return peer_.Now() / pc::kMillisecond; }
-  bool Connected() override { return !hung_up_; }
+  bool Connected() override { return !hung_up_ && !CallerDroppedDtr(); }
   void Hangup() override;
 
  private:
+  // The caller's modem hangs up when his terminal lowers DTR; a DTR that
+  // was never raised (the terminal has not opened its port yet) is no call
+  // ending.
+  bool CallerDroppedDtr();
+
   pc::SimPeer& peer_;
   pc::LoopbackLine& line_;
   bool hung_up_ = false;
+  bool dtr_seen_ = false;
 };
 
 }  // namespace hostsim

@@ -1,0 +1,109 @@
+#include "hostsim/call.h"
+
+#include <algorithm>
+
+namespace hostsim {
+
+bool LineCollector::Take(std::uint8_t b, Echo mode, std::string& echo) {
+  const bool after_cr = after_cr_;
+  after_cr_ = false;
+  if (b == '\r' || (b == '\n' && !after_cr)) {
+    after_cr_ = b == '\r';
+    if (mode != Echo::kSilent) echo += "\r\n";
+    return true;
+  }
+  if (b == '\n' || (b == 0 && after_cr)) return false;  // the rest of CR LF or CR NUL
+  if (b == 8 || b == 127) {
+    if (!line_.empty()) {
+      line_.pop_back();
+      if (mode == Echo::kOn) echo += "\b \b";
+    }
+    return false;
+  }
+  if (b < 32 || b > 126 || line_.size() >= max_) return false;
+  line_.push_back(static_cast<char>(b));
+  if (mode == Echo::kOn) echo.push_back(static_cast<char>(b));
+  return false;
+}
+
+std::string LineCollector::TakeLine() {
+  std::string line = std::move(line_);
+  line_.clear();
+  return line;
+}
+
+Call::Call(HostIo& io, int idle_timeout_ms)
+    : io_(io),
+      idle_timeout_ms_(std::max(idle_timeout_ms, 1)),
+      started_ms_(io.NowMs()),
+      last_input_ms_(started_ms_) {}
+
+Call::Input Call::ReadLineFor(int wait_ms, Echo echo, std::string& line, std::size_t max_length) {
+  if (ended_) return Input::kEnded;
+  collector_.set_max_length(max_length);
+  const std::uint64_t deadline = io_.NowMs() + static_cast<std::uint64_t>(std::max(wait_ms, 0));
+  for (;;) {
+    const std::uint64_t now = io_.NowMs();
+    const std::uint64_t idle_at = last_input_ms_ + static_cast<std::uint64_t>(idle_timeout_ms_);
+    if (now >= idle_at) {
+      HangUp("\r\nNo input for a long time: the call is ended.\r\n");
+      return Input::kEnded;
+    }
+    if (now >= deadline) return Input::kTimeout;
+    const int b = io_.ReadByte(static_cast<int>(std::min(deadline, idle_at) - now));
+    if (b == kTimeout) continue;
+    if (b == kHangup) {
+      ended_ = true;
+      return Input::kEnded;
+    }
+    last_input_ms_ = io_.NowMs();
+    std::string back;
+    const bool done = collector_.Take(static_cast<std::uint8_t>(b), echo, back);
+    if (!back.empty()) io_.Write(back);
+    if (done) {
+      line = collector_.TakeLine();
+      return Input::kLine;
+    }
+  }
+}
+
+std::optional<std::string> Call::ReadLine(Echo echo, std::size_t max_length) {
+  std::string line;
+  for (;;) {
+    switch (ReadLineFor(idle_timeout_ms_, echo, line, max_length)) {
+      case Input::kLine: return line;
+      case Input::kEnded: return std::nullopt;
+      case Input::kTimeout: break;
+    }
+  }
+}
+
+bool Call::Pause() {
+  Print("Press Enter for the menu !");
+  return ReadLine(Echo::kHidden).has_value();
+}
+
+void Call::DiscardInput() {
+  while (!ended_) {
+    const int b = io_.ReadByte(0);
+    if (b == kTimeout) return;
+    if (b == kHangup) ended_ = true;
+  }
+}
+
+void Call::HangUp(std::string_view farewell) {
+  if (ended_) return;
+  io_.Write(farewell);
+  // Let the last words leave before the carrier drops.
+  io_.Sleep(200);
+  io_.Hangup();
+  ended_ = true;
+}
+
+std::string FormatDuration(std::uint64_t ms) {
+  const std::uint64_t s = ms / 1000;
+  auto two = [](std::uint64_t v) { return (v < 10 ? "0" : "") + std::to_string(v); };
+  return std::to_string(s / 3600) + ":" + two(s / 60 % 60) + ":" + two(s % 60);
+}
+
+}  // namespace hostsim

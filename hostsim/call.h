@@ -1,0 +1,90 @@
+// One caller's connection as the session's pages use it: text out, typed
+// lines in (echoed, hidden or silent), the idle time-out and hanging up.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "hostsim/host_io.h"
+
+namespace hostsim {
+
+// The service's own screen codes.
+inline constexpr std::string_view kCsi = "\x1b[";
+inline constexpr std::string_view kNormal = "\x1b[0m";
+// Home first: ESC [ 2 J on this service's terminals erases from the cursor
+// down only.
+inline constexpr std::string_view kClearScreen = "\x1b[H\x1b[2J";
+
+// Assembles a typed line from single bytes: BS and DEL rub out, CR or LF
+// ends the line (the LF of a CR LF pair, and NUL after CR, are dropped),
+// other control bytes and bytes above 126 are ignored.
+class LineCollector {
+ public:
+  enum class Echo {
+    kOn,      // every accepted character goes back
+    kHidden,  // only the end of the line goes back (passwords)
+    kSilent,  // nothing goes back
+  };
+  explicit LineCollector(std::size_t max_length = 78) : max_(max_length) {}
+  // Takes one byte; appends to `echo` what the host sends back for it.
+  // True when it ended the line, which is then in `line()`.
+  bool Take(std::uint8_t b, Echo mode, std::string& echo);
+  const std::string& line() const { return line_; }
+  void set_max_length(std::size_t max) { max_ = max; }
+  // The finished line, taken; the collector starts afresh.
+  std::string TakeLine();
+
+ private:
+  std::string line_;
+  std::size_t max_;
+  bool after_cr_ = false;
+};
+
+class Call {
+ public:
+  using Echo = LineCollector::Echo;
+  enum class Input { kLine, kTimeout, kEnded };
+
+  Call(HostIo& io, int idle_timeout_ms);
+
+  HostIo& io() { return io_; }
+  void Print(std::string_view text) { io_.Write(text); }
+  void ClearScreen() { io_.Write(kClearScreen); }
+
+  // Waits at most `wait_ms` for the caller to finish a line (a partial line
+  // is kept for the next call).  kEnded when the call is over: the caller
+  // hung up or sat idle too long (then the host has said so and hung up).
+  Input ReadLineFor(int wait_ms, Echo echo, std::string& line, std::size_t max_length = 78);
+  // A whole line; nullopt when the call is over.
+  std::optional<std::string> ReadLine(Echo echo = Echo::kOn, std::size_t max_length = 78);
+  // "Press Enter" and wait for it; false when the call is over.
+  bool Pause();
+  // Bytes the caller sent that nobody asked for yet, dropped.
+  void DiscardInput();
+
+  // Counts as the caller's activity for the idle time-out (after a long
+  // transfer, say).
+  void NoteActivity() { last_input_ms_ = io_.NowMs(); }
+
+  // Says `farewell` and drops the carrier.
+  void HangUp(std::string_view farewell);
+  bool ended() const { return ended_; }
+  // Milliseconds since the call began.
+  std::uint64_t ConnectMs() { return io_.NowMs() - started_ms_; }
+
+ private:
+  HostIo& io_;
+  int idle_timeout_ms_;
+  LineCollector collector_;
+  std::uint64_t started_ms_;
+  std::uint64_t last_input_ms_;
+  bool ended_ = false;
+};
+
+// "h:mm:ss".
+std::string FormatDuration(std::uint64_t ms);
+
+}  // namespace hostsim

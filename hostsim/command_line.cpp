@@ -1,0 +1,114 @@
+#include "hostsim/command_line.h"
+
+#include <arpa/inet.h>
+
+#include <charconv>
+
+namespace hostsim {
+
+namespace {
+
+bool TakeValue(const std::string& arg, const char* name, std::string& value) {
+  const std::string prefix = std::string(name) + "=";
+  if (arg.rfind(prefix, 0) != 0) return false;
+  value = arg.substr(prefix.size());
+  return true;
+}
+
+bool ParseNumber(const std::string& text, long long low, long long high, long long& out) {
+  const char* end = text.data() + text.size();
+  const auto [p, ec] = std::from_chars(text.data(), end, out);
+  return ec == std::errc() && p == end && !text.empty() && out >= low && out <= high;
+}
+
+bool IsLoopback(const std::string& address) {
+  in_addr a{};
+  return inet_pton(AF_INET, address.c_str(), &a) == 1 && (ntohl(a.s_addr) >> 24) == 127;
+}
+
+}  // namespace
+
+std::string UsageText() {
+  const SessionOptions defaults;
+  return "usage: vanto-hostsim [option]...\n"
+         "Plays the information service's side of the line for VANTO: listens on a TCP\n"
+         "port and serves each caller, one at a time, the service's text session.\n"
+         "  --port=N          the TCP port to listen on (2323; 0 takes any free port)\n"
+         "  --bind=ADDR       the IPv4 address to listen on (127.0.0.1)\n"
+         "  --library=DIR     the folder of the file library (the current folder)\n"
+         "  --user=ID         the user ID the log-on accepts (" + defaults.user_id + ")\n"
+         "  --password=TEXT   the password the log-on accepts (" + defaults.password + ");\n"
+         "                    required with a --bind address other than 127.x.x.x\n"
+         "  --idle=SECONDS    hang up on a caller who types nothing for this long (" +
+         std::to_string(defaults.idle_timeout_ms / 1000) + ")\n"
+         "  --seed=N          what the conference's other callers say, and when (" +
+         std::to_string(defaults.conference_seed) + ")\n"
+         "  --once            serve one caller, then end\n"
+         "  --help            this text\n";
+}
+
+bool ParseCommandLine(const std::vector<std::string>& args, ListenOptions& options,
+                      std::string& error) {
+  bool password_given = false;
+  for (const std::string& a : args) {
+    std::string v;
+    long long n = 0;
+    if (a == "--help" || a == "-h") {
+      options.help = true;
+    } else if (a == "--once") {
+      options.once = true;
+    } else if (TakeValue(a, "--port", v)) {
+      if (!ParseNumber(v, 0, 65535, n)) {
+        error = "bad port '" + v + "'";
+        return false;
+      }
+      options.port = static_cast<int>(n);
+    } else if (TakeValue(a, "--bind", v)) {
+      in_addr addr{};
+      if (inet_pton(AF_INET, v.c_str(), &addr) != 1) {
+        error = "bad address '" + v + "'";
+        return false;
+      }
+      options.bind_address = v;
+    } else if (TakeValue(a, "--library", v)) {
+      options.session.library_dir = v.empty() ? "." : v;
+    } else if (TakeValue(a, "--user", v)) {
+      if (v.empty()) {
+        error = "the user ID must not be empty";
+        return false;
+      }
+      options.session.user_id = v;
+    } else if (TakeValue(a, "--password", v)) {
+      if (v.empty()) {
+        error = "the password must not be empty";
+        return false;
+      }
+      options.session.password = v;
+      password_given = true;
+    } else if (TakeValue(a, "--idle", v)) {
+      if (!ParseNumber(v, 1, 24 * 3600, n)) {
+        error = "bad idle time '" + v + "'";
+        return false;
+      }
+      options.session.idle_timeout_ms = static_cast<int>(n * 1000);
+    } else if (TakeValue(a, "--seed", v)) {
+      if (!ParseNumber(v, 0, 0xFFFFFFFFll, n)) {
+        error = "bad seed '" + v + "'";
+        return false;
+      }
+      options.session.conference_seed = static_cast<std::uint32_t>(n);
+    } else {
+      error = "unknown option '" + a + "'";
+      return false;
+    }
+  }
+  // The default password is printed in the usage text: callers from other
+  // machines, who could fill the library with uploads, need a real one.
+  if (!password_given && !IsLoopback(options.bind_address)) {
+    error = "listening on " + options.bind_address + " needs a --password of its own";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace hostsim

@@ -1,0 +1,26 @@
+// The command line of vanto-hostsim.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "hostsim/session.h"
+
+namespace hostsim {
+
+struct ListenOptions {
+  int port = 2323;  // 0: any free port (the one taken is reported)
+  std::string bind_address = "127.0.0.1";
+  bool once = false;
+  bool help = false;
+  SessionOptions session;
+};
+
+// Reads the options after the program name; false with `error` set when one
+// is unknown or bad.
+bool ParseCommandLine(const std::vector<std::string>& args, ListenOptions& options,
+                      std::string& error);
+
+std::string UsageText();
+
+}  // namespace hostsim

@@ -1,0 +1,165 @@
+#include "hostsim/file_library.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "hostsim/call.h"
+#include "hostsim/session.h"
+
+namespace hostsim {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct LibraryFile {
+  std::string name;
+  std::uintmax_t size;
+};
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+bool SameName(const std::string& a, const std::string& b) { return Upper(a) == Upper(b); }
+
+// The regular files of the folder, by name; hidden ones are not offered.
+bool ListLibrary(const std::string& dir, std::vector<LibraryFile>& files) {
+  std::error_code ec;
+  fs::directory_iterator it(dir, ec);
+  if (ec) return false;
+  for (const auto& entry : it) {
+    const std::string name = entry.path().filename().string();
+    if (name.empty() || name[0] == '.' || !entry.is_regular_file(ec)) continue;
+    const std::uintmax_t size = entry.file_size(ec);
+    files.push_back({name, ec ? 0 : size});
+  }
+  std::sort(files.begin(), files.end(),
+            [](const LibraryFile& a, const LibraryFile& b) { return Upper(a.name) < Upper(b.name); });
+  return true;
+}
+
+void ShowFiles(Call& call, const std::vector<LibraryFile>& files) {
+  if (files.empty()) call.Print("  The library is empty.\r\n");
+  for (const LibraryFile& f : files) {
+    std::string name = f.name;
+    if (name.size() < 14) name.resize(14, ' ');
+    const std::string size = std::to_string(f.size);
+    call.Print("  " + name + std::string(size.size() < 10 ? 10 - size.size() : 0, ' ') + size +
+               "\r\n");
+  }
+}
+
+const LibraryFile* Find(const std::vector<LibraryFile>& files, const std::string& name) {
+  for (const LibraryFile& f : files)
+    if (SameName(f.name, name)) return &f;
+  return nullptr;
+}
+
+std::string Trimmed(const std::string& s) {
+  const auto first = s.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+void Outcome(Call& call, bool ok, const char* what) {
+  call.Print(std::string("\r\n") + what + (ok ? " complete.\r\n" : " failed.\r\n"));
+}
+
+void Download(Call& call, const SessionOptions& options, const std::vector<LibraryFile>& files) {
+  call.Print("File to download: ");
+  const auto answer = call.ReadLine();
+  if (!answer) return;
+  const std::string name = Trimmed(*answer);
+  if (name.empty()) return;
+  const LibraryFile* file = Find(files, name);
+  if (!file) {
+    call.Print("There is no file " + name + " in the library.\r\n");
+    return;
+  }
+  call.Print("Sending " + file->name + " (" + std::to_string(file->size) + " bytes).\r\n");
+  const fs::path path = fs::path(options.library_dir) / file->name;
+  const bool ok = options.transfers->Download(call.io(), path.string());
+  call.NoteActivity();
+  Outcome(call, ok, "Download");
+}
+
+void Upload(Call& call, const SessionOptions& options, const std::vector<LibraryFile>& files) {
+  call.Print("Name of the file to upload: ");
+  const auto answer = call.ReadLine();
+  if (!answer) return;
+  const std::string name = Upper(Trimmed(*answer));
+  if (name.empty()) return;
+  if (!IsDosFileName(name)) {
+    call.Print("That is not a file name: up to 8 characters, a dot and up to 3 more.\r\n");
+    return;
+  }
+  // Nothing in the library is overwritten: the file names are the only
+  // thing that tells callers' files apart.
+  std::error_code ec;
+  const fs::path path = fs::path(options.library_dir) / name;
+  if (Find(files, name) || fs::exists(fs::symlink_status(path, ec))) {
+    call.Print("A file named " + name + " is already in the library.\r\n");
+    return;
+  }
+  call.Print("Receiving " + name + ".\r\n");
+  const bool ok = options.transfers->Upload(call.io(), path.string());
+  call.NoteActivity();
+  Outcome(call, ok, "Upload");
+}
+
+}  // namespace
+
+bool IsDosFileName(const std::string& name) {
+  // The characters DOS allows in a name, less the ones a shell or a path
+  // would give a meaning to.
+  auto allowed = [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || std::string_view("_-!#$%&@^{}~").find(c) != std::string_view::npos;
+  };
+  const auto dot = name.find('.');
+  const std::string base = name.substr(0, dot);
+  const std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1);
+  if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
+  if (dot != std::string::npos && ext.empty()) return false;
+  return std::all_of(base.begin(), base.end(), allowed) && std::all_of(ext.begin(), ext.end(), allowed);
+}
+
+void FileLibrary(Call& call, const SessionOptions& options) {
+  for (;;) {
+    call.ClearScreen();
+    call.Print("\x1b[1;37mFile library\x1b[0m\r\n\r\n");
+    std::vector<LibraryFile> files;
+    if (!ListLibrary(options.library_dir, files)) {
+      call.Print("The file library is not available just now.\r\n\r\n");
+      call.Pause();
+      return;
+    }
+    ShowFiles(call, files);
+    call.Print("\r\n");
+    if (!options.transfers) {
+      call.Print("File transfers are not available on this host.\r\n\r\n");
+      call.Pause();
+      return;
+    }
+    call.Print(" D  Download a file\r\n U  Upload a file\r\n M  Main menu\r\n\r\nEnter choice !");
+    const auto line = call.ReadLine();
+    if (!line) return;
+    const std::string choice = Upper(Trimmed(*line));
+    if (choice == "D")
+      Download(call, options, files);
+    else if (choice == "U")
+      Upload(call, options, files);
+    else if (choice == "M" || choice.empty())
+      return;
+    else
+      call.Print("No such choice: " + choice + "\r\n");
+    if (call.ended() || !call.Pause()) return;
+  }
+}
+
+}  // namespace hostsim
