@@ -1,18 +1,129 @@
-// The B Plus packet layer.
+// The B Plus packet layer: framing, quoting and checks, acknowledgements,
+// up to two packets in flight, re-synchronisation with the host,
+// retransmission, failure packets, the abort watch and the transfer timer.
+//
+// The host leads every exchange; this side answers.  One sequence counter
+// serves both directions.  Messages go to the transfer window's message
+// line and counters to its fields; with the window closed (a picture in
+// packets) nothing is drawn.
 #pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "bplus/check.h"
+#include "bplus/quoting.h"
 
 namespace vanto {
 
 struct App;
+struct TransferStats;
+
+// Byte values of the protocol.
+namespace bp {
+constexpr std::uint8_t kEtx = 0x03, kEnq = 0x05, kDle = 0x10, kXon = 0x11, kXoff = 0x13,
+                       kNak = 0x15, kWack = ';', kLead = 'B';
+}  // namespace bp
+
+// Why the last operation failed.
+enum BPlusError : std::uint8_t { kErrNone = 0, kErrFailure = 1, kErrAborted = 2, kErrTimeout = 3 };
+
+struct SendSlotRecord {
+  int seq = 0;          // sequence number it went out with
+  int lastIndex = 0;    // data byte count - 1
+  std::array<std::uint8_t, 1033> data{};  // type letter first
+};
 
 class BPlus {
  public:
+  static constexpr int kRxBufferSize = 1034;
+  static constexpr int kSlotCount = 3;
+  static constexpr int kMaxErrors = 10;
+  static constexpr std::uint32_t kReadAttempts = 30, kAbortingReadAttempts = 10;
+
   explicit BPlus(App& app);
   void Init();
+
+  // --- Entry points --------------------------------------------------------
+  // The reply to ENQ: back to plain B, out of the aborting state, and
+  // DLE + + DLE 0 on the line.
   void AnswerEnquiry();
+  void ResetProtocol();
+  void ResetTransfer();
+
+  // --- Receiving -------------------------------------------------------------
+  // One packet into RxBuffer; `leadSeen`: DLE 'B' already read.  Never
+  // acknowledges: the caller sends SendAck once it has dealt with it.
+  bool ReadPacket(bool leadSeen, bool noRetry);
+  // The same for picture streams: no messages or fields, no special WACK,
+  // a tone after each NAK.
+  bool ReadPacketQuiet();
+  void SendAck();
+  void SendNak();
+
+  // --- Sending ---------------------------------------------------------------
+  // Sends SendSlot[nextSlot], prepared by the caller, waiting first while
+  // the window is full.
+  bool SendPacket(int lastIndex);
+  bool AwaitAck();
+  bool AwaitAllAcks();
+  // 'F' and the text (reason letter first); the layer is aborting from now
+  // until the next enquiry.
+  void SendFailurePacket(std::string_view text);
+  // -1 on time-out, 'B' when the host is sending a packet, or the digit of
+  // the acknowledgement the host repeated twice.
+  int ResyncWithHost();
+
+  // --- Line bytes -----------------------------------------------------------
+  bool ReadLineByte();
+  bool ReadDataByte();
+  void SendLineByte(std::uint8_t b);
+  void SendQuotedByte(std::uint8_t b);
+
+  // 0, 1 (Esc pressed) or 2 (carrier lost).
+  int CheckAbort();
+
+  void AddQuoteSet(const QuoteSet& set) { QuoteTable.AddQuoteSet(set); }
+  void ClearQuoteTable() { QuoteTable.Clear(); }
+
+  void StartTransferTimer();
+  std::int32_t TransferSeconds();
+
+  // --- State -------------------------------------------------------------------
+  std::array<std::uint8_t, kRxBufferSize> RxBuffer{};
+  int rxLength = 0;
+  std::array<SendSlotRecord, kSlotCount> SendSlot{};
+  int oldestSlot = 0, nextSlot = 0;
+  int outstanding = 0;
+  int sendWindow = 1;
+  int recoveryLevel = 0;
+  int seqNum = 0;
+  int packetSize = 512;
+  bool bPlusActive = false;
+  bool useCrc = false;
+  vanto::QuoteTable QuoteTable;
+  std::uint8_t errorCode = kErrNone;
+  bool aborting = false;
+  int abortPresses = 0;
+  bool abortRequested = false;
+  bool packetPending = false;
+  int lastByte = 0;
+  bool lastQuoted = false;
 
  private:
+  bool RunReadMachine(bool leadSeen, bool noRetry, bool quiet);
+  // Sends the slot's packet again or for the first time.
+  void TransmitSlot(int k);
+  // The oldest `count` slots are acknowledged.
+  void ReleaseSlots(int count);
+  void Message(std::string_view text);
+  void Show(int field, std::int32_t value);
+  TransferStats& stats();
+
   App& app_;
+  bool quiet_ = false;  // inside ReadPacketQuiet: no messages, no fields
+  std::uint32_t timerStart_ = 0;
 };
 
 }  // namespace vanto

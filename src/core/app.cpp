@@ -1,6 +1,7 @@
 #include "core/app.h"
 
 #include "bplus/packets.h"
+#include "bplus/params.h"
 #include "bplus/transfer.h"
 #include "bplus/transfer_window.h"
 #include "core/capture.h"
@@ -35,6 +36,7 @@ App::App(pc::Machine& m, std::vector<std::string> args)
       split(std::make_unique<SplitScreen>(*this)),
       shell(std::make_unique<DosShell>(*this)),
       bplus(std::make_unique<BPlus>(*this)),
+      params(std::make_unique<Params>(*this)),
       transfer(std::make_unique<Transfer>(*this)),
       transferWindow(std::make_unique<TransferWindow>(*this)),
       pictures(std::make_unique<Pictures>(*this)) {}

@@ -31,6 +31,7 @@ class DosShell;
 class Emulator;
 class Scrollback;
 class BPlus;
+class Params;
 class Transfer;
 class TransferWindow;
 class Pictures;
@@ -79,6 +80,7 @@ struct App {
   std::unique_ptr<SplitScreen> split;
   std::unique_ptr<DosShell> shell;
   std::unique_ptr<BPlus> bplus;
+  std::unique_ptr<Params> params;
   std::unique_ptr<Transfer> transfer;
   std::unique_ptr<TransferWindow> transferWindow;
   std::unique_ptr<Pictures> pictures;

@@ -1,0 +1,89 @@
+#include "bplus/params.h"
+
+#include <algorithm>
+
+#include "bplus/packets.h"
+#include "core/app.h"
+
+namespace vanto {
+
+Params::Params(App& app) : app_(app) {}
+
+void Params::ResetAgreed() {
+  agreedBlockSize = 4;
+  agreedCheckMethod = 0;
+  agreedResume = 0;
+  agreedWindow = 0;
+}
+
+void Params::ProcessParams() {
+  BPlus& b = *app_.bplus;
+  quoteSetInUse = DefaultQuoteSet;
+  // A short packet reads as if its missing bytes were 0.
+  const int from = std::clamp(b.rxLength, 0, BPlus::kRxBufferSize);
+  std::fill(b.RxBuffer.begin() + from, b.RxBuffer.begin() + std::max(from, 513), 0);
+  const auto& rx = b.RxBuffer;
+  host.windowReceive = rx[kWindowReceive];
+  host.blockSize = rx[kBlockSize];
+  host.checkMethod = rx[kCheckMethod];
+  std::copy_n(rx.begin() + kQuoteSet, host.quoteSet.size(), host.quoteSet.begin());
+  host.hasQuoteSet = b.rxLength >= 14;
+  host.downloadResume = rx[kDownloadResume];
+
+  // Until both sides agree, quote every control byte, so that our reply
+  // survives whatever the host needs quoted.
+  b.AddQuoteSet(FullQuoteSet);
+  if (!SendOurParams()) return;
+
+  agreedBlockSize = std::min(host.blockSize, ourBlockSize);
+  if (agreedBlockSize == 0) agreedBlockSize = 4;
+  agreedCheckMethod = std::min<std::uint8_t>(host.checkMethod, 1);
+  agreedResume = std::min<std::uint8_t>(host.downloadResume, 1);
+  agreedWindow = std::min<std::uint8_t>(host.windowReceive, 1);
+  b.packetSize = agreedBlockSize * 128;
+  b.bPlusActive = true;
+  b.useCrc = agreedCheckMethod == 1;
+  if (agreedWindow != 0) b.sendWindow = 2;
+
+  // We quote the union of our own set and the host's.
+  b.ClearQuoteTable();
+  b.AddQuoteSet(quoteSetInUse);
+  if (host.hasQuoteSet) b.AddQuoteSet(host.quoteSet);
+  b.StartTransferTimer();
+}
+
+bool Params::SendOurParams() {
+  BPlus& b = *app_.bplus;
+  auto& data = b.SendSlot[b.nextSlot].data;
+  data[0] = '+';
+  data[kWindowSend] = 1;
+  data[kWindowReceive] = 1;
+  data[kBlockSize] = ourBlockSize;
+  data[kCheckMethod] = 1;
+  data[5] = 1;
+  data[6] = 0;
+  std::copy(quoteSetInUse.begin(), quoteSetInUse.end(), data.begin() + kQuoteSet);
+  data[kDownloadResume] = 1;
+  data[kUploadResume] = 0;
+  data[kFileInfo] = 1;
+  const bool ok = b.SendPacket(kOurLength - 1) && b.AwaitAllAcks();
+  b.StartTransferTimer();
+  return ok;
+}
+
+bool Params::NegotiatePictureStream() {
+  BPlus& b = *app_.bplus;
+  if (b.aborting) return false;
+  b.ResetTransfer();
+  if (!b.ReadLineByte() || b.lastByte != bp::kLead) return false;
+  if (!b.ReadPacket(true, false)) return false;
+  if (b.RxBuffer[0] == '+') {
+    ProcessParams();
+    return true;  // also when our reply failed: the picture goes on in plain B
+  }
+  b.SendFailurePacket("NUnknown Packet Type");
+  b.errorCode = kErrFailure;
+  return false;
+}
+
+}  // namespace vanto

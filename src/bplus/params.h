@@ -1,0 +1,58 @@
+// Transport-parameter negotiation: the host's '+' packet says what it can
+// do, ours answers, and both sides switch to what they have in common
+// (block size, check method, send-ahead, quoting, download resume).
+#pragma once
+
+#include <cstdint>
+
+#include "bplus/quoting.h"
+
+namespace vanto {
+
+struct App;
+
+// What the host's '+' packet offered.
+struct HostParams {
+  std::uint8_t windowReceive = 0;
+  std::uint8_t blockSize = 0;
+  std::uint8_t checkMethod = 0;
+  QuoteSet quoteSet{};
+  bool hasQuoteSet = false;
+  std::uint8_t downloadResume = 0;
+};
+
+class Params {
+ public:
+  // Packet data indexes of a '+' packet.
+  static constexpr int kWindowSend = 1, kWindowReceive = 2, kBlockSize = 3, kCheckMethod = 4,
+                       kQuoteSet = 7, kDownloadResume = 15, kUploadResume = 16, kFileInfo = 17;
+  static constexpr int kOurLength = 18;
+
+  explicit Params(App& app);
+
+  // Acts on the '+' packet just read into RxBuffer.  Success shows as
+  // bPlusActive.
+  void ProcessParams();
+  // Our '+' packet; true when it was acknowledged.
+  bool SendOurParams();
+  // After a DLE at the start of a picture stream.
+  bool NegotiatePictureStream();
+
+  // Back to the values of plain B.
+  void ResetAgreed();
+
+  // 1 at 300 baud, 4 at 1200, 8 otherwise (chosen by ResetTransfer).
+  std::uint8_t ourBlockSize = 8;
+  QuoteSet quoteSetInUse = DefaultQuoteSet;
+  HostParams host;
+
+  std::uint8_t agreedBlockSize = 4;
+  std::uint8_t agreedCheckMethod = 0;
+  std::uint8_t agreedResume = 0;
+  std::uint8_t agreedWindow = 0;
+
+ private:
+  App& app_;
+};
+
+}  // namespace vanto

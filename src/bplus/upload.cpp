@@ -1,0 +1,78 @@
+// Uploads: the file in data packets, then our transfer complete.
+#include <algorithm>
+
+#include "bplus/packets.h"
+#include "bplus/transfer.h"
+#include "bplus/transfer_window.h"
+#include "core/app.h"
+#include "pc/machine.h"
+
+namespace vanto {
+
+bool Transfer::Upload(const std::string& name) {
+  BPlus& b = *app_.bplus;
+  TransferWindow& w = *app_.transferWindow;
+  TransferStats& s = w.stats;
+  pc::DosFileSystem& dos = app_.machine.dos();
+  transferFileName = name;
+
+  // No acknowledgement for the host's transfer packet: our first data
+  // packet follows it directly.
+  if (dos.Open(name, pc::DosAccess::kRead, file_) != pc::kDosOk) {
+    w.ShowField(FieldMessage, "File not found");
+    b.SendFailurePacket("MFile not found");
+    return false;
+  }
+  fileOpen_ = true;
+  std::uint32_t size = 0;
+  dos.Size(file_, size);
+  s.remainingUp = static_cast<std::int32_t>(std::min<std::uint32_t>(size, INT32_MAX));
+  w.ShowNumber(FieldRemainSent, s.remainingUp);
+
+  for (;;) {
+    auto& data = b.SendSlot[b.nextSlot].data;
+    data[0] = 'N';
+    std::size_t done = 0;
+    const std::size_t want = std::min<std::size_t>(static_cast<std::size_t>(b.packetSize), data.size() - 1);
+    const bool readOk = dos.Read(file_, data.data() + 1, want, done) == pc::kDosOk;
+    const int n = readOk ? static_cast<int>(done) : -1;
+
+    if (n > 0) {
+      if (!b.SendPacket(n)) {  // the packet layer has said why
+        CloseFile();
+        return false;
+      }
+      s.dataSent += n;
+      s.fileSent += n;
+      s.remainingUp -= n;
+      w.ShowNumber(FieldDataSent, s.dataSent);
+      w.ShowNumber(FieldFileSent, s.fileSent);
+      w.ShowNumber(FieldRemainSent, s.remainingUp);
+      const std::int32_t e = b.TransferSeconds();
+      s.elapsed = e;
+      w.ShowNumber(FieldElapsed, e);
+      w.ShowField(FieldMessage, "");
+      ShowRates(s.charsSent, s.dataSent, e);
+      if (e > 0 && s.dataRate > 0) {
+        s.timeLeft = s.remainingUp / s.dataRate;
+        w.ShowNumber(FieldTimeLeft, s.timeLeft);
+      }
+    } else if (n < 0) {
+      w.ShowField(FieldMessage, "Disk Read Error - aborting");
+      b.SendFailurePacket("EFile read failure");
+      CloseFile();
+      return false;
+    } else {
+      w.ShowField(FieldMessage, "Closing Transfer");
+      data[0] = 'T';
+      data[1] = 'C';
+      const bool sent = b.SendPacket(1);
+      CloseFile();
+      if (!sent || !b.AwaitAllAcks()) return false;
+      w.ShowField(FieldMessage, "*** Transfer Complete ***");
+      return true;
+    }
+  }
+}
+
+}  // namespace vanto

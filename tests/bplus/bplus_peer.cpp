@@ -1,0 +1,149 @@
+#include "bplus_peer.h"
+
+namespace vanto::test {
+
+std::uint8_t RefChecksum(std::string_view covered) {
+  unsigned c = 0;
+  for (unsigned char b : covered) {
+    c <<= 1;
+    if (c > 255) c = (c & 255) + 1;
+    c += b;
+    if (c > 255) c = (c & 255) + 1;
+  }
+  return static_cast<std::uint8_t>(c);
+}
+
+std::uint16_t RefCrc(std::string_view bytes) {
+  std::uint16_t crc = 0xFFFF;
+  for (unsigned char b : bytes) {
+    crc ^= static_cast<std::uint16_t>(b << 8);
+    for (int i = 0; i < 8; ++i)
+      crc = static_cast<std::uint16_t>((crc & 0x8000) ? (crc << 1) ^ 0x1021 : crc << 1);
+  }
+  return crc;
+}
+
+std::string HostFraming::Quote(std::uint8_t b) const {
+  if (!quoted.count(b)) return std::string(1, static_cast<char>(b));
+  const char letter = static_cast<char>(b < 0x80 ? b + 0x40 : b - 0x20);
+  return std::string{kDle, letter};
+}
+
+std::string HostFraming::Packet(int seq, std::string_view data) const {
+  const char digit = static_cast<char>('0' + seq);
+  std::string covered = std::string(1, digit) + std::string(data) + kEtx;
+  std::string out{kDle, 'B', digit};
+  for (unsigned char b : data) out += Quote(b);
+  out += kEtx;
+  if (crc) {
+    const std::uint16_t c = RefCrc(covered);
+    out += Quote(static_cast<std::uint8_t>(c >> 8));
+    out += Quote(static_cast<std::uint8_t>(c));
+  } else {
+    out += Quote(RefChecksum(covered));
+  }
+  return out;
+}
+
+std::string HostFraming::BadPacket(int seq, std::string_view data) const {
+  std::string good = Packet(seq, data);
+  // Spoil the last check byte; keep it clear of the control bytes.
+  char& last = good.back();
+  last = static_cast<char>(last == 'x' ? 'y' : 'x');
+  return good;
+}
+
+std::string Ack(int seq) { return std::string{kDle, static_cast<char>('0' + seq)}; }
+
+std::optional<std::uint8_t> UnitReader::Next(Unit& u) {
+  auto b = next_();
+  if (b) u.raw.push_back(static_cast<char>(*b));
+  return b;
+}
+
+std::optional<Unit> UnitReader::Read(bool crc) {
+  Unit u;
+  auto b = Next(u);
+  if (!b) return std::nullopt;
+  if (*b == kNak) return u.kind = Unit::kNak, u;
+  if (*b == kEnq) return u.kind = Unit::kEnq, u;
+  if (*b != kDle) return u.kind = Unit::kStray, u;
+  auto x = Next(u);
+  u.kind = Unit::kIncomplete;
+  if (!x) return u;
+  if (*x >= '0' && *x <= '9') {
+    u.kind = Unit::kAck;
+    u.seq = *x - '0';
+    return u;
+  }
+  if (*x == ';') return u.kind = Unit::kWack, u;
+  if (*x != 'B') return u.kind = Unit::kStray, u;
+  auto digit = Next(u);
+  if (!digit) return u;
+  u.seq = *digit - '0';
+  // Data up to an ETX that came unquoted; any DLE x is decoded.
+  for (;;) {
+    auto c = Next(u);
+    if (!c) return u;
+    if (*c == kEtx) break;
+    if (*c == kDle) {
+      auto m = Next(u);
+      if (!m) return u;
+      c = static_cast<std::uint8_t>(*m < 0x60 ? (*m & 0x1F) : (*m & 0x1F) + 0x80);
+    }
+    u.data.push_back(static_cast<char>(*c));
+  }
+  auto checkByte = [&]() -> std::optional<std::uint8_t> {
+    auto c = Next(u);
+    if (c && *c == kDle) {
+      auto m = Next(u);
+      if (!m) return std::nullopt;
+      return static_cast<std::uint8_t>(*m < 0x60 ? (*m & 0x1F) : (*m & 0x1F) + 0x80);
+    }
+    return c;
+  };
+  const std::string covered = std::string(1, static_cast<char>(*digit)) + u.data + kEtx;
+  if (crc) {
+    auto hi = checkByte();
+    auto lo = hi ? checkByte() : std::nullopt;
+    if (!lo) return u;
+    u.checkOk = ((*hi << 8) | *lo) == RefCrc(covered);
+  } else {
+    auto c = checkByte();
+    if (!c) return u;
+    u.checkOk = *c == RefChecksum(covered);
+  }
+  u.kind = Unit::kPacket;
+  return u;
+}
+
+std::vector<Unit> ParseUnits(std::string_view bytes, bool crc) {
+  std::size_t i = 0;
+  UnitReader reader([&]() -> std::optional<std::uint8_t> {
+    if (i >= bytes.size()) return std::nullopt;
+    return static_cast<std::uint8_t>(bytes[i++]);
+  });
+  std::vector<Unit> units;
+  while (auto u = reader.Read(crc)) units.push_back(*u);
+  return units;
+}
+
+std::optional<Unit> HostPeer::Next(bool crc, pc::Nanos timeout) {
+  UnitReader reader([&]() -> std::optional<std::uint8_t> {
+    if (!peer_.WaitFor([&] { return line_.PeerReadable(); }, timeout)) return std::nullopt;
+    return line_.PeerRead();
+  });
+  return reader.Read(crc);
+}
+
+std::optional<Unit> HostPeer::NextOf(Unit::Kind kind, bool crc, pc::Nanos timeout) {
+  const pc::Nanos until = peer_.Now() + timeout;
+  while (peer_.Now() < until) {
+    auto u = Next(crc, until - peer_.Now());
+    if (!u) return std::nullopt;
+    if (u->kind == kind) return u;
+  }
+  return std::nullopt;
+}
+
+}  // namespace vanto::test
