@@ -229,6 +229,9 @@ void SimWorld::RunWithoutProgram(StopCondition stop) {
     if (stop.done && stop.done()) return;
     if (machine_) FeedKeys(*machine_);
     RunDuePeers();
+    // What the peers just did may be what the test waits for: stop before
+    // any time is skipped.
+    if (stop.done && stop.done()) return;
     if (now() >= stop.at) return;
     const Nanos next = std::min(stop.at, NextOutsideEvent());
     if (next <= now()) continue;  // a peer became due while others ran
