@@ -1,0 +1,65 @@
+#include "hostsim/command_line.h"
+
+#include <gtest/gtest.h>
+
+namespace hostsim {
+namespace {
+
+TEST(CommandLineTest, ReadsEveryOption) {
+  ListenOptions o;
+  std::string error;
+  ASSERT_TRUE(ParseCommandLine({"--port=0", "--bind=127.0.0.2", "--library=/tmp/lib", "--user=ME",
+                                "--password=pw", "--idle=90", "--seed=42", "--once"},
+                               o, error))
+      << error;
+  EXPECT_EQ(o.port, 0);
+  EXPECT_EQ(o.bind_address, "127.0.0.2");
+  EXPECT_EQ(o.session.library_dir, "/tmp/lib");
+  EXPECT_EQ(o.session.user_id, "ME");
+  EXPECT_EQ(o.session.password, "pw");
+  EXPECT_EQ(o.session.idle_timeout_ms, 90000);
+  EXPECT_EQ(o.session.conference_seed, 42u);
+  EXPECT_TRUE(o.once);
+  EXPECT_FALSE(o.help);
+}
+
+TEST(CommandLineTest, RefusesBadValues) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{"--port=65536"}, "bad port '65536'"},
+      {{"--port=12x"}, "bad port '12x'"},
+      {{"--port="}, "bad port ''"},
+      {{"--bind=localhost"}, "bad address 'localhost'"},
+      {{"--idle=0"}, "bad idle time '0'"},
+      {{"--user="}, "the user ID must not be empty"},
+      {{"--password="}, "the password must not be empty"},
+      {{"--frobnicate"}, "unknown option '--frobnicate'"},
+      // The default password is public: beyond this machine it must be set.
+      {{"--bind=0.0.0.0"}, "listening on 0.0.0.0 needs a --password of its own"},
+  };
+  for (const Case& c : cases) {
+    ListenOptions o;
+    std::string error;
+    EXPECT_FALSE(ParseCommandLine(c.args, o, error)) << c.args[0];
+    EXPECT_EQ(error, c.error);
+  }
+  ListenOptions o;
+  std::string error;
+  EXPECT_TRUE(ParseCommandLine({"--bind=0.0.0.0", "--password=long-and-private"}, o, error));
+}
+
+TEST(CommandLineTest, HelpListsTheOptions) {
+  ListenOptions o;
+  std::string error;
+  ASSERT_TRUE(ParseCommandLine({"--help"}, o, error));
+  EXPECT_TRUE(o.help);
+  for (const char* option : {"--port=", "--bind=", "--library=", "--user=", "--password=",
+                             "--idle=", "--seed=", "--once", "--help"})
+    EXPECT_NE(UsageText().find(option), std::string::npos) << option;
+}
+
+}  // namespace
+}  // namespace hostsim
