@@ -1,5 +1,7 @@
-// The terminal emulator: VT100-style and VT52 sequences, colours, the host
-// queries, the hand-over to picture reception.
+// The terminal emulator: VT100-style CSI sequences and VT52 letters on the
+// 80 x 24 terminal window, the text colours the host selects, the answers to
+// the host's identification and picture-capability queries, and the
+// hand-over of the screen to on-line picture reception.
 #pragma once
 
 #include <cstdint>
@@ -7,28 +9,112 @@
 #include <string>
 #include <string_view>
 
+#include "pc/kit/screen_kit.h"
+
 namespace vanto {
 
 struct App;
 
+// The characters that end an escape sequence: blank and the letters.
+constexpr bool IsSequenceFinal(std::uint8_t b) {
+  return b == ' ' || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
+}
+
+// ANSI colour number (0-7) to PC colour number.
+inline constexpr std::uint8_t kAnsiColourMap[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// What the picture-capability enquiry is answered with, 49 bytes each.
+inline constexpr std::string_view kPictureReplyOn =
+    "#87a;1;0,320,200,4,0;0,640,200,2,2;0,640,350,4,2\r";
+inline constexpr std::string_view kPictureReplyOff =
+    "#87a;0;0,320,200,4,0;0,640,200,2,2;0,640,350,4,2\r";
+
+inline constexpr std::string_view kDefaultIdString = "#CM1,VANTO8.9,CC,CA,AC,GH,GM,GF,PB,DT,+";
+
+// A parameter text read as one signed decimal integer of 16 bits; false
+// when it is empty or not such a number ("5;10", "1x", "99999").
+bool ReadInteger(std::string_view text, int& value);
+
 class Emulator {
  public:
+  static constexpr std::size_t kEscapeCapacity = 255;
+  static constexpr std::size_t kIdCapacity = 80;
+  static constexpr int kRenditionValues = 9;
+  // A host that echoes its own queries back makes the reply's echo start
+  // the next reply from inside the first; past this depth such sequences
+  // are dropped instead of nesting further.
+  static constexpr int kMaxDispatchDepth = 8;
+  // Seconds to wait for each byte that follows ESC G and ESC Y.
+  static constexpr std::uint32_t kFollowTimeout = 5;
+
   explicit Emulator(App& app);
+
+  // Program initialisation: window, colours, collecting state, picture hooks.
   void InitTerminal();
+  // true: this emulator becomes the output hooks ("VT100/52"); false: the
+  // serial driver's plain teletype hooks ("DumbTTY").
   void SelectEmulation(bool on);
   void EmulateChar(std::uint8_t b);
   void EmulateString(std::string_view s);
+  // Acts on one complete sequence, ESC included.
+  void DispatchSequence(std::string sequence);
+
+  // Clears from the cursor to the end of the window; the cursor stays.
+  void EraseToEnd();
+  // Clears from the top of the window through the cursor; the cursor stays.
+  void EraseFromStart();
+  // ESC [ P m: `parameters` is P.
+  void SelectRendition(std::string_view parameters);
+  void ApplyRenditionCode(int v);
+
+  // ESC I: the identification string, then its byte sum in decimal and CR.
+  void SendIdentification();
+  // ESC [ P g, by the character before the final ('0' enquiry, '1' picture).
+  void PictureQuery(char kind);
+  // ESC G H / ESC G M: an on-line run-length picture.
+  void RunRlePicture(bool highRes);
+
   // Sets textColour and backColour and the console attribute from them.
   void SetColours(std::uint8_t text, std::uint8_t back);
-  // The console attribute for the present colours.
+  // The console attribute for the present colours (blink bit included).
   std::uint8_t CurrentAttr() const;
+  // The attribute of blanked lines: no blink bit.
+  std::uint8_t BlankLineAttr() const;
+  void ApplyConsoleAttr();
 
+  struct CursorPosition {
+    int column = 1, row = 1;
+  };
+
+  // The terminal window in screen columns and rows.
+  pc::Rect TermWindow{1, 1, 80, 24};
+  // The same edges one by one.
   int TermLeft = 1, TermTop = 1, TermRight = 80, TermBottom = 24;
-  std::uint8_t textColour = 7;
-  std::uint8_t backColour = 0;
+  std::uint8_t textColour = 7;  // bits 0-3 colour, 16 = blink
+  std::uint8_t backColour = 0;  // 0-7
+  CursorPosition savedCursor;
+  bool inEscape = false;
+  std::string EscapeBuffer;
+  bool sgrColourSeen = false;
+  std::function<void()> GifPictureHook;
+  std::function<bool(bool highRes)> RlePictureHook;
+  std::string idString{kDefaultIdString};
 
  private:
+  void DispatchCsi(std::string_view s);
+  void DispatchVt52(std::uint8_t last);
+  void CursorPositionCsi(std::string_view s, std::string_view p);
+  void StepCursor(int n, int dColumn, int dRow);
+  void DirectCursorAddress();
+  void PictureStart();
+  // Before a byte is drawn: the window's top row goes to the scrollback
+  // when this byte will scroll it away.
+  void HandOverTopRowIfScrolling(std::uint8_t b);
+  // After a picture: text screen, window, attribute and saved screen back.
+  void RestoreTerminalScreen(pc::HeapBlock& saved, bool wasSaved, const pc::CursorState& cursor);
+
   App& app_;
+  int dispatchDepth_ = 0;
 };
 
 }  // namespace vanto

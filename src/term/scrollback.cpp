@@ -1,10 +1,78 @@
 #include "term/scrollback.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "core/app.h"
+#include "pc/machine.h"
+
 namespace vanto {
 
+namespace {
+constexpr std::size_t kRowBytes = 2 * Scrollback::kColumns;
+
+// Trailing blanks and control characters do not make two lines differ.
+std::string_view TrimTrailing(std::string_view s) {
+  while (!s.empty() && static_cast<std::uint8_t>(s.back()) <= 32) s.remove_suffix(1);
+  return s;
+}
+}  // namespace
+
 Scrollback::Scrollback(App& app) : app_(app) {}
-bool Scrollback::CreateScrollback() { return scrollbackReady = false; }
-void Scrollback::PushScrollbackLine(std::string_view) {}
-void Scrollback::ViewScrollback() {}
+
+std::uint8_t* Scrollback::Row(int r) const {
+  return ScrollbackBuffer.as<std::uint8_t>() + static_cast<std::size_t>(r - 1) * kRowBytes;
+}
+
+void Scrollback::BlankRow(int r) {
+  std::uint8_t* p = Row(r);
+  for (int x = 0; x < kColumns; ++x) {
+    p[2 * x] = ' ';
+    p[2 * x + 1] = scrollbackAttr;
+  }
+}
+
+bool Scrollback::CreateScrollback() {
+  scrollbackReady = false;
+  ScrollbackBuffer.Reset();
+  rows_ = 0;
+  scrollbackNext = 1;
+  const int n = app_.settings.scrollbackLines;
+  if (n <= 0) return false;
+  ScrollbackBuffer = pc::HeapBlock(app_.machine.heap(), kRowBytes * static_cast<std::size_t>(n));
+  if (!ScrollbackBuffer) return false;
+  rows_ = n;
+  for (int r = 1; r <= rows_; ++r) BlankRow(r);
+  return scrollbackReady = true;
+}
+
+std::string Scrollback::ReadScrollbackRow(int r) const {
+  if (!scrollbackReady || r < 1 || r > rows_) return {};
+  std::string s(kColumns, ' ');
+  const std::uint8_t* p = Row(r);
+  for (int x = 0; x < kColumns; ++x) s[static_cast<std::size_t>(x)] = static_cast<char>(p[2 * x]);
+  return s;
+}
+
+void Scrollback::PushScrollbackLine(std::string_view line) {
+  if (!scrollbackReady) return;
+  const std::string prev = scrollbackNext < 2 ? std::string() : ReadScrollbackRow(scrollbackNext - 1);
+  // A line that repeats the last one stored (a run of empty lines, say) is
+  // kept once.
+  if (TrimTrailing(prev) == TrimTrailing(line)) return;
+  std::uint8_t* p = Row(scrollbackNext);
+  const int n = std::min<int>(static_cast<int>(line.size()), kColumns);
+  for (int x = 0; x < n; ++x) {
+    p[2 * x] = static_cast<std::uint8_t>(line[static_cast<std::size_t>(x)]);
+    p[2 * x + 1] = scrollbackAttr;
+  }
+  if (scrollbackNext < rows_) {
+    ++scrollbackNext;
+    return;
+  }
+  // Full: the oldest line goes, and the last row stays blank.
+  std::memmove(Row(1), Row(2), kRowBytes * static_cast<std::size_t>(rows_ - 1));
+  BlankRow(rows_);
+}
 
 }  // namespace vanto

@@ -1,7 +1,12 @@
-// The scrollback buffer: lines that scroll off the top of the terminal.
+// The scrollback buffer: lines that scroll off the top of the terminal
+// window, kept in a grid of character cells for the viewer and the dump.
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <string_view>
+
+#include "pc/heap.h"
 
 namespace vanto {
 
@@ -9,14 +14,38 @@ struct App;
 
 class Scrollback {
  public:
+  static constexpr int kColumns = 80;
+  static constexpr int kPage = 24;  // rows the viewer shows
+  static constexpr std::uint8_t scrollbackAttr = 15;  // every cell: bright white on black
+
   explicit Scrollback(App& app);
+
+  // Start-up: the grid of `scrollbackLines` rows; false (and the program
+  // runs without scrollback) when that is 0 or the memory is not there.
   bool CreateScrollback();
+  // A line of the terminal window, characters only, about to scroll away.
   void PushScrollbackLine(std::string_view line);
+  // The full-window viewer, until Esc.
   void ViewScrollback();
+  // Characters of grid row r (1 to rows()); empty outside the grid.
+  std::string ReadScrollbackRow(int r) const;
+
+  int rows() const { return rows_; }
+
   bool scrollbackReady = false;
+  // The row that receives the next line; rows before it hold the stored
+  // lines, oldest first, and it and the rows after it are blank.
+  int scrollbackNext = 1;
 
  private:
+  std::uint8_t* Row(int r) const;
+  void BlankRow(int r);
+  // Grid rows top .. top + kPage - 1 onto the terminal window.
+  void DrawPage(int top);
+
   App& app_;
+  pc::HeapBlock ScrollbackBuffer;
+  int rows_ = 0;
 };
 
 }  // namespace vanto

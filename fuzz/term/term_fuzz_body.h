@@ -1,0 +1,59 @@
+// One fuzz input through the terminal emulator, shared by the libFuzzer
+// target and the regression test that replays saved inputs.
+//
+// Input layout: byte 0 holds switches (bit 0 mask7, bit 1 pictureFlag,
+// bit 2 a scrollback of 3 rows instead of 24, bit 3 no memory left for
+// saving the screen); byte 1 is how many bytes from the end of the input
+// wait in the receive ring (read by ESC Y and ESC G, echoed during replies);
+// the bytes before them go through EmulateChar one by one.  After every
+// byte the cursor must be inside the terminal window and the emulator's
+// state within its bounds; anything else traps.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "term_rig.h"
+
+namespace term_fuzz {
+
+inline void Check(bool ok) {
+  if (!ok) __builtin_trap();
+}
+
+inline void CheckInvariants(term_rig::TermRig& rig) {
+  const vanto::Emulator& e = rig.emulator();
+  const pc::ScreenKit& kit = rig.app->kit;
+  Check(kit.window() == e.TermWindow);
+  Check(kit.CursorColumn() >= 1 && kit.CursorColumn() <= e.TermWindow.width());
+  Check(kit.CursorRow() >= 1 && kit.CursorRow() <= e.TermWindow.height());
+  Check(e.EscapeBuffer.size() <= vanto::Emulator::kEscapeCapacity);
+  Check(!e.inEscape || (!e.EscapeBuffer.empty() && e.EscapeBuffer[0] == 27));
+  Check(e.textColour < 32 && e.backColour < 8);
+  const vanto::Scrollback& s = *rig.app->scrollback;
+  Check(s.scrollbackNext >= 1 && s.scrollbackNext <= s.rows());
+}
+
+inline void RunInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return;
+  const std::uint8_t switches = data[0];
+  std::size_t ringBytes = data[1];
+  data += 2;
+  size -= 2;
+  if (ringBytes > size) ringBytes = size;
+  const std::size_t emulated = size - ringBytes;
+
+  term_rig::TermRig rig((switches & 4) ? 3 : 24);
+  rig.app->settings.mask7 = switches & 1;
+  rig.app->settings.pictureFlag = switches & 2;
+  if (switches & 8) rig.machine->heap().set_budget(rig.machine->heap().used());
+  rig.line.PeerWrite(std::string_view(reinterpret_cast<const char*>(data + emulated), ringBytes));
+
+  for (std::size_t i = 0; i < emulated; ++i) {
+    rig.emulator().EmulateChar(data[i]);
+    CheckInvariants(rig);
+  }
+  rig.line.PeerReadAll();
+}
+
+}  // namespace term_fuzz

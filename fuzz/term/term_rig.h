@@ -1,0 +1,67 @@
+// The terminal emulator on a machine of its own, driven straight from the
+// calling thread: no program thread, no baton, simulated time.  The fuzz
+// target, the benchmarks and the fuzz regression test use it to push bytes
+// through EmulateChar quickly; scenario tests use the full harness instead.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "core/app.h"
+#include "core/popups.h"
+#include "pc/keyboard.h"
+#include "pc/machine.h"
+#include "pc/sim/loopback_line.h"
+#include "serial/serial_driver.h"
+#include "term/emulator.h"
+#include "term/scrollback.h"
+
+namespace term_rig {
+
+// Nothing outside the machine: waiting jumps simulated time, and a program
+// that waits for a key gets Esc at once (the RLE hand-over waits for one).
+class QuietWorld final : public pc::World {
+ public:
+  explicit QuietWorld(pc::SimClock& clock) : clock_(clock) {}
+  void AtSafePoint(pc::Machine&) override {}
+  void WaitUntil(pc::Machine&, pc::Nanos deadline) override { clock_.SkipTo(deadline); }
+  void ProgramIdle(pc::Machine& machine) override {
+    if (machine.keyboard().empty()) machine.keyboard().Push(pc::key::kEsc);
+  }
+
+ private:
+  pc::SimClock& clock_;
+};
+
+class TermRig {
+ public:
+  explicit TermRig(int scrollbackLines = 24) {
+    pc::MachineConfig config;
+    config.com[0] = &line;
+    machine = std::make_unique<pc::Machine>(clock, world, config);
+    app = std::make_unique<vanto::App>(*machine, std::vector<std::string>{});
+    app->serial->Init();
+    app->popups->Init();
+    app->emulator->InitTerminal();
+    app->serial->OpenPort(1);
+    app->settings.scrollbackLines = scrollbackLines;
+    app->scrollback->CreateScrollback();
+    app->emulator->SelectEmulation(true);
+    app->kit.ClearWindow();
+  }
+
+  vanto::Emulator& emulator() { return *app->emulator; }
+
+  void Feed(std::string_view bytes) {
+    for (char c : bytes) app->emulator->EmulateChar(static_cast<std::uint8_t>(c));
+  }
+
+  pc::SimClock clock;
+  QuietWorld world{clock};
+  pc::LoopbackLine line;
+  std::unique_ptr<pc::Machine> machine;
+  std::unique_ptr<vanto::App> app;
+};
+
+}  // namespace term_rig

@@ -1,0 +1,76 @@
+// The host's queries (identification, picture capability) and the hand-over
+// of the screen to on-line pictures.
+#include <string>
+
+#include "core/app.h"
+#include "image/pictures.h"
+#include "serial/serial_driver.h"
+#include "term/emulator.h"
+
+namespace vanto {
+
+namespace {
+constexpr pc::Rect kWholeScreen{1, 1, 80, 25};
+constexpr std::uint8_t kQuerySignAttr = 0x4F;  // bright white on red
+}  // namespace
+
+void Emulator::SendIdentification() {
+  SerialDriver& serial = *app_.serial;
+  std::uint16_t sum = 0;
+  for (char c : idString) {
+    const auto b = static_cast<std::uint8_t>(c);
+    serial.SendByte(b);
+    sum = static_cast<std::uint16_t>(sum + b);
+  }
+  serial.SendStringEchoing(std::to_string(sum) + "\r");
+}
+
+void Emulator::PictureQuery(char kind) {
+  pc::ScreenKit& kit = app_.kit;
+  SerialDriver& serial = *app_.serial;
+  if (kind == '0') {
+    // A visible sign that the host asked, until the picture starts.
+    kit.WriteAt("0", TermWindow.y1, TermWindow.x2, kQuerySignAttr);
+    serial.SendMacroString(app_.settings.pictureFlag ? kPictureReplyOn : kPictureReplyOff);
+    return;
+  }
+  if (kind != '1') return;
+
+  kit.WriteAt(" ", TermWindow.y1, TermWindow.x2, BlankLineAttr());
+  pc::HeapBlock saved;
+  const bool wasSaved = kit.SaveRect(kWholeScreen, saved);
+  const pc::CursorState cursor = kit.SaveCursor();
+  serial.SetLineParams('N', 8, 1);  // the picture arrives as 8-bit data
+  GifPictureHook();
+  const TerminalSettings& s = app_.settings;
+  serial.SetLineParams(s.parity, s.dataBits, s.stopBits);
+  RestoreTerminalScreen(saved, wasSaved, cursor);
+}
+
+void Emulator::RunRlePicture(bool highRes) {
+  pc::ScreenKit& kit = app_.kit;
+  pc::HeapBlock saved;
+  const bool wasSaved = kit.SaveRect(kWholeScreen, saved);
+  const pc::CursorState cursor = kit.SaveCursor();
+  const bool ended = RlePictureHook(highRes);
+  kit.ReadKeyCode();
+  RestoreTerminalScreen(saved, wasSaved, cursor);
+  app_.pictures->RlePictureDone = ended;
+}
+
+void Emulator::RestoreTerminalScreen(pc::HeapBlock& saved, bool wasSaved,
+                                     const pc::CursorState& cursor) {
+  pc::ScreenKit& kit = app_.kit;
+  kit.ReinitScreen();
+  kit.SetWindow(TermWindow);
+  ApplyConsoleAttr();
+  if (wasSaved) {
+    kit.RestoreRect(kWholeScreen, saved.as<std::uint8_t>());
+    saved.Reset();
+    kit.RestoreCursor(cursor);
+  } else {
+    kit.ClearWindow();
+  }
+}
+
+}  // namespace vanto
