@@ -96,6 +96,9 @@ struct App {
   [[noreturn]] void ExitProgram();
   [[noreturn]] void FatalError(std::string_view message);
   void PrintBanner();
+  // The banner after its name line: the service-mark notice and the
+  // information lines (the usage text ends with them too).
+  void PrintBannerNotice();
   static std::string BannerLine();
   void ShowControlChar(std::uint8_t x);
   // Terminal colours from the normal-text attribute of activeColours.

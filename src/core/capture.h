@@ -1,5 +1,10 @@
-// Capture-file naming, file helpers and the screen dump.
+// Capture-file naming, the file helpers it uses, and the dump of the screen
+// or the scrollback buffer to the dump file.
 #pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
 
 namespace vanto {
 
@@ -7,9 +12,32 @@ struct App;
 
 class CaptureFiles {
  public:
+  static constexpr std::size_t kCopyChunk = 8192;
+
   explicit CaptureFiles(App& app);
+
+  // Run on every pass of the main loop; they ask for a name once a picture
+  // has been captured.  Entries only for now: the picture code fills them in.
   void CheckGifCaptureNaming();
   void CheckRleCaptureNaming();
+
+  // Copies source to target (created or emptied); true only when every
+  // byte arrived and both files closed cleanly.
+  bool CopyFile(std::string_view source, std::string_view target);
+  // Erases the file; errors are ignored.
+  void DeleteFile(std::string_view name);
+  // A directory search with every attribute finds the name.
+  bool FileExists(std::string_view name);
+
+  // Appends the terminal screen (false) or the scrollback buffer (true) to
+  // the dump file, one trimmed line per row: 0 or the DOS error code.
+  int DumpToFile(bool scrollback);
+
+  // The text after the last '.' of the last name replaced by `extension`,
+  // or '.' and `extension` appended when that name has no '.'.
+  static std::string ReplaceExtension(std::string_view name, std::string_view extension);
+  // '\' appended unless the text is empty or ends in ':' or '\'.
+  static std::string AppendBackslash(std::string_view path);
 
  private:
   App& app_;

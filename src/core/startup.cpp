@@ -54,7 +54,7 @@ void App::SetTerminalColours() {
 
 void App::StartUp() {
   settings.port = 1;
-  config->ReadEnvironmentAndCommandLine();
+  config->ParseCommandLine();
   if (settings.port < 1 || settings.port > 4) FatalError("Invalid port selected");
   if (!serial->OpenPort(settings.port)) FatalError("Error opening port");
 
@@ -239,6 +239,10 @@ std::string App::BannerLine() { return "VANTO version " + std::string(kVersion) 
 void App::PrintBanner() {
   kit.WriteLine(BannerLine());
   kit.WriteLine("");
+  PrintBannerNotice();
+}
+
+void App::PrintBannerNotice() {
   kit.WriteLine("\"GIF\", \"GIF Format\" and \"Graphics Interchange Format\" are service marks");
   kit.WriteLine("of CompuServe Inc.");
   kit.WriteLine("");

@@ -10,6 +10,13 @@ class Pictures {
   explicit Pictures(App& app);
   void DetectVideo();
   void PrepareImageBuffers();
+  // The off-line viewer, run until the user leaves it; returns with the
+  // screen in text mode.  Entry only for now: the viewer code fills it in.
+  void RunOfflineViewer();
+
+  // Hand-off flag read by the capture naming: the last on-line RLE picture
+  // ended normally.  Set by the terminal's picture hand-over for now.
+  bool RlePictureDone = false;
 
  private:
   App& app_;
