@@ -49,8 +49,8 @@ void ColourPage(Call& call, const SessionOptions&) {
   for (const Style& s : styles) {
     std::string row = Label(std::string("  ") + s.label, 7);
     for (int fg = 0; fg < 8; ++fg)
-      row += Sgr(std::string(s.code) + std::to_string(30 + fg)) + " Ab " + std::string(kNormal) +
-             " ";
+      row +=
+          Sgr(std::string(s.code) + std::to_string(30 + fg)) + " Ab " + std::string(kNormal) + " ";
     call.Print(row + "\r\n");
   }
   call.Print("\r\n" + Sgr("33;44") + " brown on blue " + Sgr("7") + " the same reversed (7) " +
@@ -63,14 +63,16 @@ void ColourPage(Call& call, const SessionOptions&) {
 
 void CursorPage(Call& call, const SessionOptions&) {
   call.ClearScreen();
-  call.Print(At(1, 1) + "Cursor addressing: ESC [ row;col H, ESC [ n A/B/C/D, ESC [ s/u, "
-                        "ESC [ K, ESC [ J");
+  call.Print(At(1, 1) +
+             "Cursor addressing: ESC [ row;col H, ESC [ n A/B/C/D, ESC [ s/u, "
+             "ESC [ K, ESC [ J");
 
   // A box drawn by positioning alone.
   constexpr int kTop = 3, kBottom = 11, kLeft = 4, kRight = 40;
   const std::string edge = "+" + std::string(kRight - kLeft - 1, '-') + "+";
   call.Print(At(kTop, kLeft) + edge + At(kBottom, kLeft) + edge);
-  for (int row = kTop + 1; row < kBottom; ++row) call.Print(At(row, kLeft) + "|" + At(row, kRight) + "|");
+  for (int row = kTop + 1; row < kBottom; ++row)
+    call.Print(At(row, kLeft) + "|" + At(row, kRight) + "|");
   call.Print(At(6, 8) + "a box drawn by positioning" + At(8, 8) + "ESC [ 3;4 H is its corner");
 
   // A compass drawn with relative moves from its centre.

@@ -1,6 +1,7 @@
 #include "hostsim/call.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace hostsim {
 
@@ -71,9 +72,12 @@ std::optional<std::string> Call::ReadLine(Echo echo, std::size_t max_length) {
   std::string line;
   for (;;) {
     switch (ReadLineFor(idle_timeout_ms_, echo, line, max_length)) {
-      case Input::kLine: return line;
-      case Input::kEnded: return std::nullopt;
-      case Input::kTimeout: break;
+      case Input::kLine:
+        return line;
+      case Input::kEnded:
+        return std::nullopt;
+      case Input::kTimeout:
+        break;
     }
   }
 }
@@ -104,6 +108,17 @@ std::string FormatDuration(std::uint64_t ms) {
   const std::uint64_t s = ms / 1000;
   auto two = [](std::uint64_t v) { return (v < 10 ? "0" : "") + std::to_string(v); };
   return std::to_string(s / 3600) + ":" + two(s / 60 % 60) + ":" + two(s % 60);
+}
+
+std::string UpperCase(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string Trimmed(const std::string& text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 }  // namespace hostsim

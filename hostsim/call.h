@@ -86,5 +86,8 @@ class Call {
 
 // "h:mm:ss".
 std::string FormatDuration(std::uint64_t ms);
+std::string UpperCase(std::string text);
+// Without the blanks at either end.
+std::string Trimmed(const std::string& text);
 
 }  // namespace hostsim

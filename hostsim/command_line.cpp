@@ -30,21 +30,24 @@ bool IsLoopback(const std::string& address) {
 
 std::string UsageText() {
   const SessionOptions defaults;
-  return "usage: vanto-hostsim [option]...\n"
-         "Plays the information service's side of the line for VANTO: listens on a TCP\n"
-         "port and serves each caller, one at a time, the service's text session.\n"
-         "  --port=N          the TCP port to listen on (2323; 0 takes any free port)\n"
-         "  --bind=ADDR       the IPv4 address to listen on (127.0.0.1)\n"
-         "  --library=DIR     the folder of the file library (the current folder)\n"
-         "  --user=ID         the user ID the log-on accepts (" + defaults.user_id + ")\n"
-         "  --password=TEXT   the password the log-on accepts (" + defaults.password + ");\n"
-         "                    required with a --bind address other than 127.x.x.x\n"
-         "  --idle=SECONDS    hang up on a caller who types nothing for this long (" +
-         std::to_string(defaults.idle_timeout_ms / 1000) + ")\n"
-         "  --seed=N          what the conference's other callers say, and when (" +
-         std::to_string(defaults.conference_seed) + ")\n"
-         "  --once            serve one caller, then end\n"
-         "  --help            this text\n";
+  std::string text =
+      "usage: vanto-hostsim [option]...\n"
+      "Plays the information service's side of the line for VANTO: listens on a TCP\n"
+      "port and serves each caller, one at a time, the service's text session.\n"
+      "  --port=N          the TCP port to listen on (2323; 0 takes any free port)\n"
+      "  --bind=ADDR       the IPv4 address to listen on (127.0.0.1)\n"
+      "  --library=DIR     the folder of the file library (the current folder)\n";
+  text += "  --user=ID         the user ID the log-on accepts (" + defaults.user_id + ")\n";
+  text += "  --password=TEXT   the password the log-on accepts (" + defaults.password + ");\n";
+  text += "                    required with a --bind address other than 127.x.x.x\n";
+  text += "  --idle=SECONDS    hang up on a caller who types nothing for this long (" +
+          std::to_string(defaults.idle_timeout_ms / 1000) + ")\n";
+  text += "  --seed=N          what the conference's other callers say, and when (" +
+          std::to_string(defaults.conference_seed) + ")\n";
+  text +=
+      "  --once            serve one caller, then end\n"
+      "  --help            this text\n";
+  return text;
 }
 
 bool ParseCommandLine(const std::vector<std::string>& args, ListenOptions& options,

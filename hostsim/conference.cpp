@@ -65,8 +65,9 @@ void Conference(Call& call, const SessionOptions& options) {
   call.ClearScreen();
   call.Print("\x1b[1;37mConference, channel 1\x1b[0m\r\n");
   call.Print("Also here: " + who + ".\r\n");
-  call.Print("Your lines are shown when you end them with Enter (VANTO's Alt-S gives\r\n"
-             "you a typing line of your own).  /who lists who is here, /exit leaves.\r\n\r\n");
+  call.Print(
+      "Your lines are shown when you end them with Enter (VANTO's Alt-S gives\r\n"
+      "you a typing line of your own).  /who lists who is here, /exit leaves.\r\n\r\n");
   std::uint64_t next_at = call.io().NowMs() + static_cast<std::uint64_t>(cast.NextPauseMs());
   for (;;) {
     const std::uint64_t now = call.io().NowMs();

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -21,12 +22,7 @@ struct LibraryFile {
   std::uintmax_t size;
 };
 
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-bool SameName(const std::string& a, const std::string& b) { return Upper(a) == Upper(b); }
+bool SameName(const std::string& a, const std::string& b) { return UpperCase(a) == UpperCase(b); }
 
 // The regular files of the folder, by name; hidden ones are not offered.
 bool ListLibrary(const std::string& dir, std::vector<LibraryFile>& files) {
@@ -39,8 +35,9 @@ bool ListLibrary(const std::string& dir, std::vector<LibraryFile>& files) {
     const std::uintmax_t size = entry.file_size(ec);
     files.push_back({name, ec ? 0 : size});
   }
-  std::sort(files.begin(), files.end(),
-            [](const LibraryFile& a, const LibraryFile& b) { return Upper(a.name) < Upper(b.name); });
+  std::sort(files.begin(), files.end(), [](const LibraryFile& a, const LibraryFile& b) {
+    return UpperCase(a.name) < UpperCase(b.name);
+  });
   return true;
 }
 
@@ -59,12 +56,6 @@ const LibraryFile* Find(const std::vector<LibraryFile>& files, const std::string
   for (const LibraryFile& f : files)
     if (SameName(f.name, name)) return &f;
   return nullptr;
-}
-
-std::string Trimmed(const std::string& s) {
-  const auto first = s.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  return s.substr(first, s.find_last_not_of(' ') - first + 1);
 }
 
 void Outcome(Call& call, bool ok, const char* what) {
@@ -93,7 +84,7 @@ void Upload(Call& call, const SessionOptions& options, const std::vector<Library
   call.Print("Name of the file to upload: ");
   const auto answer = call.ReadLine();
   if (!answer) return;
-  const std::string name = Upper(Trimmed(*answer));
+  const std::string name = UpperCase(Trimmed(*answer));
   if (name.empty()) return;
   if (!IsDosFileName(name)) {
     call.Print("That is not a file name: up to 8 characters, a dot and up to 3 more.\r\n");
@@ -119,14 +110,16 @@ bool IsDosFileName(const std::string& name) {
   // The characters DOS allows in a name, less the ones a shell or a path
   // would give a meaning to.
   auto allowed = [](char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || std::string_view("_-!#$%&@^{}~").find(c) != std::string_view::npos;
+    return std::isalnum(static_cast<unsigned char>(c)) ||
+           std::string_view("_-!#$%&@^{}~").find(c) != std::string_view::npos;
   };
   const auto dot = name.find('.');
   const std::string base = name.substr(0, dot);
   const std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1);
   if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
   if (dot != std::string::npos && ext.empty()) return false;
-  return std::all_of(base.begin(), base.end(), allowed) && std::all_of(ext.begin(), ext.end(), allowed);
+  return std::all_of(base.begin(), base.end(), allowed) &&
+         std::all_of(ext.begin(), ext.end(), allowed);
 }
 
 void FileLibrary(Call& call, const SessionOptions& options) {
@@ -149,7 +142,7 @@ void FileLibrary(Call& call, const SessionOptions& options) {
     call.Print(" D  Download a file\r\n U  Upload a file\r\n M  Main menu\r\n\r\nEnter choice !");
     const auto line = call.ReadLine();
     if (!line) return;
-    const std::string choice = Upper(Trimmed(*line));
+    const std::string choice = UpperCase(Trimmed(*line));
     if (choice == "D")
       Download(call, options, files);
     else if (choice == "U")

@@ -47,7 +47,7 @@ void QueryPage(Call& call, const SessionOptions&) {
   call.DiscardInput();
 
   call.Print("Identification (ESC I):\r\n");
-  call.Print("\x1b" "I");
+  call.Print(std::string("\x1b") + "I");
   const std::string id = ReadReply(call);
   ShowReply(call, id);
   if (!id.empty()) {

@@ -1,7 +1,6 @@
 #include "hostsim/session.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string>
 
 #include "hostsim/call.h"
@@ -30,17 +29,6 @@ const MenuEntry kMenu[] = {
     {"7", "File library", "download and upload files", FileLibrary},
 };
 
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string Trim(const std::string& s) {
-  const auto first = s.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
 // The service says nothing until the caller shows he is there with Enter,
 // so that a log-on macro can start its waits before the first prompt.
 bool AwaitCaller(Call& call) {
@@ -58,7 +46,7 @@ bool LogOn(Call& call, const SessionOptions& options) {
     call.Print("Password: ");
     const auto password = call.ReadLine(Call::Echo::kHidden);
     if (!password) return false;
-    if (Upper(Trim(*user)) == Upper(options.user_id) && *password == options.password)
+    if (UpperCase(Trimmed(*user)) == UpperCase(options.user_id) && *password == options.password)
       return true;
     if (attempt < kLogOnAttempts) call.Print("Invalid user ID or password, please try again.\r\n");
   }
@@ -70,7 +58,8 @@ bool LogOn(Call& call, const SessionOptions& options) {
 std::string Welcome(const SessionOptions& options) {
   return "\x1b[1;36mWelcome to the VANTO test service\x1b[0m\r\n"
          "A stand-in for the information service, for trying VANTO out.\r\n"
-         "You are logged on as \x1b[1;33m" + Upper(options.user_id) + "\x1b[0m.\r\n\r\n";
+         "You are logged on as \x1b[1;33m" +
+         UpperCase(options.user_id) + "\x1b[0m.\r\n\r\n";
 }
 
 void ShowMenu(Call& call, const std::string& above) {
@@ -104,7 +93,7 @@ void RunSession(HostIo& io, const SessionOptions& options) {
     call.Print("Enter choice !");
     const auto line = call.ReadLine();
     if (!line) return;
-    const std::string choice = Upper(Trim(*line));
+    const std::string choice = UpperCase(Trimmed(*line));
     if (choice.empty()) continue;
     if (choice == "B" || choice == "BYE" || choice == "OFF") {
       Bye(call);

@@ -30,7 +30,8 @@ void Vt52Page(Call& call, const SessionOptions&) {
   constexpr int kTop = 3, kBottom = 11, kLeft = 4, kRight = 40;
   const std::string edge = "+" + std::string(kRight - kLeft - 1, '-') + "+";
   call.Print(At(kTop, kLeft) + edge + At(kBottom, kLeft) + edge);
-  for (int row = kTop + 1; row < kBottom; ++row) call.Print(At(row, kLeft) + "|" + At(row, kRight) + "|");
+  for (int row = kTop + 1; row < kBottom; ++row)
+    call.Print(At(row, kLeft) + "|" + At(row, kRight) + "|");
   call.Print(At(6, 8) + "a box drawn with ESC Y" + At(8, 8) + "row and column sent as 31 + n");
 
   // The compass, one step at a time.

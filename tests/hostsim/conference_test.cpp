@@ -1,6 +1,7 @@
+#include "hostsim/conference.h"
+
 #include <vector>
 
-#include "hostsim/conference.h"
 #include "session_fixture.h"
 
 namespace hostsim::test {
@@ -69,7 +70,9 @@ TEST(ConferenceCastTest, TheSameSeedSaysTheSameThingsAndNobodyAnswersHimself) {
   EXPECT_NE(Transcript(7, 50), Transcript(8, 50));
   const auto lines = Transcript(7, 200);
   for (std::size_t i = 1; i < lines.size(); ++i) {
-    const auto speaker = [](const std::string& l) { return l.substr(l.find('<'), l.find('>') - l.find('<')); };
+    const auto speaker = [](const std::string& l) {
+      return l.substr(l.find('<'), l.find('>') - l.find('<'));
+    };
     EXPECT_NE(speaker(lines[i]), speaker(lines[i - 1])) << i;
   }
 }

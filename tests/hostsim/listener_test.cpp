@@ -1,6 +1,7 @@
 // The real vanto-hostsim program, talked to over TCP.
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
@@ -8,8 +9,6 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>
@@ -119,7 +118,9 @@ TEST(ListenerTest, ServesACallerOverTcpFromLogOnToBye) {
   inet_pton(AF_INET, "127.0.0.1", &addr.sin_addr);
   ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
   std::string got;
-  auto say = [&](const std::string& s) { ASSERT_EQ(write(fd, s.data(), s.size()), ssize_t(s.size())); };
+  auto say = [&](const std::string& s) {
+    ASSERT_EQ(write(fd, s.data(), s.size()), ssize_t(s.size()));
+  };
   ASSERT_TRUE(ReadUntil(fd, got, "Press Enter to log on.")) << got;
   say("\r\n");
   ASSERT_TRUE(ReadUntil(fd, got, "User ID: ")) << got;

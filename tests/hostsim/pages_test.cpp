@@ -23,7 +23,8 @@ TEST_F(PagesTest, ColourPageShowsEveryPairWithBoldBlinkReverseAndReset) {
       EXPECT_NE(page.find(pair), std::string::npos) << fg << ";" << bg;
     }
     for (const char* style : {"1;", "5;", "1;5;"})
-      EXPECT_NE(page.find("\x1b[" + std::string(style) + std::to_string(fg) + "m"), std::string::npos)
+      EXPECT_NE(page.find("\x1b[" + std::string(style) + std::to_string(fg) + "m"),
+                std::string::npos)
           << style << fg;
   }
   for (const char* code : {"\x1b[7m", "\x1b[0m", "\x1b[m"})
@@ -74,14 +75,13 @@ TEST_P(DrawingTest, DrawsTheBoxCompassAndErasuresInTheirPlaces) {
   EXPECT_EQ(screen.Row(24), "Press Enter for the menu !");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AnsiAndVt52, DrawingTest,
-    ::testing::Values(Drawing{"3", "Cursor addressing", 5, 9, 55, 65,
-                              " <- ESC [ K erased the rest of the line",
-                              " <- ESC [ J erased to the end"},
-                      Drawing{"4", "VT52 sequences", 6, 8, 58, 62,
-                              " <- ESC K erased the rest of the line",
-                              " <- ESC J erased to the end"}));
+INSTANTIATE_TEST_SUITE_P(AnsiAndVt52, DrawingTest,
+                         ::testing::Values(Drawing{"3", "Cursor addressing", 5, 9, 55, 65,
+                                                   " <- ESC [ K erased the rest of the line",
+                                                   " <- ESC [ J erased to the end"},
+                                           Drawing{"4", "VT52 sequences", 6, 8, 58, 62,
+                                                   " <- ESC K erased the rest of the line",
+                                                   " <- ESC J erased to the end"}));
 
 TEST_F(PagesTest, CursorPageRestoresTheSavedPosition) {
   ToyScreen screen;

@@ -36,7 +36,9 @@ TEST_F(QueryTest, AWrongCheckSumAndASilentTerminalAreSaidSo) {
   LogOn();
   Choose("5");
   ASSERT_TRUE(Expect("\x1bI"));
-  Send("#XYZ,1\x01" "999\r");
+  Send(
+      "#XYZ,1\x01"
+      "999\r");
   ASSERT_TRUE(Expect("Answer: #XYZ,1<^A>999<CR>"));
   ASSERT_TRUE(Expect("The check sum does not match"));
   ASSERT_TRUE(Expect("\x1b[0g"));

@@ -81,9 +81,7 @@ class ToyScreen {
     std::move(cells_.begin() + 1, cells_.end(), cells_.begin());
     cells_.back().fill(' ');
   }
-  void EraseLine() {
-    std::fill(cells_[row_ - 1].begin() + col_ - 1, cells_[row_ - 1].end(), ' ');
-  }
+  void EraseLine() { std::fill(cells_[row_ - 1].begin() + col_ - 1, cells_[row_ - 1].end(), ' '); }
   void EraseDown() {
     EraseLine();
     for (int r = row_; r < kRows; ++r) cells_[r].fill(' ');
@@ -91,10 +89,18 @@ class ToyScreen {
   void Csi(const std::string& p, char final) {
     const int n = p.empty() ? 1 : std::atoi(p.c_str());
     switch (final) {
-      case 'A': row_ = std::max(1, row_ - n); break;
-      case 'B': row_ = std::min(kRows, row_ + n); break;
-      case 'C': col_ = std::min(kColumns, col_ + n); break;
-      case 'D': col_ = std::max(1, col_ - n); break;
+      case 'A':
+        row_ = std::max(1, row_ - n);
+        break;
+      case 'B':
+        row_ = std::min(kRows, row_ + n);
+        break;
+      case 'C':
+        col_ = std::min(kColumns, col_ + n);
+        break;
+      case 'D':
+        col_ = std::max(1, col_ - n);
+        break;
       case 'H':
       case 'f': {
         const auto semi = p.find(';');
@@ -103,23 +109,47 @@ class ToyScreen {
         Place(std::max(r, 1), std::max(c, 1));
         break;
       }
-      case 'J': EraseDown(); break;
-      case 'K': EraseLine(); break;
-      case 's': saved_row_ = row_, saved_col_ = col_; break;
-      case 'u': row_ = saved_row_, col_ = saved_col_; break;
-      default: break;  // colours, queries
+      case 'J':
+        EraseDown();
+        break;
+      case 'K':
+        EraseLine();
+        break;
+      case 's':
+        saved_row_ = row_, saved_col_ = col_;
+        break;
+      case 'u':
+        row_ = saved_row_, col_ = saved_col_;
+        break;
+      default:
+        break;  // colours, queries
     }
   }
   void Vt52(char c) {
     switch (c) {
-      case 'A': Place(row_ - 1, col_); break;
-      case 'B': Place(row_ + 1, col_); break;
-      case 'C': Place(row_, col_ + 1); break;
-      case 'D': Place(row_, col_ - 1); break;
-      case 'H': Place(1, 1); break;
-      case 'J': EraseDown(); break;
-      case 'K': EraseLine(); break;
-      default: break;
+      case 'A':
+        Place(row_ - 1, col_);
+        break;
+      case 'B':
+        Place(row_ + 1, col_);
+        break;
+      case 'C':
+        Place(row_, col_ + 1);
+        break;
+      case 'D':
+        Place(row_, col_ - 1);
+        break;
+      case 'H':
+        Place(1, 1);
+        break;
+      case 'J':
+        EraseDown();
+        break;
+      case 'K':
+        EraseLine();
+        break;
+      default:
+        break;
     }
   }
 

@@ -10,7 +10,8 @@ namespace {
 
 class WithVantoTest : public ::testing::Test {
  protected:
-  void SetUp() override {
+  // VANTO starts, then the service answers the call.
+  void Begin() {
     h_.Start();
     h_.world.AddPeer("host", [this](pc::SimPeer& peer) {
       SimHostIo io(peer, h_.line);
@@ -24,6 +25,7 @@ class WithVantoTest : public ::testing::Test {
   }
 
   void LogOn() {
+    Begin();
     ASSERT_TRUE(Shows("Press Enter to log on."));
     h_.TypeText("\r");
     ASSERT_TRUE(Shows("User ID:"));
@@ -42,6 +44,15 @@ TEST_F(WithVantoTest, LogsOnAndShowsTheWelcomeInColour) {
   EXPECT_EQ(h_.RowText(1), "Welcome to the VANTO test service");
   EXPECT_EQ(h_.AttrAt(1, 1), 0x0B) << "bright cyan on black";
   EXPECT_FALSE(h_.ScreenContains("demo")) << "the password was shown";
+}
+
+TEST_F(WithVantoTest, ALogOnMacroAnswersThePromptsWithItsWaits) {
+  h_.WriteFile("VANTO.FKS", "|@W\"User ID:\"GUEST|@W\"Password:\"demo|\r\n");
+  Begin();
+  ASSERT_TRUE(Shows("Press Enter to log on."));
+  h_.Key(pc::key::F(1));
+  ASSERT_TRUE(Shows("Enter choice !"));
+  EXPECT_TRUE(h_.ScreenContains("logged on as GUEST")) << h_.ScreenDump();
 }
 
 TEST_F(WithVantoTest, QueryPageShowsWhatVantoAnswered) {
@@ -73,7 +84,7 @@ TEST_F(WithVantoTest, CursorAndVt52PagesDrawTheSameBox) {
       EXPECT_EQ(h_.CharAt(row, 40), '|') << choice << row;
     }
     EXPECT_EQ(h_.RowText(20), "") << "the erase to the end of the screen";
-    }
+  }
 }
 
 TEST_F(WithVantoTest, ByeDropsTheCarrier) {
