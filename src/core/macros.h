@@ -9,21 +9,16 @@
 #include <string_view>
 #include <vector>
 
+#include "core/macro_language.h"
+
 namespace vanto {
 
 struct App;
 
 class Macros {
  public:
-  static constexpr int kSlots = 40;
-  static constexpr std::size_t kSlotBytes = 256;
-  static constexpr std::size_t kMaxText = 255;
-  static constexpr std::size_t kMaxWaits = 10;
-  static constexpr std::size_t kMaxWaitText = 80;
-  // In an expanded text these bytes stand for the next wait of each kind.
-  static constexpr char kWaitCharMark = static_cast<char>(255);
-  static constexpr char kWaitTextMark = static_cast<char>(254);
-  static constexpr std::string_view kShellPrefix = "@O ";
+  static constexpr int kSlots = macro::kSlots;
+  static constexpr std::string_view kShellPrefix = macro::kShellPrefix;
   static constexpr int kPauseSteps = 450;
 
   explicit Macros(App& app);
@@ -34,10 +29,10 @@ class Macros {
   // The stored text of a slot (0 to 39); empty for an empty slot.
   std::string SlotText(int slot) const;
 
-  // Caret codes: ^x becomes (upper-case x) - 64; a final '^' is dropped.
-  static std::string DecodeCarets(std::string_view text);
-  // The codes of a stored text resolved; waits become marks and fill the
-  // wait lists.  A DOS command comes back behind "@O ".
+  static std::string DecodeCarets(std::string_view text) { return macro::DecodeCarets(text); }
+  // The codes of a stored text resolved with the present port settings and
+  // the "Macro insert: " prompt; waits become marks and fill the wait
+  // lists.  A DOS command comes back behind "@O ".
   std::string ExpandMacro(std::string_view stored);
   // Sends an expanded text, pausing and waiting as its marks say; the
   // terminal keeps running meanwhile.

@@ -40,6 +40,11 @@ TEST(LoginMacro, OneKeyLogsOn) {
   EXPECT_TRUE(h->ScreenContains("Main menu"));
   EXPECT_FALSE(h->ScreenContains("Invalid user ID"));
   EXPECT_FALSE(h->ScreenContains("demo"));  // the host does not echo the password
+
+  // The menu, dumped to the file.
+  h->Keys({pc::key::Alt('u'), pc::key::Char('s')});
+  ASSERT_TRUE(h->RunUntilIdle());
+  EXPECT_NE(h->ReadFile("VANTO.SCD").find("Main menu\r\n"), std::string::npos);
 }
 
 TEST(LoginMacro, AnAccountOfOnesOwnFromAMacrosFileNamedOnTheCommandLine) {
