@@ -58,6 +58,13 @@ const LibraryFile* Find(const std::vector<LibraryFile>& files, const std::string
   return nullptr;
 }
 
+// What is left of the protocol on the line is no answer to the next prompt;
+// and a long transfer is no idle caller.
+void AfterTransfer(Call& call) {
+  call.DiscardInput();
+  call.NoteActivity();
+}
+
 void Outcome(Call& call, bool ok, const char* what) {
   call.Print(std::string("\r\n") + what + (ok ? " complete.\r\n" : " failed.\r\n"));
 }
@@ -76,7 +83,7 @@ void Download(Call& call, const SessionOptions& options, const std::vector<Libra
   call.Print("Sending " + file->name + " (" + std::to_string(file->size) + " bytes).\r\n");
   const fs::path path = fs::path(options.library_dir) / file->name;
   const bool ok = options.transfers->Download(call.io(), path.string());
-  call.NoteActivity();
+  AfterTransfer(call);
   Outcome(call, ok, "Download");
 }
 
@@ -100,7 +107,7 @@ void Upload(Call& call, const SessionOptions& options, const std::vector<Library
   }
   call.Print("Receiving " + name + ".\r\n");
   const bool ok = options.transfers->Upload(call.io(), path.string());
-  call.NoteActivity();
+  AfterTransfer(call);
   Outcome(call, ok, "Upload");
 }
 

@@ -88,6 +88,18 @@ TEST_F(LibraryTest, DownloadsAFileNamedInAnyCase) {
   EXPECT_EQ(transfers_.calls.size(), 2u);
 }
 
+TEST_F(LibraryTest, WhatTheTransferLeftOnTheLineAnswersNoPrompt) {
+  Open();
+  // The stray line stands for protocol bytes still arriving as it ends.
+  Send("d\rsample.bin\rleft over\r");
+  ASSERT_TRUE(Expect("Download complete."));
+  ASSERT_TRUE(Expect("Press Enter for the menu !"));
+  RunFor(10 * pc::kSecond);
+  EXPECT_EQ(Rest(), "");
+  Send("\r");
+  ASSERT_TRUE(Expect("Enter choice !"));
+}
+
 TEST_F(LibraryTest, UploadsOnlyANewPlainDosName) {
   Open();
   struct Case {
