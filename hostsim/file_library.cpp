@@ -29,12 +29,14 @@ bool ListLibrary(const std::string& dir, std::vector<LibraryFile>& files) {
   std::error_code ec;
   fs::directory_iterator it(dir, ec);
   if (ec) return false;
-  for (const auto& entry : it) {
-    const std::string name = entry.path().filename().string();
-    if (name.empty() || name[0] == '.' || !entry.is_regular_file(ec)) continue;
-    const std::uintmax_t size = entry.file_size(ec);
-    files.push_back({name, ec ? 0 : size});
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    std::error_code entry_ec;
+    const std::string name = it->path().filename().string();
+    if (name.empty() || name[0] == '.' || !it->is_regular_file(entry_ec)) continue;
+    const std::uintmax_t size = it->file_size(entry_ec);
+    files.push_back({name, entry_ec ? 0 : size});
   }
+  if (ec) return false;
   std::sort(files.begin(), files.end(), [](const LibraryFile& a, const LibraryFile& b) {
     return UpperCase(a.name) < UpperCase(b.name);
   });
