@@ -53,6 +53,16 @@ std::string HostFraming::BadPacket(int seq, std::string_view data) const {
   return good;
 }
 
+std::string HostParams(std::uint8_t window, std::uint8_t block, std::uint8_t check,
+                       std::uint8_t resume, std::array<std::uint8_t, 8> quote) {
+  std::string d = "+";
+  for (std::uint8_t v : {window, window, block, check, std::uint8_t{1}, std::uint8_t{0}})
+    d.push_back(static_cast<char>(v));
+  for (std::uint8_t v : quote) d.push_back(static_cast<char>(v));
+  for (std::uint8_t v : {resume, std::uint8_t{0}, std::uint8_t{1}}) d.push_back(static_cast<char>(v));
+  return d;
+}
+
 std::string Ack(int seq) { return std::string{kDle, static_cast<char>('0' + seq)}; }
 
 std::optional<std::uint8_t> UnitReader::Next(Unit& u) {
@@ -134,6 +144,13 @@ std::optional<Unit> HostPeer::Next(bool crc, pc::Nanos timeout) {
     return line_.PeerRead();
   });
   return reader.Read(crc);
+}
+
+std::string HostPeer::ReadBytes(std::size_t n, pc::Nanos timeout) {
+  std::string out;
+  while (out.size() < n && peer_.WaitFor([&] { return line_.PeerReadable(); }, timeout))
+    out.push_back(static_cast<char>(line_.PeerRead()));
+  return out;
 }
 
 std::optional<Unit> HostPeer::NextOf(Unit::Kind kind, bool crc, pc::Nanos timeout) {

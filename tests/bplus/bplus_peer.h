@@ -4,6 +4,7 @@
 // VANTO puts on the line.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -34,6 +35,13 @@ struct HostFraming {
   std::string BadPacket(int seq, std::string_view data) const;
   std::string Quote(std::uint8_t b) const;
 };
+
+// A host '+' packet's data: windowSend and windowReceive, blockSize,
+// checkMethod, two option bytes, the quote set, downloadResume,
+// uploadResume, fileInfo.
+std::string HostParams(std::uint8_t window, std::uint8_t block, std::uint8_t check,
+                       std::uint8_t resume,
+                       std::array<std::uint8_t, 8> quote = {0x14, 0, 0xD4, 0, 0, 0, 0, 0});
 
 // "DLE digit": acknowledgement of `seq`.
 std::string Ack(int seq);
@@ -72,6 +80,11 @@ class HostPeer {
   // Skips units until one of `kind` (acks, packets ...) turns up.
   std::optional<Unit> NextOf(Unit::Kind kind, bool crc = false,
                              pc::Nanos timeout = 120 * pc::kSecond);
+  // Exactly `n` raw bytes (fewer on time-out).
+  std::string ReadBytes(std::size_t n, pc::Nanos timeout = 120 * pc::kSecond);
+  bool WaitFor(const std::function<bool()>& ready, pc::Nanos timeout = 600 * pc::kSecond) {
+    return peer_.WaitFor(ready, timeout);
+  }
   void Sleep(pc::Nanos d) { peer_.Sleep(d); }
   pc::SimPeer& peer() { return peer_; }
 

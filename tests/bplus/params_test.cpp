@@ -6,17 +6,6 @@ namespace {
 
 using pc::kSecond;
 
-// A host '+' packet: windowSend, windowReceive, blockSize, checkMethod, two
-// option bytes, the quote set, downloadResume, uploadResume, fileInfo.
-std::string HostParamsData(std::uint8_t window, std::uint8_t block, std::uint8_t check,
-                           std::uint8_t resume, std::array<std::uint8_t, 8> quote = {0x14, 0, 0xD4, 0, 0, 0, 0, 0}) {
-  std::string d = "+";
-  for (std::uint8_t v : {window, window, block, check, std::uint8_t{1}, std::uint8_t{0}}) d.push_back(static_cast<char>(v));
-  for (std::uint8_t v : quote) d.push_back(static_cast<char>(v));
-  for (std::uint8_t v : {resume, std::uint8_t{0}, std::uint8_t{1}}) d.push_back(static_cast<char>(v));
-  return d;
-}
-
 class ParamsTest : public BPlusFixture {
  protected:
   // As if ReadPacket had just accepted the host's '+' packet numbered 1.
@@ -57,18 +46,18 @@ TEST_P(NegotiationTable, AgreesOnWhatBothCanDo) {
 
 INSTANTIATE_TEST_SUITE_P(
     Offers, NegotiationTable,
-    ::testing::Values(Offer{"At2400AllOfIt", 2400, HostParamsData(1, 8, 1, 1), 1024, true, 2, 1},
-                      Offer{"At1200", 1200, HostParamsData(1, 8, 1, 1), 512, true, 2, 1},
-                      Offer{"At300", 300, HostParamsData(1, 8, 1, 1), 128, true, 2, 1},
-                      Offer{"SmallerHostBlock", 9600, HostParamsData(1, 2, 1, 0), 256, true, 2, 0},
-                      Offer{"BlockZeroMeans512", 2400, HostParamsData(0, 0, 0, 0), 512, false, 1, 0},
-                      Offer{"CheckMethodTwoStillCrc", 2400, HostParamsData(2, 8, 2, 7), 1024, true, 2, 1},
+    ::testing::Values(Offer{"At2400AllOfIt", 2400, HostParams(1, 8, 1, 1), 1024, true, 2, 1},
+                      Offer{"At1200", 1200, HostParams(1, 8, 1, 1), 512, true, 2, 1},
+                      Offer{"At300", 300, HostParams(1, 8, 1, 1), 128, true, 2, 1},
+                      Offer{"SmallerHostBlock", 9600, HostParams(1, 2, 1, 0), 256, true, 2, 0},
+                      Offer{"BlockZeroMeans512", 2400, HostParams(0, 0, 0, 0), 512, false, 1, 0},
+                      Offer{"CheckMethodTwoStillCrc", 2400, HostParams(2, 8, 2, 7), 1024, true, 2, 1},
                       Offer{"ShortPacketReadsZeros", 2400, std::string("+\x01\x01\x04"), 512, false, 2, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ParamsTest, OurReplyGoesOutFullyQuotedWithTheChecksum) {
   h.app->settings.baud = 2400;
-  HostPacketRead(HostParamsData(1, 8, 1, 1));
+  HostPacketRead(HostParams(1, 8, 1, 1));
   h.HostSends(Ack(2));
   params().ProcessParams();
   const std::string wire = h.TakeSent();
@@ -79,12 +68,12 @@ TEST_F(ParamsTest, OurReplyGoesOutFullyQuotedWithTheChecksum) {
   const auto units = ParseUnits(wire, false);
   ASSERT_EQ(units.size(), 1u);
   EXPECT_TRUE(units[0].checkOk);
-  const std::string ours = HostParamsData(1, 8, 1, 1);
+  const std::string ours = HostParams(1, 8, 1, 1);
   EXPECT_EQ(units[0].data, ours);
 }
 
 TEST_F(ParamsTest, QuotingBecomesTheUnionOfBothSets) {
-  HostPacketRead(HostParamsData(1, 8, 1, 1, {0, 0, 0, 0, 0, 0, 0x50, 0}));
+  HostPacketRead(HostParams(1, 8, 1, 1, {0, 0, 0, 0, 0, 0, 0x50, 0}));
   h.HostSends(Ack(2));
   params().ProcessParams();
   EXPECT_TRUE(b().QuoteTable.Marked(0x91));
@@ -94,7 +83,7 @@ TEST_F(ParamsTest, QuotingBecomesTheUnionOfBothSets) {
 }
 
 TEST_F(ParamsTest, APacketWithoutAQuoteSetLeavesTheDefault) {
-  HostPacketRead(HostParamsData(1, 8, 1, 1).substr(0, 10) );
+  HostPacketRead(HostParams(1, 8, 1, 1).substr(0, 10) );
   b().RxBuffer[11] = 0xFF;  // left over from an earlier packet
   h.HostSends(Ack(2));
   params().ProcessParams();
@@ -105,7 +94,7 @@ TEST_F(ParamsTest, APacketWithoutAQuoteSetLeavesTheDefault) {
 }
 
 TEST_F(ParamsTest, AnUnansweredReplyLeavesPlainBWithEverythingQuoted) {
-  HostPacketRead(HostParamsData(1, 8, 1, 1));
+  HostPacketRead(HostParams(1, 8, 1, 1));
   params().ProcessParams();
   EXPECT_FALSE(b().bPlusActive);
   EXPECT_EQ(b().packetSize, 512);
@@ -115,7 +104,7 @@ TEST_F(ParamsTest, AnUnansweredReplyLeavesPlainBWithEverythingQuoted) {
 }
 
 TEST_F(ParamsTest, PictureStreamNegotiatesOnAPlusPacket) {
-  h.HostSends("B" + host.Packet(1, HostParamsData(1, 8, 1, 1)).substr(2) + Ack(2));
+  h.HostSends("B" + host.Packet(1, HostParams(1, 8, 1, 1)).substr(2) + Ack(2));
   EXPECT_TRUE(params().NegotiatePictureStream());
   EXPECT_TRUE(b().bPlusActive);
   EXPECT_TRUE(b().useCrc);
@@ -134,7 +123,7 @@ TEST_F(ParamsTest, PictureStreamGivesUpAtOnceOnNoiseOrWhileAborting) {
   h.HostSends("x");
   EXPECT_FALSE(params().NegotiatePictureStream());
   b().aborting = true;
-  h.HostSends("B" + host.Packet(1, HostParamsData(1, 8, 1, 1)).substr(2));
+  h.HostSends("B" + host.Packet(1, HostParams(1, 8, 1, 1)).substr(2));
   EXPECT_FALSE(params().NegotiatePictureStream());
   EXPECT_FALSE(b().bPlusActive);
   EXPECT_EQ(h.TakeSent(), "");
