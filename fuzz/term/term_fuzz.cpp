@@ -3,6 +3,9 @@
 #include "term_fuzz_body.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  term_fuzz::RunInput(data, size);
+  // One machine for every input (building one takes longer than most
+  // inputs); each input starts from a reset terminal.
+  static term_rig::TermRig rig;
+  term_fuzz::RunInput(rig, data, size);
   return 0;
 }

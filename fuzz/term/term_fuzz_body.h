@@ -3,11 +3,13 @@
 //
 // Input layout: byte 0 holds switches (bit 0 mask7, bit 1 pictureFlag,
 // bit 2 a scrollback of 3 rows instead of 24, bit 3 no memory left for
-// saving the screen); byte 1 is how many bytes from the end of the input
-// wait in the receive ring (read by ESC Y and ESC G, echoed during replies);
-// the bytes before them go through EmulateChar one by one.  After every
-// byte the cursor must be inside the terminal window and the emulator's
-// state within its bounds; anything else traps.
+// saving the screen, bit 4 the RLE picture ends normally); byte 1 is how
+// many bytes from the end of the input wait in the receive ring (read by
+// ESC Y and ESC G, echoed during replies); the bytes before them go through
+// EmulateChar one by one.  The picture hooks scribble over the screen and
+// its window as a picture would.  After every byte the cursor must be
+// inside the terminal window and the emulator's state within its bounds;
+// anything else traps.
 #pragma once
 
 #include <cstddef>
@@ -34,7 +36,17 @@ inline void CheckInvariants(term_rig::TermRig& rig) {
   Check(s.scrollbackNext >= 1 && s.scrollbackNext <= s.rows());
 }
 
-inline void RunInput(const std::uint8_t* data, std::size_t size) {
+// What a picture does to the text screen: the whole screen as the window,
+// another attribute, the cursor elsewhere.
+inline void ScribbleLikeAPicture(vanto::App& app) {
+  pc::ScreenKit& kit = app.kit;
+  kit.SetWindow(1, 1, 80, 25);
+  kit.SetTextAttr(0x70);
+  kit.ClearWindow();
+  kit.MoveCursor(40, 25);
+}
+
+inline void RunInput(term_rig::TermRig& rig, const std::uint8_t* data, std::size_t size) {
   if (size < 2) return;
   const std::uint8_t switches = data[0];
   std::size_t ringBytes = data[1];
@@ -43,7 +55,14 @@ inline void RunInput(const std::uint8_t* data, std::size_t size) {
   if (ringBytes > size) ringBytes = size;
   const std::size_t emulated = size - ringBytes;
 
-  term_rig::TermRig rig((switches & 4) ? 3 : 24);
+  rig.Reset((switches & 4) ? 3 : 24);
+  vanto::App& app = *rig.app;
+  rig.emulator().GifPictureHook = [&app] { ScribbleLikeAPicture(app); };
+  const bool rleEnds = switches & 16;
+  rig.emulator().RlePictureHook = [&app, rleEnds](bool) {
+    ScribbleLikeAPicture(app);
+    return rleEnds;
+  };
   rig.app->settings.mask7 = switches & 1;
   rig.app->settings.pictureFlag = switches & 2;
   if (switches & 8) rig.machine->heap().set_budget(rig.machine->heap().used());
@@ -54,6 +73,12 @@ inline void RunInput(const std::uint8_t* data, std::size_t size) {
     CheckInvariants(rig);
   }
   rig.line.PeerReadAll();
+}
+
+// A fresh machine for one input, as the regression test replays them.
+inline void RunInput(const std::uint8_t* data, std::size_t size) {
+  term_rig::TermRig rig;
+  RunInput(rig, data, size);
 }
 
 }  // namespace term_fuzz

@@ -40,13 +40,32 @@ class TermRig {
     pc::MachineConfig config;
     config.com[0] = &line;
     machine = std::make_unique<pc::Machine>(clock, world, config);
+    budget_ = machine->heap().budget();
     app = std::make_unique<vanto::App>(*machine, std::vector<std::string>{});
     app->serial->Init();
     app->popups->Init();
-    app->emulator->InitTerminal();
     app->serial->OpenPort(1);
+    Reset(scrollbackLines);
+  }
+
+  // The terminal as start-up leaves it: nothing waiting on the line or in
+  // the ring, a fresh scrollback, the emulator initialised and selected,
+  // a blank window, the whole heap budget.
+  void Reset(int scrollbackLines = 24) {
+    vanto::SerialDriver& serial = *app->serial;
+    for (;;) {
+      while (serial.ByteAvailable()) serial.GetByte();
+      const bool uartHolds = machine->In8(0x3FD) & 1;
+      if (!uartHolds && line.pending_to_machine() == 0) break;
+      machine->Delay(1);
+    }
+    line.PeerReadAll();
+    machine->keyboard().Clear();
+    machine->heap().set_budget(budget_);
+    app->settings = vanto::TerminalSettings{};
     app->settings.scrollbackLines = scrollbackLines;
     app->scrollback->CreateScrollback();
+    app->emulator->InitTerminal();
     app->emulator->SelectEmulation(true);
     app->kit.ClearWindow();
   }
@@ -62,6 +81,9 @@ class TermRig {
   pc::LoopbackLine line;
   std::unique_ptr<pc::Machine> machine;
   std::unique_ptr<vanto::App> app;
+
+ private:
+  std::size_t budget_ = 0;
 };
 
 }  // namespace term_rig
