@@ -206,6 +206,13 @@ void SimWorld::ProgramIdle(Machine& machine) {
   if (machine.interrupt_depth() == 0 && TestWantsControl(idle)) SwitchTo(kTest);
 }
 
+int SimWorld::RunProgramFile(Machine& /*machine*/, const std::string& host_path,
+                             const std::string& parameters, int& exit_code) {
+  exit_code = 0;
+  if (!program_runner) return 2;
+  return program_runner(host_path, parameters, exit_code);
+}
+
 // --- The test's side -------------------------------------------------------------------
 
 void SimWorld::RethrowProgramFailure() {
