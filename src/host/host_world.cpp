@@ -6,6 +6,8 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 
 namespace host {
 
@@ -108,13 +110,30 @@ int HostWorld::RunProgramFile(pc::Machine& machine, const std::string& host_path
   Present(machine);
   frontend_.Suspend();
   suspended_ = true;
+  // The terminal's interrupt and quit keys are meant for the child: its
+  // process group may include us (a command run without job control), and
+  // the line must stay up when the user breaks off a command.
+  struct sigaction ignore{}, old_int{}, old_quit{};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGINT, &ignore, &old_int);
+  sigaction(SIGQUIT, &ignore, &old_quit);
+  const auto restore_signals = [&] {
+    sigaction(SIGINT, &old_int, nullptr);
+    sigaction(SIGQUIT, &old_quit, nullptr);
+  };
   const pid_t pid = fork();
   if (pid < 0) {
+    restore_signals();
     suspended_ = false;
     frontend_.Resume();
     return 8;
   }
   if (pid == 0) {
+    // The child starts with the defaults, except where the user's session
+    // ignores a signal.
+    if (old_int.sa_handler != SIG_IGN) signal(SIGINT, SIG_DFL);
+    if (old_quit.sa_handler != SIG_IGN) signal(SIGQUIT, SIG_DFL);
     execv(host_path.c_str(), argv.data());
     _exit(127);
   }
@@ -131,6 +150,7 @@ int HostWorld::RunProgramFile(pc::Machine& machine, const std::string& host_path
       if (line->fd() >= 0) fds.push_back({line->fd(), line->poll_events(), 0});
     poll(fds.data(), fds.size(), 10);
   }
+  restore_signals();
   suspended_ = false;
   frontend_.Resume();
   exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 255;
