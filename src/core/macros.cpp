@@ -11,10 +11,6 @@ namespace {
 
 constexpr std::uint16_t kNotEnoughMemory = 8;  // the DOS code
 constexpr std::uint8_t kCr = 13;
-// A pause lasts at most 9 timer ticks of 1/18.2 s (about half a second);
-// the day counter wraps at midnight.
-constexpr std::uint32_t kPauseTicks = 9;
-constexpr std::uint32_t kTicksPerDay = 0x1800B0;
 
 }  // namespace
 
@@ -68,17 +64,10 @@ void Macros::SendMacro(std::string_view expanded) {
 }
 
 void Macros::Pause() {
-  // Steps of a millisecond, each with a pass of the loop.  A pass may rest
-  // until the next tick when it finds nothing to do, so the pause also ends
-  // once the day counter says its time is up.
-  pc::Machine& m = app_.machine;
-  const std::uint32_t start = m.TickCount();
+  // Steps of a millisecond, each with a pass of the loop.
   for (int step = 0; step < kPauseSteps; ++step) {
     app_.kit.Delay(1);
     app_.MainLoopPass();
-    std::uint32_t now = m.TickCount();
-    if (now < start) now += kTicksPerDay;  // past midnight
-    if (now - start >= kPauseTicks) break;
   }
 }
 

@@ -114,6 +114,7 @@ void Machine::Idle() {
 
 void Machine::Delay(std::uint32_t ms) {
   SafePoint();
+  delayed_since_yield_ = true;
   const Nanos target = clock_.Now() + ms * kMillisecond;
   while (!powered_off_ && clock_.Now() < target) {
     WaitFor(std::min(target, NextDeviceEvent()));
@@ -123,6 +124,10 @@ void Machine::Delay(std::uint32_t ms) {
 
 void Machine::Yield() {
   SafePoint();
+  if (delayed_since_yield_) {
+    delayed_since_yield_ = false;
+    return;
+  }
   if (!powered_off_) Idle();
 }
 

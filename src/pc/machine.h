@@ -124,7 +124,9 @@ class Machine {
   void Delay(std::uint32_t ms);
   // Gives up the rest of the time slice: the program polled and found
   // nothing to do (the idle call of a DOS program under a multitasker).  The
-  // machine rests until the next timer tick or until input arrives.
+  // machine rests until the next timer tick or until input arrives, unless
+  // the program delayed since its last idle call: a loop that paces itself
+  // with Delay between its polls keeps its own pace.
   void Yield();
 
   // --- DOS date and time (int 21h, from the BIOS tick count) ----------------
@@ -208,6 +210,7 @@ class Machine {
   std::uint32_t ticks_owed_ = 0;  // ticks due but not yet raised on IRQ0
   std::int32_t days_since_start_ = 0;
   int last_exit_code_ = 0;
+  bool delayed_since_yield_ = false;
   std::unique_ptr<DosFileSystem> no_drives_;
 };
 

@@ -64,7 +64,8 @@ bool SerialDriver::OpenPort(int port) {
   savedMask_ = m.In8(kPicMask);
   savedIer_ = ier;
   savedMcr_ = In(kMcr);
-  head_ = tail_ = 0;
+  head_ = 0;
+  tail_ = 0;
   receiveHeld_ = false;
 
   Out(kIer, 0);
@@ -101,7 +102,10 @@ void SerialDriver::ClosePort(bool lowerDtr) {
 
 void SerialDriver::SetPortAddress(int port, std::uint16_t base, std::uint16_t irq) {
   if (port < 1 || port > 4) return;
-  table_[port - 1] = {base, irq, static_cast<std::uint8_t>(1u << (irq & 7))};
+  // The interrupt controller has lines 0 to 7; a line beyond them could be
+  // neither unmasked nor hooked, so the port keeps its own.
+  if (irq > 7) irq = table_[port - 1].irq;
+  table_[port - 1] = {base, irq, static_cast<std::uint8_t>(1u << irq)};
 }
 
 // --- The receive interrupt ------------------------------------------------------------

@@ -98,13 +98,13 @@ class Prompts : public ::testing::Test {
 TEST_F(Prompts, EditPromptEscReturnsTheDefaultAndEnterTheEditedText) {
   Popups& p = *h.app->popups;
   Keys({pc::key::Char('x'), pc::key::kEsc});
-  EXPECT_EQ(p.EditPrompt("New path: ", "C:\OLD"), "C:\OLD");
+  EXPECT_EQ(p.EditPrompt("New path: ", "C:\\OLD"), "C:\\OLD");
   Keys({pc::key::kBackspace, pc::key::kBackspace, pc::key::kBackspace, pc::key::Char('N'),
         pc::key::Char('E'), pc::key::Char('W'), pc::key::kEnter});
-  EXPECT_EQ(p.EditPrompt("New path: ", "C:\OLD"), "C:\NEW");
+  EXPECT_EQ(p.EditPrompt("New path: ", "C:\\OLD"), "C:\\NEW");
   Keys({pc::key::kHome, pc::key::kDel, pc::key::kDel, pc::key::kDel, pc::key::kDel,
         pc::key::kDel, pc::key::kDel, pc::key::kEnter});
-  EXPECT_EQ(p.EditPrompt("New path: ", "C:\OLD"), "");
+  EXPECT_EQ(p.EditPrompt("New path: ", "C:\\OLD"), "");
   // Afterwards row 25 is the status line again, the clock back on.
   EXPECT_EQ(h.Row(25).substr(43, 15), "[Home] for Menu");
   EXPECT_TRUE(h.app->time->ShowClock);
