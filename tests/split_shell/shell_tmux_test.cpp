@@ -1,0 +1,170 @@
+// The DOS shell end to end: the real vanto in a real terminal (a detached
+// tmux session) hands the terminal to the host's shell and takes it back,
+// with what the host sent meanwhile shown afterwards.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Run(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
+  if (!pipe) return out;
+  char buffer[4096];
+  std::size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  pclose(pipe);
+  return out;
+}
+
+bool HaveTmux() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
+
+// Polls `ready` until it holds, for at most `seconds`.
+bool Eventually(const std::function<bool()>& ready, int seconds = 20) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (ready()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return ready();
+}
+
+void WriteScript(const fs::path& path, const std::string& text) {
+  std::ofstream(path) << "#!/bin/sh\n" << text;
+  chmod(path.c_str(), 0755);
+}
+
+// A folder of its own and a tmux server of its own (its own socket), so no
+// user session is touched; both go at the end.
+class VantoInTmux {
+ public:
+  explicit VantoInTmux(const std::string& tag) {
+    std::string pattern = (fs::temp_directory_path() / "vanto-shell-XXXXXX").string();
+    if (mkdtemp(pattern.data())) dir_ = pattern;
+    tmux_ = "LC_ALL=C.UTF-8 tmux -u -f /dev/null -L vanto-shell-" + tag + "-" +
+            std::to_string(getpid());
+  }
+  ~VantoInTmux() {
+    Run(tmux_ + " kill-server");
+    if (!socket_.empty()) unlink(socket_.c_str());
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  const fs::path& dir() const { return dir_; }
+
+  // Runs vanto with COM1 on `host_script` (a program on a pty) and the
+  // environment settings `env`; afterwards the pane reports its exit code.
+  void Start(const std::string& env, const std::string& host_script) {
+    WriteScript(dir_ / "host.sh", host_script);
+    // Job control, as in the user's own shell: vanto leads its own group.
+    WriteScript(dir_ / "run.sh", "set -m\ncd '" + dir_.string() + "'\n" + env + " '" + VANTO_EXE +
+                                     "' --display=tty '--com1=exec:" + (dir_ / "host.sh").string() +
+                                     "'\necho VANTO-EXIT=$?\nexec sleep 600\n");
+    Run(tmux_ + " new-session -d -s vanto -x 100 -y 30 '" + (dir_ / "run.sh").string() + "'");
+    socket_ = Query("#{socket_path}");
+  }
+
+  std::string Screen() { return Run(tmux_ + " capture-pane -p -t vanto"); }
+  std::string Query(const std::string& format) {
+    std::string s = Run(tmux_ + " display-message -p -t vanto '" + format + "'");
+    while (!s.empty() && s.back() == '\n') s.pop_back();
+    return s;
+  }
+  void Keys(const std::string& keys) { Run(tmux_ + " send-keys -t vanto " + keys); }
+  bool Shows(const std::string& text) {
+    return Eventually([&] { return Screen().find(text) != std::string::npos; });
+  }
+
+ private:
+  fs::path dir_;
+  std::string tmux_;
+  std::string socket_;
+};
+
+constexpr const char* kStatusHint = "[Home] for Menu";
+
+// The numbers of the lines "during-N" on the screen, top to bottom.
+std::vector<int> DuringLines(const std::string& screen) {
+  std::vector<int> numbers;
+  std::istringstream in(screen);
+  for (std::string line; std::getline(in, line);) {
+    const std::size_t at = line.find("during-");
+    if (at != std::string::npos) numbers.push_back(std::atoi(line.c_str() + at + 7));
+  }
+  return numbers;
+}
+
+TEST(ShellInTerminal, AltARunsTheHostShellAndTheTerminalComesBackWithWhatArrived) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  VantoInTmux t("alt-a");
+  const std::string up = (t.dir() / "up").string(), go = (t.dir() / "go").string(),
+                    sent = (t.dir() / "sent").string();
+  // The host speaks once the terminal is up, then again only while the
+  // shell runs.
+  t.Start("env -u COMSPEC SHELL=/bin/sh",
+          "while [ ! -e '" + up + "' ]; do sleep 0.05; done\n"
+          "printf 'host-ready\\r\\n'\n"
+          "while [ ! -e '" + go + "' ]; do sleep 0.05; done\n"
+          "i=1; while [ $i -le 60 ]; do printf 'during-%d\\r\\n' $i; i=$((i+1)); done\n"
+          "touch '" + sent + "'\nexec sleep 600\n");
+  ASSERT_TRUE(t.Shows(kStatusHint)) << t.Screen();
+  std::ofstream(up).put('\n');
+  ASSERT_TRUE(t.Shows("host-ready")) << t.Screen();
+
+  t.Keys("M-a");
+  ASSERT_TRUE(Eventually([&] { return t.Screen().find(kStatusHint) == std::string::npos; }))
+      << t.Screen();
+  t.Keys("'echo shell-ok' Enter");
+  ASSERT_TRUE(t.Shows("\nshell-ok\n")) << t.Screen();
+
+  std::ofstream(go).put('\n');
+  ASSERT_TRUE(Eventually([&] { return fs::exists(sent); }));
+  EXPECT_EQ(t.Screen().find("during-"), std::string::npos) << "host text reached the shell";
+
+  t.Keys("exit Enter");
+  ASSERT_TRUE(t.Shows(kStatusHint)) << t.Screen();
+  ASSERT_TRUE(t.Shows("during-60")) << t.Screen();
+  const std::string back = t.Screen();
+  EXPECT_EQ(back.find("shell-ok"), std::string::npos) << back;
+  const std::vector<int> during = DuringLines(back);
+  ASSERT_GE(during.size(), 20u) << back;
+  for (std::size_t i = 0; i < during.size(); ++i)
+    EXPECT_EQ(during[i], 61 - static_cast<int>(during.size() - i)) << back;
+
+  t.Keys("M-x");
+  EXPECT_TRUE(t.Shows("VANTO-EXIT=0")) << t.Screen();
+}
+
+TEST(ShellInTerminal, CtrlCInTheChildDoesNotEndTheTerminal) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  VantoInTmux t("ctrl-c");
+  // An interpreter without job control: Ctrl-C reaches its whole group.
+  WriteScript(t.dir() / "slow.sh", "echo child-running\nexec sleep 60\n");
+  t.Start("COMSPEC='" + (t.dir() / "slow.sh").string() + "'", "exec sleep 600\n");
+  ASSERT_TRUE(t.Shows(kStatusHint)) << t.Screen();
+
+  t.Keys("M-a");
+  ASSERT_TRUE(t.Shows("child-running")) << t.Screen();
+  t.Keys("C-c");
+  ASSERT_TRUE(t.Shows(kStatusHint)) << t.Screen();
+  EXPECT_EQ(t.Screen().find("VANTO-EXIT"), std::string::npos) << t.Screen();
+  t.Keys("M-x");
+  EXPECT_TRUE(t.Shows("VANTO-EXIT=0")) << t.Screen();
+}
+
+}  // namespace
