@@ -15,7 +15,8 @@ struct LocalWindow {
   const std::uint8_t* next;
   const std::uint8_t* end;
 
-  std::uint8_t operator()() {
+  // Forced inline: this is the per-byte step of the loop.
+  [[gnu::always_inline]] std::uint8_t operator()() {
     if (next != end) [[likely]] return *next++;
     window->next = next;
     const std::uint8_t byte = function(context);
@@ -34,8 +35,11 @@ struct LocalWindow {
 
 std::int16_t GifDecoder::GifDecode() {
   const GifRowSink sink = rowSink;
-  LocalWindow source{byteSource.window_, byteSource.function_, byteSource.context_, byteSource.window_->next,
-                     byteSource.window_->end};
+  // An unbuffered source shares one empty window; give it a private one so
+  // that the write-backs never touch shared memory.
+  GifByteWindow unbuffered;
+  GifByteWindow* const window = byteSource.window_ == &GifByteSource::noWindow_ ? &unbuffered : byteSource.window_;
+  LocalWindow source{window, byteSource.function_, byteSource.context_, window->next, window->end};
   auto rowDone = [&source, sink] {
     source.Store();
     sink();

@@ -336,8 +336,9 @@ std::int16_t GifDecoder::Decode(Source& next, Sink& rowDone, unsigned initialSiz
   unsigned left = 0;
   unsigned position = 0;
 
-  // The next code, or kNoCode when the sub-blocks end first.
-  const auto readCode = [&]() -> unsigned {
+  // The next code, or kNoCode when the sub-blocks end first. Forced inline,
+  // so that the bit reader's state stays in registers.
+  const auto readCode = [&]() __attribute__((always_inline)) -> unsigned {
     while (held < codeSize) {
       if (left == 0) {
         left = next();
