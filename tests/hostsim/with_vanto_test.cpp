@@ -87,6 +87,26 @@ TEST_F(WithVantoTest, CursorAndVt52PagesDrawTheSameBox) {
   }
 }
 
+TEST_F(WithVantoTest, ConferenceInSplitScreenKeepsTheTypingLineApart) {
+  LogOn();
+  h_.TypeText("6\r");
+  ASSERT_TRUE(Shows("/exit leaves."));
+  h_.Key(pc::key::Alt('s'));
+  h_.TypeText("half a li");
+  // Others talk meanwhile: their lines scroll above, the typing line stays.
+  h_.RunFor(30 * pc::kSecond);
+  int others = 0;
+  for (int row = 1; row <= 23; ++row) others += h_.RowText(row).rfind('<', 0) == 0;
+  EXPECT_GE(others, 3) << h_.ScreenDump();
+  EXPECT_EQ(h_.RowText(24), "half a li") << h_.ScreenDump();
+  h_.TypeText("ne\r");
+  ASSERT_TRUE(Shows("<you> half a line")) << h_.ScreenDump();
+  EXPECT_EQ(h_.RowText(24), "");
+  h_.Key(pc::key::Alt('s'));
+  h_.TypeText("/exit\r");
+  ASSERT_TRUE(Shows("Enter choice !"));
+}
+
 TEST_F(WithVantoTest, ByeDropsTheCarrier) {
   LogOn();
   ASSERT_TRUE(h_.app->online);
