@@ -12,7 +12,7 @@ struct Result {
   std::string output;
 };
 
-Result Run(const std::string& args) {
+Result RunVanto(const std::string& args) {
   Result r;
   const std::string command = std::string(VANTO_EXE) + " " + args + " 2>&1 </dev/null";
   FILE* p = popen(command.c_str(), "r");
@@ -25,7 +25,7 @@ Result Run(const std::string& args) {
 }
 
 TEST(VantoProgram, UnknownHostOptionIsNamedAndNothingStarts) {
-  const Result r = Run("--frobnicate=1 --display=none");
+  const Result r = RunVanto("--frobnicate=1 --display=none");
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.output.find("unknown option '--frobnicate'"), std::string::npos) << r.output;
 }
@@ -33,14 +33,14 @@ TEST(VantoProgram, UnknownHostOptionIsNamedAndNothingStarts) {
 TEST(VantoProgram, ALineThatCannotBeOpenedIsReportedWithTheHostsReason) {
   // Port 1 on this machine refuses connections; COM1 then has no UART and
   // VANTO ends with its own message.
-  const Result r = Run("--display=none --com1=tcp:127.0.0.1:1");
+  const Result r = RunVanto("--display=none --com1=tcp:127.0.0.1:1");
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.output.find("COM1 (tcp:127.0.0.1:1): "), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("refused"), std::string::npos) << r.output;
 }
 
 TEST(VantoProgram, HelpListsTheHostOptions) {
-  const Result r = Run("--help");
+  const Result r = RunVanto("--help");
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.output.find("--com1=LINE"), std::string::npos);
 }
