@@ -107,8 +107,10 @@ class Emulator {
   void StepCursor(int n, int dColumn, int dRow);
   void DirectCursorAddress();
   void PictureStart();
-  // Before a byte is drawn: the window's top row goes to the scrollback
-  // when this byte will scroll it away.
+  // Before a byte is drawn: with the cursor on the window's bottom row, in
+  // its last column or for an LF, the window's top row goes to the
+  // scrollback, since it is about to scroll away (for a CR in that cell it
+  // does not; the scrollback's repeat check keeps it from counting twice).
   void HandOverTopRowIfScrolling(std::uint8_t b);
   // After a picture: text screen, window, attribute and saved screen back.
   void RestoreTerminalScreen(pc::HeapBlock& saved, bool wasSaved, const pc::CursorState& cursor);
