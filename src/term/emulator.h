@@ -38,7 +38,6 @@ bool ReadInteger(std::string_view text, int& value);
 class Emulator {
  public:
   static constexpr std::size_t kEscapeCapacity = 255;
-  static constexpr std::size_t kIdCapacity = 80;
   static constexpr int kRenditionValues = 9;
   // A host that echoes its own queries back makes the reply's echo start
   // the next reply from inside the first; past this depth such sequences
