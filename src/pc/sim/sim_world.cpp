@@ -170,12 +170,19 @@ bool SimWorld::TestWantsControl(bool idle) {
 }
 
 void SimWorld::AtSafePoint(Machine& machine) {
-  const Nanos t = now();
-  if (t < next_check_ || shutting_down_) return;
-  FeedKeys(machine);
-  RunDuePeers();
-  if (machine.interrupt_depth() == 0 && TestWantsControl(false)) SwitchTo(kTest);
-  next_check_ = std::min({now() + kCheckInterval, stop_.at, NextOutsideEvent()});
+  if (shutting_down_) return;
+  const bool due = now() >= next_check_;
+  const bool outside = machine.interrupt_depth() == 0;
+  // A look that fell inside an interrupt handler is taken at the first safe
+  // point outside it, so that the test's condition is still seen in time.
+  if (!due && !(look_pending_ && outside)) return;
+  if (due) {
+    FeedKeys(machine);
+    RunDuePeers();
+  }
+  look_pending_ = !outside;
+  if (outside && TestWantsControl(false)) SwitchTo(kTest);
+  if (due) next_check_ = std::min({now() + kCheckInterval, stop_.at, NextOutsideEvent()});
 }
 
 void SimWorld::WaitUntil(Machine& machine, Nanos deadline) {
@@ -240,8 +247,11 @@ void SimWorld::RunWithoutProgram(StopCondition stop) {
     // any time is skipped.
     if (stop.done && stop.done()) return;
     if (now() >= stop.at) return;
+    // A peer that ran may have made another ready: run it before time moves.
+    if (std::any_of(peers_.begin(), peers_.end(), [this](const auto& p) { return p->Due(now()); }))
+      continue;
     const Nanos next = std::min(stop.at, NextOutsideEvent());
-    if (next <= now()) continue;  // a peer became due while others ran
+    if (next <= now()) continue;
     clock_.SkipTo(next);
   }
 }

@@ -157,6 +157,7 @@ class SimWorld final : public World {
   StopCondition stop_{};
   bool stopped_on_idle_ = false;
   Nanos next_check_ = 0;
+  bool look_pending_ = false;  // a look at the test's condition waits for a safe point outside handlers
 
   struct ScriptedKey {
     std::uint16_t code;
