@@ -96,6 +96,8 @@ class Link {
   int ReadRaw(int timeout_ms) { return ReadByte(io_.NowMs() + static_cast<std::uint64_t>(timeout_ms)); }
 
   const Packet& received() const { return received_; }
+  // The sequence number the next packet sent will carry.
+  int next_seq() const { return (seq_ + 1) % 10; }
   std::size_t outstanding() const { return outstanding_.size(); }
   int window() const { return window_; }
   const LinkStats& stats() const { return stats_; }
