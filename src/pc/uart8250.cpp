@@ -203,9 +203,15 @@ void Uart8250::Service(Nanos now) {
     }
   }
   SampleModem();
-  if (!loopback() && !(lsr_ & kLsrDataReady) && now >= next_receive_at_ && line_.Readable())
+  if (LineDelivers() && !(lsr_ & kLsrDataReady) && now >= next_receive_at_ && line_.Readable())
     Receive(line_.Read(), now);
   UpdateIrq();
+}
+
+bool Uart8250::LineDelivers() const {
+  // The modem passes data on only while the terminal holds DTR up; until a
+  // program raises it, what the far end sends waits in the line.
+  return !loopback() && (mcr_ & kMcrDtr);
 }
 
 std::optional<Nanos> Uart8250::NextEvent(Nanos now) {
@@ -214,7 +220,7 @@ std::optional<Nanos> Uart8250::NextEvent(Nanos now) {
     if (!next || t < *next) next = t;
   };
   if (line_.paced() && !(lsr_ & kLsrTransmitterEmpty)) consider(shift_free_at_);
-  if (!loopback() && !(lsr_ & kLsrDataReady) && line_.Readable())
+  if (LineDelivers() && !(lsr_ & kLsrDataReady) && line_.Readable())
     consider(next_receive_at_ > now ? next_receive_at_ : now);
   return next;
 }

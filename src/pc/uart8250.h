@@ -123,6 +123,7 @@ class Uart8250 final : public PortDevice {
   void UpdateIrq();
   void Reconfigure();
   bool loopback() const { return mcr_ & uart::kMcrLoop; }
+  bool LineDelivers() const;
   void Receive(std::uint8_t byte, Nanos now);
 
   const std::uint16_t base_;

@@ -112,10 +112,11 @@ TEST(FrontendInTmux, DrawsTheScreenDecodesKeysAndLeavesTheTerminalSane) {
     EXPECT_TRUE(tmux.WaitFor(std::string("Last key: ") + code)) << key << "\n" << tmux.Screen();
   }
 
-  // A child gets the terminal in cooked mode; afterwards the screen is back.
+  // A child gets the terminal in cooked mode, below what the program last
+  // showed; afterwards the screen is back.
   tmux.Keys("M-s");
   ASSERT_TRUE(tmux.WaitFor("child sees icanon")) << tmux.Screen();
-  EXPECT_EQ(tmux.Screen().find("Glyphs 00-FF"), std::string::npos);
+  EXPECT_NE(tmux.Screen().find("Glyphs 00-FF"), std::string::npos);
   tmux.Keys("Enter");
   ASSERT_TRUE(tmux.WaitFor("Glyphs 00-FF")) << tmux.Screen();
   EXPECT_EQ(tmux.Screen().find("child sees"), std::string::npos);

@@ -273,7 +273,7 @@ TEST_F(TtyRendererTest, ReleaseGivesADefaultTerminalAndTheNextFrameIsComplete) {
   DrawOnce();
   std::string out;
   renderer_.Release(out);
-  EXPECT_EQ(out, "\x1b[0m\x1b[0 q\x1b[H\x1b[2J\x1b[?25h");
+  EXPECT_EQ(out, "\x1b[0m\x1b[0 q\x1b[?25h");
   out.clear();
   renderer_.Reset(out);
   EXPECT_EQ(Count(Frame(), "."), 2000u);

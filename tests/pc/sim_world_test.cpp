@@ -11,6 +11,7 @@ namespace {
 // yielding when there is nothing to do; Esc on the keyboard ends it.
 int EchoProgram(Machine& m) {
   return RunProgram(m.exits(), [&] {
+    m.Out8(0x3FC, 0x03);  // DTR and RTS: the modem passes data on
     for (;;) {
       bool busy = false;
       if (m.KeyWaiting()) {

@@ -12,7 +12,10 @@ using namespace uart;
 
 class UartTest : public ::testing::Test {
  protected:
-  UartTest() : uart_(0x3F8, 4, line_, pic_, clock_) { pic_.Out(Pic8259::kDataPort, 0); }
+  UartTest() : uart_(0x3F8, 4, line_, pic_, clock_) {
+    pic_.Out(Pic8259::kDataPort, 0);
+    Out(kMcr, kMcrDtr | kMcrRts);
+  }
   std::uint8_t In(int offset) { return uart_.In(static_cast<std::uint16_t>(0x3F8 + offset)); }
   void Out(int offset, std::uint8_t v) { uart_.Out(static_cast<std::uint16_t>(0x3F8 + offset), v); }
   void Service() { uart_.Service(clock_.Now()); }
@@ -42,7 +45,11 @@ TEST_F(UartTest, DivisorLatchAndLineControlReachTheLine) {
 }
 
 TEST_F(UartTest, ReceivedDataWaitsOnTheLineUntilRbrIsRead) {
+  Out(kMcr, 0);
   line_.PeerWrite("AB");
+  Service();
+  EXPECT_EQ(In(kLsr) & kLsrDataReady, 0);  // DTR low: the modem holds everything
+  Out(kMcr, kMcrDtr);
   Service();
   EXPECT_EQ(In(kLsr) & kLsrDataReady, kLsrDataReady);
   EXPECT_EQ(line_.pending_to_machine(), 1u);  // B waits; no overrun

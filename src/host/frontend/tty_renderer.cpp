@@ -59,10 +59,11 @@ void TtyRenderer::Reset(std::string& out) {
 void TtyRenderer::Release(std::string& out) {
   out += "\x1b[0m";
   if (cursor_style_ != 0) out += "\x1b[0 q";
-  out += "\x1b[H\x1b[2J\x1b[?25h";
+  // The screen stays as it is, the cursor where the program had it: what
+  // the child writes follows what the program last showed.
+  out += "\x1b[?25h";
   Forget();
-  row_ = 0;
-  column_ = 0;
+  row_ = column_ = -1;
   cursor_shown_ = true;
   cursor_style_ = 0;
 }

@@ -34,8 +34,9 @@ class TtyRenderer {
   // nothing when nothing changed.
   void Render(const pc::TextView& screen, std::string& out);
 
-  // Hands the terminal to someone else: attributes and cursor back to the
-  // terminal's defaults, screen cleared.  The next frame draws everything.
+  // Hands the terminal to someone else: attributes and cursor shape back to
+  // the terminal's defaults, the screen left as it is with the cursor where
+  // the program had it.  The next frame draws everything.
   void Release(std::string& out);
 
   // The program ended: attributes and cursor back to the terminal's
