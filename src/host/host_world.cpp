@@ -96,13 +96,56 @@ std::vector<std::string> ShellArguments(const std::string& program, const std::s
   }
   return argv;
 }
+// An interactive shell is told, as the DOS one was, to leave with EXIT; the
+// host's shells know only "exit".  A start-up file for the shell teaches it
+// the capital form too: bash reads it with --rcfile (after the user's own
+// .bashrc), a POSIX sh through $ENV.
+class InteractiveShellSetup {
+ public:
+  explicit InteractiveShellSetup(std::vector<std::string>& args) {
+    if (args.size() != 1) return;  // a command, not an interactive shell
+    const std::string& shell = args[0];
+    const std::string name = shell.substr(shell.find_last_of('/') + 1);
+    const bool bash = name == "bash";
+    if (!bash && name != "sh" && name != "dash") return;
+    char path[] = "/tmp/vanto-shell-XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0) return;
+    const std::string text = bash ? "[ -f \"$HOME/.bashrc\" ] && . \"$HOME/.bashrc\"\nalias EXIT=exit\n"
+                                  : "alias EXIT=exit\n";
+    const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    close(fd);
+    if (!written) {
+      unlink(path);
+      return;
+    }
+    file_ = path;
+    if (bash) {
+      args.push_back("--rcfile");
+      args.push_back(file_);
+      args.push_back("-i");
+    } else {
+      env_ = file_;
+    }
+  }
+  ~InteractiveShellSetup() {
+    if (!file_.empty()) unlink(file_.c_str());
+  }
+  const std::string& env() const { return env_; }
+
+ private:
+  std::string file_;
+  std::string env_;
+};
+
 }  // namespace
 
 int HostWorld::RunProgramFile(pc::Machine& machine, const std::string& host_path,
                               const std::string& parameters, int& exit_code) {
   exit_code = 0;
   if (access(host_path.c_str(), X_OK) != 0) return 2;
-  const std::vector<std::string> args = ShellArguments(host_path, parameters);
+  std::vector<std::string> args = ShellArguments(host_path, parameters);
+  InteractiveShellSetup interactive(args);
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -134,6 +177,7 @@ int HostWorld::RunProgramFile(pc::Machine& machine, const std::string& host_path
     // ignores a signal.
     if (old_int.sa_handler != SIG_IGN) signal(SIGINT, SIG_DFL);
     if (old_quit.sa_handler != SIG_IGN) signal(SIGQUIT, SIG_DFL);
+    if (!interactive.env().empty()) setenv("ENV", interactive.env().c_str(), 1);
     execv(host_path.c_str(), argv.data());
     _exit(127);
   }
