@@ -7,7 +7,7 @@
 # and plain images with heights that leave interlace passes empty, width 1,
 # odd and over-wide rows, global, local and local-only colour tables, several
 # images in one stream at offsets, extensions with many sub-blocks, and LZW
-# data from five encoders, with clear codes where each places them, with no
+# data from four encoders, with clear codes where each places them, with no
 # clear code at all (table full at 4096), and uncompressed (a clear every few
 # codes). The large 256-colour photograph-like pictures are also the
 # benchmark's inputs.
@@ -135,8 +135,8 @@ gifsicle -O3 "$tmp/anim.gif" > "$out/multi-optimised.gif"
     for c in $(seq 0 11); do line+=$(printf '%x' $(((r * 7 + c * 3 + r * c) % 16))); done
     echo "$line"
   done
-} > "$tmp/spec.txt"
-gifbuild "$tmp/spec.txt" > "$out/giflib-local-only.gif"
+} > "$tmp/description.txt"
+gifbuild "$tmp/description.txt" > "$out/giflib-local-only.gif"
 
 # --- extensions with several sub-blocks ------------------------------------
 long=$(printf 'sub-block, filler! ; %.0s' $(seq 1 60))
