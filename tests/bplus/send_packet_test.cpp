@@ -330,3 +330,29 @@ TEST_F(SendTest, LineCountersAreDrawnEveryUpdateInterval) {
 
 }  // namespace
 }  // namespace vanto::test
+
+namespace vanto::test {
+namespace {
+
+HarnessOptions NearMidnight() {
+  HarnessOptions o;
+  o.machine.start_seconds = 24 * 3600 - 10;
+  return o;
+}
+
+class MidnightTest : public BPlusFixture {
+ protected:
+  MidnightTest() : BPlusFixture(NearMidnight()) {}
+};
+
+TEST_F(MidnightTest, TheTransferTimerRunsOnAcrossMidnight) {
+  b().StartTransferTimer();
+  h.machine->Delay(20 * 1000);
+  EXPECT_LT(h.machine->TickCount(), 18u * 20);  // the day counter started again
+  const std::int32_t t = b().TransferSeconds();
+  EXPECT_GE(t, 19);
+  EXPECT_LE(t, 20);
+}
+
+}  // namespace
+}  // namespace vanto::test
