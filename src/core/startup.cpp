@@ -76,7 +76,7 @@ void App::StartUp() {
   SetTerminalColours();
   kit.SetWindow(1, 1, 80, 25);
   kit.ClearWindow();
-  kit.SetWindow(emulator->TermLeft, emulator->TermTop, emulator->TermRight, emulator->TermBottom);
+  kit.SetWindow(emulator->TermWindow);
   SetTerminalColours();
   kit.ClearWindow();
   kit.NormalCursor();

@@ -30,10 +30,6 @@ Emulator::Emulator(App& app) : app_(app) {}
 
 void Emulator::InitTerminal() {
   TermWindow = {1, 1, 80, 24};
-  TermLeft = TermWindow.x1;
-  TermTop = TermWindow.y1;
-  TermRight = TermWindow.x2;
-  TermBottom = TermWindow.y2;
   savedCursor = {};
   inEscape = false;
   EscapeBuffer.clear();

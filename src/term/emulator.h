@@ -87,8 +87,6 @@ class Emulator {
 
   // The terminal window in screen columns and rows.
   pc::Rect TermWindow{1, 1, 80, 24};
-  // The same edges one by one.
-  int TermLeft = 1, TermTop = 1, TermRight = 80, TermBottom = 24;
   std::uint8_t textColour = 7;  // bits 0-3 colour, 16 = blink
   std::uint8_t backColour = 0;  // 0-7
   CursorPosition savedCursor;
