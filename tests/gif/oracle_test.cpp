@@ -156,7 +156,9 @@ TEST(GifOracle, CodeSizeOutsideTwoToEightEndsTheStreamWithoutARow) {
         expected.images[k].rows.clear();
         expected.complete = false;
         EXPECT_EQ(FirstDifference(ours, expected), "");
-        if (size == 9) EXPECT_EQ(FirstDifference(ours, giftest::DecodeWithGiflib(damaged)), "");
+        if (size == 9) {
+          EXPECT_EQ(FirstDifference(ours, giftest::DecodeWithGiflib(damaged)), "");
+        }
       }
     }
   }
