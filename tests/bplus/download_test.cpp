@@ -204,7 +204,9 @@ TEST_P(DownloadEnding, OffersToRetainThePartialFile) {
   EXPECT_EQ(failure, e.failure);
   EXPECT_EQ(shown, e.message);
   EXPECT_EQ(h.FileExists("PARTIAL.DAT"), e.retain == 'y');
-  if (e.retain == 'y') EXPECT_EQ(h.ReadFile("PARTIAL.DAT"), "some data");
+  if (e.retain == 'y') {
+    EXPECT_EQ(h.ReadFile("PARTIAL.DAT"), "some data");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
