@@ -50,8 +50,8 @@ BPlusHost::BPlusHost(HostIo& io, HostOptions options)
 
 // ENQ; a B Plus terminal answers DLE '+' '+' DLE '0', a plain B one DLE '0'.
 // An answer with anything else in it was hit by noise: ask again.
-BPlusHost::Answer BPlusHost::Enquire() {
-  Answer guess = Answer::kNone;
+BPlusHost::Reply BPlusHost::Enquire() {
+  Reply guess = Reply::kNone;
   for (int attempt = 0; attempt < options_.enquiries; ++attempt) {
     link_.SendRaw(std::string_view("\x05", 1));
     const std::uint64_t deadline = io_.NowMs() + static_cast<std::uint64_t>(options_.enquiry_wait_ms);
@@ -61,7 +61,7 @@ BPlusHost::Answer BPlusHost::Enquire() {
       const std::uint64_t now = io_.NowMs();
       if (now >= deadline) break;
       const int b = link_.ReadRaw(static_cast<int>(deadline - now));
-      if (b == kHangup) return Answer::kNone;
+      if (b == kHangup) return Reply::kNone;
       if (b < 0) break;
       if (b == '0' && !before.empty() && before.back() == static_cast<char>(kDle)) {
         before.pop_back();
@@ -71,21 +71,21 @@ BPlusHost::Answer BPlusHost::Enquire() {
       }
     }
     if (!answered) continue;
-    if (before == "\x10++") return Answer::kBPlus;
-    if (before.empty()) return Answer::kPlain;
-    guess = before.find("\x10+") != std::string::npos ? Answer::kBPlus : Answer::kPlain;
+    if (before == "\x10++") return Reply::kBPlus;
+    if (before.empty()) return Reply::kPlain;
+    guess = before.find("\x10+") != std::string::npos ? Reply::kBPlus : Reply::kPlain;
   }
   return guess;
 }
 
 bool BPlusHost::Begin() {
   link_.Restart();
-  const Answer answer = Enquire();
-  if (answer == Answer::kNone) return false;
+  const Reply answer = Enquire();
+  if (answer == Reply::kNone) return false;
   // A second answer (an ENQ doubled by noise) must not meet our packet.
   link_.DrainInput(200);
-  if (answer == Answer::kPlain || options_.params.plain_b) return true;
-  Event e = link_.Send(BuildParamsPacket(options_.params), true);
+  if (answer == Reply::kPlain || options_.params.plain_b) return true;
+  Event e = link_.Send(BuildParamsPacket(options_.params), Answer::kPacket);
   if (e == Event::kOk) e = link_.Wait(true);
   if (e == Event::kAcked) e = link_.Wait(true);
   if (e == Event::kPacket && link_.received().type() == '+') {
@@ -147,6 +147,11 @@ void BPlusHost::Fail(Step& s, Event e) {
     case Event::kHangup:
       s.report.outcome = Outcome::kHangup;
       return;
+    case Event::kGaveUp:
+      // Tell the terminal, so that it does not wait on; it may not hear.
+      link_.SendFailure("AAborted: too many errors", 1);
+      s.report.outcome = Outcome::kLineFailed;
+      return;
     default:
       s.report.outcome = Outcome::kLineFailed;
       return;
@@ -164,7 +169,7 @@ TransferReport BPlusHost::Upload(std::string_view name, char type) {
 BPlusHost::Step BPlusHost::RunDownload(std::string_view name, std::string_view contents,
                                        char type) {
   Step s;
-  Event e = link_.Send(std::string("TD") + type + std::string(name), true);
+  Event e = link_.Send(std::string("TD") + type + std::string(name), Answer::kPacketOrAck);
   if (e == Event::kOk) e = link_.Wait(true);
   std::size_t offset = 0;
   if (e == Event::kPacket) {
@@ -219,7 +224,7 @@ BPlusHost::Step BPlusHost::RunDownload(std::string_view name, std::string_view c
 
 BPlusHost::Step BPlusHost::RunUpload(std::string_view name, char type) {
   Step s;
-  Event e = link_.Send(std::string("TU") + type + std::string(name), true);
+  Event e = link_.Send(std::string("TU") + type + std::string(name), Answer::kPacket);
   if (e != Event::kOk) {
     Fail(s, e);
     return s;

@@ -85,9 +85,9 @@ class BPlusHost {
     bool started = false;  // the terminal took the transfer packet
     bool reset = false;    // the terminal left before the file began
   };
-  enum class Answer { kNone, kPlain, kBPlus };
+  enum class Reply { kNone, kPlain, kBPlus };  // to the enquiry
 
-  Answer Enquire();
+  Reply Enquire();
   Step RunDownload(std::string_view name, std::string_view contents, char type);
   Step RunUpload(std::string_view name, char type);
   // Runs `step` from the enquiry on, again when the terminal dropped out

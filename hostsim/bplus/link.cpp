@@ -164,14 +164,14 @@ void Link::Retransmit() {
   }
 }
 
-Event Link::Send(std::string data, bool reply_expected) {
+Event Link::Send(std::string data, Answer answer) {
   while (outstanding_.size() >= static_cast<std::size_t>(window_)) {
     const Event e = Wait(false);
     if (e != Event::kAcked) return e;
   }
   seq_ = (seq_ + 1) % 10;
-  outstanding_.push_back({seq_, std::move(data)});
-  if (reply_expected) enq_answer_ = seq_;
+  outstanding_.push_back({seq_, std::move(data), answer});
+  if (answer != Answer::kAck) enq_answer_ = seq_;
   Transmit(outstanding_.back());
   ++stats_.packets_sent;
   if (outstanding_.size() > stats_.max_in_flight) stats_.max_in_flight = outstanding_.size();
@@ -191,11 +191,15 @@ void Link::Ack() {
   SendAckDigit(received_.seq);
 }
 
-Event Link::SendFailure(std::string_view text) {
+Event Link::SendFailure(std::string_view text, int max_errors) {
   outstanding_.clear();
   const Event sent = Send("F" + std::string(text));
   if (sent != Event::kOk) return sent;
-  return AwaitAll();
+  const int usual = times_.max_errors;
+  if (max_errors >= 0) times_.max_errors = max_errors;
+  const Event e = AwaitAll();
+  times_.max_errors = usual;
+  return e;
 }
 
 Link::AckResult Link::ApplyAck(int digit, bool after_resync) {
@@ -218,11 +222,17 @@ Link::AckResult Link::ApplyAck(int digit, bool after_resync) {
 
 // --- Waiting -------------------------------------------------------------------------
 
+int Link::Patience() const {
+  if (!outstanding_.empty() && outstanding_.front().answer == Answer::kPacketOrAck)
+    return times_.user_ms;
+  return times_.reply_ms;
+}
+
 // Two equal acknowledgements in a row are the terminal's true state.
-Link::Unit Link::ReadResyncAnswer() {
+Link::Unit Link::ReadResyncAnswer(int timeout_ms) {
   int last = -1;
   for (;;) {
-    const Unit u = ReadUnit(times_.reply_ms);
+    const Unit u = ReadUnit(timeout_ms);
     switch (u.kind) {
       case Unit::kAck:
         if (u.digit == last) return u;
@@ -252,12 +262,15 @@ Event Link::Wait(bool want_packet) {
       resync = false;
       if (++errors > times_.max_errors) return Event::kGaveUp;
       ++stats_.resyncs;
+      // A terminal that is sending already ignores ENQ while it waits for
+      // our acknowledgement, but a NAK sets off its own enquiry.
+      if (!outstanding_.empty() && outstanding_.front().answer == Answer::kPacket) SendNak();
       const char enq[2] = {static_cast<char>(kEnq), static_cast<char>(kEnq)};
       Put(std::string_view(enq, 2));
-      u = ReadResyncAnswer();
+      u = ReadResyncAnswer(Patience());
       after_resync = true;
     } else {
-      u = ReadUnit(times_.reply_ms);
+      u = ReadUnit(Patience());
     }
     switch (u.kind) {
       case Unit::kHangup:
@@ -266,6 +279,9 @@ Event Link::Wait(bool want_packet) {
         return Event::kReset;
       case Unit::kEnq:
         SendAckDigit(enq_answer_);
+        // The terminal asked where we stand: what follows is a fresh copy,
+        // which may be NAKed again.
+        nak_sent = false;
         break;
       case Unit::kWack:
         break;

@@ -19,8 +19,19 @@ struct LinkTimes {
   // How long the host waits for an acknowledgement, a packet or the next
   // byte of one before it counts an error.
   int reply_ms = 10000;
+  // How long it waits for the answer to a download request, which the
+  // terminal may give only after asking its user whether to resume.
+  int user_ms = 60000;
   // Errors one wait survives; the next one ends it.
   int max_errors = 10;
+};
+
+// What the terminal answers a packet with.
+enum class Answer {
+  kAck,          // an acknowledgement
+  kPacket,       // a packet of its own, which it may already be sending when
+                 // the host wonders where it stands
+  kPacketOrAck,  // either, perhaps only after asking its user
 };
 
 struct LinkStats {
@@ -54,6 +65,7 @@ const char* EventName(Event e);
 struct Packet {
   int seq = 0;
   std::string data;  // type letter first
+  Answer answer = Answer::kAck;
   char type() const { return data.empty() ? '\0' : data[0]; }
 };
 
@@ -70,11 +82,10 @@ class Link {
   void Configure(const Agreement& agreement);
   const Agreement& agreement() const { return agreement_; }
 
-  // Sends one packet, after waiting while the window is full.  With
-  // `reply_expected` the terminal answers with a packet of its own rather
-  // than an acknowledgement, and its enquiries are answered with this
-  // packet's number.  kOk when sent.
-  Event Send(std::string data, bool reply_expected = false);
+  // Sends one packet, after waiting while the window is full.  When the
+  // terminal may answer with a packet of its own, its enquiries are answered
+  // with this packet's number meanwhile.  kOk when sent.
+  Event Send(std::string data, Answer answer = Answer::kAck);
   // Waits for the acknowledgement of the oldest outstanding packet, or,
   // with `want_packet`, for the terminal's next packet as well.
   Event Wait(bool want_packet);
@@ -83,8 +94,8 @@ class Link {
   // Acknowledges the packet last received.
   void Ack();
   // Sends a failure packet (reason letter and text) and waits for its
-  // acknowledgement.
-  Event SendFailure(std::string_view text);
+  // acknowledgement, through at most `max_errors` errors (-1: the usual).
+  Event SendFailure(std::string_view text, int max_errors = -1);
   // After an exchange: answers enquiries and repeated packets until the
   // line has been quiet for `quiet_ms`.
   void Linger(int quiet_ms);
@@ -117,7 +128,9 @@ class Link {
   int ReadByte(std::uint64_t deadline_ms);
   void Put(std::string_view bytes);
   Unit ReadUnit(int timeout_ms);
-  Unit ReadResyncAnswer();
+  Unit ReadResyncAnswer(int timeout_ms);
+  // How long to wait before wondering where the terminal stands.
+  int Patience() const;
   Body ReadBody();
   AckResult ApplyAck(int digit, bool after_resync);
   void Transmit(const Packet& p);

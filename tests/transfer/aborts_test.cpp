@@ -136,7 +136,7 @@ TEST_F(AbortsTest, TheEleventhBadPacketEndsTheDownload) {
       BPlusHost host(io, o);
       auto& link = host.link();
       if (!host.Begin()) return;
-      Event e = link.Send("TDBBAD.BIN", true);
+      Event e = link.Send("TDBBAD.BIN", hostsim::bplus::Answer::kPacketOrAck);
       if (e == Event::kOk) e = link.Wait(true);
       if (e != Event::kAcked) return;
       std::string bad = hostsim::bplus::FramePacket(link.next_seq(), "N" + TestData(200),

@@ -44,7 +44,7 @@ TEST_F(FailuresTest, ATransferPacketOfUnknownDirectionOrTypeIsRefused) {
     RunHost([&](hostsim::HostIo& io) {
       BPlusHost host(io);
       if (!host.Begin()) return;
-      Event e = host.link().Send(c.packet, true);
+      Event e = host.link().Send(c.packet, hostsim::bplus::Answer::kPacketOrAck);
       if (e == Event::kOk) e = host.link().Wait(true);
       Collect(host.link(), e, seen);
     });
@@ -65,7 +65,7 @@ TEST_F(FailuresTest, AnUnknownEndPacketStopsTheDownloadAndThePartMayBeKept) {
     BPlusHost host(io);
     if (!host.Begin()) return;
     auto& link = host.link();
-    Event e = link.Send("TDBPART.BIN", true);
+    Event e = link.Send("TDBPART.BIN", hostsim::bplus::Answer::kPacketOrAck);
     if (e == Event::kOk) e = link.Wait(true);
     if (e == Event::kAcked) e = link.Send("N" + data);
     if (e == Event::kOk) e = link.Send("TX");
@@ -86,7 +86,7 @@ TEST_F(FailuresTest, TheHostsFailurePacketEndsTheDownloadAndThePartMayBeErased) 
     BPlusHost host(io);
     if (!host.Begin()) return;
     auto& link = host.link();
-    Event e = link.Send("TDBPART.BIN", true);
+    Event e = link.Send("TDBPART.BIN", hostsim::bplus::Answer::kPacketOrAck);
     if (e == Event::kOk) e = link.Wait(true);
     if (e == Event::kAcked) e = link.Send("N" + TestData(300));
     if (e == Event::kOk) e = link.SendFailure("EHost file read failure");

@@ -38,6 +38,9 @@ hostsim::bplus::HostOptions OptionsFor(const Mode& mode);
 // The text screen, one row of 80 after the other, from one look at video
 // memory: cheap enough to test every simulated millisecond.
 std::string ScreenText(pc::Machine& machine);
+inline bool ScreenHas(VantoHarness& h, std::string_view text) {
+  return ScreenText(*h.machine).find(text) != std::string::npos;
+}
 std::string Trim(std::string s);
 
 // `Rig` is the scenario harness or a DiskRig.
