@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "hostsim/bplus/library_transfers.h"
 #include "hostsim/command_line.h"
 #include "hostsim/session.h"
 #include "hostsim/tcp_host_io.h"
@@ -51,16 +52,30 @@ int Listen(const hostsim::ListenOptions& options) {
 int main(int argc, char** argv) {
   hostsim::ListenOptions options;
   std::string error;
-  if (!hostsim::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
+  // The transfer options are taken out first; the rest are the session's.
+  hostsim::bplus::TransferSettings transfer_settings;
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) {
+    if (hostsim::bplus::TakeTransferOption(argv[i], transfer_settings, error)) {
+      if (!error.empty()) {
+        std::fprintf(stderr, "vanto-hostsim: %s (--help lists the options)\n", error.c_str());
+        return 2;
+      }
+      continue;
+    }
+    args.emplace_back(argv[i]);
+  }
+  if (!hostsim::ParseCommandLine(args, options, error)) {
     std::fprintf(stderr, "vanto-hostsim: %s (--help lists the options)\n", error.c_str());
     return 2;
   }
   if (options.help) {
     std::fputs(hostsim::UsageText().c_str(), stdout);
+    std::fputs(hostsim::bplus::TransferUsageText().c_str(), stdout);
     return 0;
   }
-  // File transfers for the library: options.session.transfers is set here
-  // once the program has a protocol to offer.
+  hostsim::bplus::BPlusTransfers transfers(transfer_settings, stderr);
+  options.session.transfers = &transfers;
   std::signal(SIGPIPE, SIG_IGN);
   const int listener = Listen(options);
   if (listener < 0) return 1;

@@ -1,0 +1,50 @@
+// The file library's transfers done with B Plus, and the options of
+// vanto-hostsim that set how the host speaks it and what the line does.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "hostsim/bplus/fault_io.h"
+#include "hostsim/bplus/host.h"
+#include "hostsim/file_library.h"
+
+namespace hostsim::bplus {
+
+struct TransferSettings {
+  HostOptions host;
+  FaultPlan faults;  // applied to each transfer, not to the text session
+};
+
+// Reads one option of vanto-hostsim if it is one of these; true when it was
+// (with `error` set when its value is bad).
+bool TakeTransferOption(const std::string& arg, TransferSettings& settings, std::string& error);
+std::string TransferUsageText();
+
+// The file name part of `path`; empty when that names no file ("", ".", "..").
+std::string LibraryName(const std::string& path);
+
+class BPlusTransfers final : public FileTransfers {
+ public:
+  // A library file larger than this is not offered.
+  static constexpr std::size_t kMaxFile = 64u << 20;
+
+  // `log`, when given, gets one line per transfer.
+  explicit BPlusTransfers(TransferSettings settings, std::FILE* log = nullptr)
+      : settings_(settings), log_(log) {}
+  bool Download(HostIo& io, const std::string& path) override;
+  bool Upload(HostIo& io, const std::string& path) override;
+  const TransferReport& last() const { return last_; }
+
+ private:
+  template <typename F>
+  TransferReport Run(HostIo& io, F transfer);
+  void Log(const char* what, const std::string& name, const TransferReport& r);
+
+  TransferSettings settings_;
+  std::FILE* log_;
+  int transfers_ = 0;
+  TransferReport last_;
+};
+
+}  // namespace hostsim::bplus
