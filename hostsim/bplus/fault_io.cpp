@@ -45,18 +45,16 @@ std::uint8_t FaultyHostIo::Flip(std::uint8_t b) {
   return static_cast<std::uint8_t>(b ^ (1u << (rng_() % 8)));
 }
 
-bool FaultyHostIo::Count() {
-  if (silent_ || !inner_.Connected()) return false;
+FaultyHostIo::Fate FaultyHostIo::Count() {
+  if (!inner_.Connected()) return Fate::kDrop;
+  if (silent_) return Fate::kSilent;
   ++stats_.bytes;
-  if (plan_.drop_after && stats_.bytes > plan_.drop_after) {
-    inner_.Hangup();
-    return false;
-  }
+  if (plan_.drop_after && stats_.bytes > plan_.drop_after) return Fate::kDrop;
   if (plan_.silent_after && stats_.bytes > plan_.silent_after) {
     silent_ = true;
-    return false;
+    return Fate::kSilent;
   }
-  return true;
+  return Fate::kPass;
 }
 
 int FaultyHostIo::ReadByte(int timeout_ms) {
@@ -71,13 +69,14 @@ int FaultyHostIo::ReadByte(int timeout_ms) {
     const int wait = deadline > now ? static_cast<int>(deadline - now) : 0;
     int b = inner_.ReadByte(wait);
     if (b < 0) return b;
-    if (silent_) {
+    const Fate fate = Count();
+    if (fate == Fate::kDrop) {
+      inner_.Hangup();
+      return kHangup;
+    }
+    if (fate == Fate::kSilent) {
       // Heard by nobody: the bytes vanish and the wait goes on.
       if (inner_.NowMs() >= deadline) return kTimeout;
-      continue;
-    }
-    if (!Count()) {
-      if (!inner_.Connected()) return kHangup;
       continue;
     }
     switch (Roll()) {
@@ -95,8 +94,13 @@ int FaultyHostIo::ReadByte(int timeout_ms) {
 void FaultyHostIo::Write(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size() + 4);
+  bool drop = false;
   for (char c : bytes) {
-    if (!Count()) break;
+    const Fate fate = Count();
+    if (fate != Fate::kPass) {
+      drop = fate == Fate::kDrop;
+      break;
+    }
     switch (Roll()) {
       case Hit::kNone: out.push_back(c); break;
       case Hit::kFlip: out.push_back(static_cast<char>(Flip(static_cast<std::uint8_t>(c)))); break;
@@ -105,6 +109,8 @@ void FaultyHostIo::Write(std::string_view bytes) {
     }
   }
   if (!out.empty() && inner_.Connected()) inner_.Write(out);
+  // What went out before the drop is on the line; nothing after it.
+  if (drop && inner_.Connected()) inner_.Hangup();
 }
 
 }  // namespace hostsim::bplus

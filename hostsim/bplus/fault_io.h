@@ -53,8 +53,10 @@ class FaultyHostIo final : public HostIo {
   enum class Hit { kNone, kFlip, kDrop, kDouble };
   Hit Roll();
   std::uint8_t Flip(std::uint8_t b);
-  // Counts one byte on the line; false once the line is dead or silent.
-  bool Count();
+  enum class Fate { kPass, kDrop, kSilent };
+  // Counts one byte on the line: whether it passes, the carrier drops
+  // before it, or the host has fallen silent.
+  Fate Count();
 
   HostIo& inner_;
   FaultPlan plan_;

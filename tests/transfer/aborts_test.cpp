@@ -117,6 +117,9 @@ TEST_F(AbortsTest, ALostCarrierEndsADownloadOrAnUpload) {
     ASSERT_TRUE(Finish());
     EXPECT_EQ(ErrorCode(), 2);
     EXPECT_EQ(report.outcome, Outcome::kHangup);
+    // What was on its way when the carrier went is read (and dropped) before
+    // the next call.
+    h.RunForMs(40000);
   }
 }
 

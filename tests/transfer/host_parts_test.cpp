@@ -203,6 +203,13 @@ TEST(HostFaultsTest, CarrierDropAndSilenceAfterSoManyBytes) {
   EXPECT_FALSE(line.Connected());
   EXPECT_EQ(line.written, "abcdef");
 
+  // A write that crosses the mark: its start is on the line.
+  FakeIo cut_line;
+  FaultyHostIo cut(cut_line, drop);
+  cut.Write("0123456789abc");
+  EXPECT_EQ(cut_line.written, "0123456789");
+  EXPECT_FALSE(cut.Connected());
+
   FaultPlan silence;
   silence.silent_after = 4;
   FakeIo quiet_line;

@@ -125,7 +125,8 @@ TEST_F(ResumeTest, ADownloadCutOffByTheCarrierIsResumedOnTheNextCall) {
   ASSERT_LT(part.size(), big.size());
   EXPECT_TRUE(big.compare(0, part.size(), part) == 0) << "the part kept is the file's start";
 
-  // The caller dials again.
+  // The caller dials again, a while later.
+  h.RunForMs(40000);
   h.line.SetCarrier(true);
   StartDownload("BIG.BIN", big);
   ASSERT_TRUE(Shows("[Y/N]"));
