@@ -79,23 +79,30 @@ BPlusHost::Reply BPlusHost::Enquire() {
 }
 
 bool BPlusHost::Begin() {
-  link_.Restart();
-  const Reply answer = Enquire();
-  if (answer == Reply::kNone) return false;
-  // A second answer (an ENQ doubled by noise) must not meet our packet.
-  link_.DrainInput(200);
-  if (answer == Reply::kPlain || options_.params.plain_b) return true;
-  Event e = link_.Send(BuildParamsPacket(options_.params), Answer::kPacket);
-  if (e == Event::kOk) e = link_.Wait(true);
-  if (e == Event::kAcked) e = link_.Wait(true);
-  if (e == Event::kPacket && link_.received().type() == '+') {
-    link_.Ack();
-    link_.Configure(Agree(options_.params, ParseParamsPacket(link_.received().data)));
-    return true;
+  for (int attempt = 0;; ++attempt) {
+    link_.Restart();
+    const Reply answer = Enquire();
+    if (answer == Reply::kNone) return false;
+    // A second answer (an ENQ doubled by noise) must not meet our packet.
+    link_.DrainInput(200);
+    if (answer == Reply::kPlain || options_.params.plain_b) return true;
+    Event e = link_.Send(BuildParamsPacket(options_.params), Answer::kPacket);
+    if (e == Event::kOk) e = link_.Wait(true);
+    if (e == Event::kAcked) e = link_.Wait(true);
+    if (e == Event::kPacket && link_.received().type() == '+') {
+      link_.Ack();
+      link_.Configure(Agree(options_.params, ParseParamsPacket(link_.received().data)));
+      return true;
+    }
+    // Back in terminal mode without our packet: ask again from the start.
+    if (e == Event::kReset && attempt < options_.restarts) {
+      link_.DrainInput(500);
+      continue;
+    }
+    if (e == Event::kFailure) link_.Ack();
+    if (e == Event::kPacket) link_.SendFailure("NUnknown Packet Type");
+    return false;
   }
-  if (e == Event::kFailure) link_.Ack();
-  if (e == Event::kPacket) link_.SendFailure("NUnknown Packet Type");
-  return false;
 }
 
 template <typename F>
