@@ -78,8 +78,10 @@ std::uint8_t VantoHarness::AttrAt(int row, int column) const {
 }
 
 std::string VantoHarness::Row(int row) const {
-  std::string s;
-  for (int c = 1; c <= 80; ++c) s.push_back(CharAt(row, c));
+  const pc::TextView v = machine->video().View();
+  std::string s(80, ' ');
+  const std::uint8_t* cells = v.cells + (row - 1) * v.columns * 2;
+  for (int c = 0; c < 80 && c < v.columns; ++c) s[static_cast<std::size_t>(c)] = static_cast<char>(cells[2 * c]);
   return s;
 }
 
@@ -90,8 +92,13 @@ std::string VantoHarness::RowText(int row) const {
 }
 
 bool VantoHarness::ScreenContains(std::string_view text) const {
-  for (int r = 1; r <= 25; ++r)
-    if (Row(r).find(text) != std::string::npos) return true;
+  const pc::TextView v = machine->video().View();
+  std::string row(static_cast<std::size_t>(v.columns), ' ');
+  for (int r = 0; r < v.rows; ++r) {
+    const std::uint8_t* cells = v.cells + r * v.columns * 2;
+    for (int c = 0; c < v.columns; ++c) row[static_cast<std::size_t>(c)] = static_cast<char>(cells[2 * c]);
+    if (row.find(text) != std::string::npos) return true;
+  }
   return false;
 }
 
