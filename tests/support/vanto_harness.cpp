@@ -19,7 +19,7 @@ std::filesystem::path MakeTempFolder() {
 
 VantoHarness::VantoHarness(HarnessOptions options) : options_(std::move(options)) {
   drive_c_ = MakeTempFolder();
-  dos_ = std::make_unique<pc::DosFileSystem>(host_files_);
+  dos_ = std::make_unique<pc::DosFileSystem>(options_.files ? *options_.files : host_files_);
   dos_->Mount('C', drive_c_.string());
   pc::MachineConfig config = options_.machine;
   if (options_.com1) config.com[0] = &line;

@@ -33,6 +33,9 @@ struct HarnessOptions {
   std::vector<std::pair<std::string, std::string>> environment;
   pc::MachineConfig machine;      // com[] and dos are filled in by the harness
   bool com1 = true;               // a loopback line on COM1
+  // The host side of drive C:, for a test that puts faults between DOS
+  // and the disk; the real file system when null.
+  pc::HostFiles* files = nullptr;
   int line_speed_divisor = 12;    // what the UART holds before VANTO starts (9600)
   std::uint8_t line_lcr = 0x03;   // 8N1
 };
