@@ -2,22 +2,19 @@
 // expect, each mark exactly once, and read at run time — a patched copy of
 // the program shows the patched colours.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/patch_data.h"
 #include "patch/patch_blocks.h"
 #include "patch/patch_marks.h"
+#include "tmux_session.h"
 
 namespace vanto {
 namespace {
@@ -61,20 +58,8 @@ TEST(PatchBlocks, TheRunningProgramReadsTheStoredSets) {
   EXPECT_EQ(StoredMaxSvgaMode(), 5);
 }
 
-// Runs a shell command and returns what it printed.
-std::string Shell(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  std::size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
-
 TEST(PatchBlocks, APatchedCopyShowsItsNewStatusLineColour) {
-  if (Shell("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+  if (!test::HaveTmux()) GTEST_SKIP() << "tmux is not installed";
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("vanto-patch-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
@@ -92,21 +77,19 @@ TEST(PatchBlocks, APatchedCopyShowsItsNewStatusLineColour) {
   }
   std::filesystem::permissions(copy, std::filesystem::perms::owner_all);
 
-  const std::string socket = "vanto-patch-" + std::to_string(getpid());
-  const std::string tmux = "tmux -L " + socket + " ";
-  Shell(tmux + "new-session -d -x 100 -y 30 'cd " + dir.string() + " && COLORTERM= TERM=xterm ./vanto --display=tty --com1=exec:cat; sleep 30'");
   std::string row25;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (std::chrono::steady_clock::now() < deadline) {
-    const std::string screen = Shell(tmux + "capture-pane -p -e -t 0");
-    std::istringstream lines(screen);
-    std::string line;
-    for (int i = 0; i < 25 && std::getline(lines, line); ++i) row25 = line;
-    if (row25.find("[Home] for Menu") != std::string::npos && row25.find("Initializing") == std::string::npos)
-      break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  {
+    test::TmuxSession tmux("patch");
+    tmux.Start("cd " + test::ShellQuote(dir.string()) +
+               " && COLORTERM= TERM=xterm ./vanto --display=tty --com1=exec:cat; sleep 30");
+    test::Eventually([&] {
+      std::istringstream lines(tmux.ScreenWithAttributes());
+      std::string line;
+      for (int i = 0; i < 25 && std::getline(lines, line); ++i) row25 = line;
+      return row25.find("[Home] for Menu") != std::string::npos &&
+             row25.find("Initializing") == std::string::npos;
+    });
   }
-  Shell(tmux + "kill-server");
   std::filesystem::remove_all(dir);
   ASSERT_NE(row25.find("[Home] for Menu"), std::string::npos) << row25;
   // Yellow (93) on red (41), not white on blue.

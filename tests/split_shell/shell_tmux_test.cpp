@@ -3,64 +3,36 @@
 // with what the host sent meanwhile shown afterwards.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "tmux_session.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Run(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r");
-  if (!pipe) return out;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  pclose(pipe);
-  return out;
-}
-
-bool HaveTmux() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
-
-// Polls `ready` until it holds, for at most `seconds`.
-bool Eventually(const std::function<bool()>& ready, int seconds = 20) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (ready()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return ready();
-}
+using vanto::test::Eventually;
+using vanto::test::HaveTmux;
 
 void WriteScript(const fs::path& path, const std::string& text) {
   std::ofstream(path) << "#!/bin/sh\n" << text;
   chmod(path.c_str(), 0755);
 }
 
-// A folder of its own and a tmux server of its own (its own socket), so no
-// user session is touched; both go at the end.
-class VantoInTmux {
+// A folder of its own and a terminal of its own; both go at the end.
+class VantoInTmux : public vanto::test::TmuxSession {
  public:
-  explicit VantoInTmux(const std::string& tag) {
+  explicit VantoInTmux(const std::string& tag) : TmuxSession("shell-" + tag) {
     std::string pattern = (fs::temp_directory_path() / "vanto-shell-XXXXXX").string();
     if (mkdtemp(pattern.data())) dir_ = pattern;
-    tmux_ = "LC_ALL=C.UTF-8 tmux -u -f /dev/null -L vanto-shell-" + tag + "-" +
-            std::to_string(getpid());
   }
   ~VantoInTmux() {
-    Run(tmux_ + " kill-server");
-    if (!socket_.empty()) unlink(socket_.c_str());
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }
@@ -75,25 +47,12 @@ class VantoInTmux {
     WriteScript(dir_ / "run.sh", "set -m\ncd '" + dir_.string() + "'\n" + env + " '" + VANTO_EXE +
                                      "' --display=tty '--com1=exec:" + (dir_ / "host.sh").string() +
                                      "'\necho VANTO-EXIT=$?\nexec sleep 600\n");
-    Run(tmux_ + " new-session -d -s vanto -x 100 -y 30 '" + (dir_ / "run.sh").string() + "'");
-    socket_ = Query("#{socket_path}");
+    TmuxSession::Start((dir_ / "run.sh").string());
   }
-
-  std::string Screen() { return Run(tmux_ + " capture-pane -p -t vanto"); }
-  std::string Query(const std::string& format) {
-    std::string s = Run(tmux_ + " display-message -p -t vanto '" + format + "'");
-    while (!s.empty() && s.back() == '\n') s.pop_back();
-    return s;
-  }
-  void Keys(const std::string& keys) { Run(tmux_ + " send-keys -t vanto " + keys); }
-  bool Shows(const std::string& text) {
-    return Eventually([&] { return Screen().find(text) != std::string::npos; });
-  }
+  bool Shows(const std::string& text) { return WaitFor(text, 20); }
 
  private:
   fs::path dir_;
-  std::string tmux_;
-  std::string socket_;
 };
 
 constexpr const char* kStatusHint = "[Home] for Menu";
