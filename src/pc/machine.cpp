@@ -349,26 +349,21 @@ std::string Machine::GetEnv(std::string_view name) const {
 
 int Machine::Exec(const std::string& program, const std::string& parameters) {
   SafePoint();
-  std::string host_path;
   // The program file: a host program named by its host path (the command
   // interpreter is the host's shell), the DOS name as given, or the host
   // program of that name without its .EXE or .COM.
-  if (!program.empty() && program[0] == '/') {
-    int exit_code = 0;
-    const int result = world_.RunProgramFile(*this, program, parameters, exit_code);
-    last_exit_code_ = exit_code;
-    CatchUp();
-    return result;
+  std::string host_path = program;
+  if (program.empty() || program[0] != '/') {
+    DosError err = dos().HostPath(program, host_path);
+    if (err != kDosOk) {
+      std::string stem = program;
+      const std::size_t dot = stem.find_last_of('.');
+      const std::size_t slash = stem.find_last_of("\\/:");
+      if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) stem.resize(dot);
+      err = dos().HostPath(stem, host_path);
+    }
+    if (err != kDosOk) return 2;
   }
-  DosError err = dos().HostPath(program, host_path);
-  if (err != kDosOk) {
-    std::string stem = program;
-    const std::size_t dot = stem.find_last_of('.');
-    const std::size_t slash = stem.find_last_of("\\/:");
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) stem.resize(dot);
-    err = dos().HostPath(stem, host_path);
-  }
-  if (err != kDosOk) return 2;
   int exit_code = 0;
   const int result = world_.RunProgramFile(*this, host_path, parameters, exit_code);
   last_exit_code_ = exit_code;
