@@ -19,6 +19,7 @@ class HostWorld final : public pc::World {
   HostWorld(Frontend& frontend, std::vector<HostLine*> lines);
 
   void AtSafePoint(pc::Machine& machine) override;
+  pc::Nanos NextTurn() const override { return next_pump_; }
   void WaitUntil(pc::Machine& machine, pc::Nanos deadline) override;
   int RunProgramFile(pc::Machine& machine, const std::string& host_path,
                      const std::string& parameters, int& exit_code) override;

@@ -18,7 +18,8 @@ Machine::Machine(Clock& clock, World& world, const MachineConfig& config)
       keyboard_(memory_),
       video_(config.video, memory_, ports_, clock_),
       speaker_(ports_, clock_),
-      heap_(config.heap_budget) {
+      heap_(config.heap_budget),
+      simulated_(clock.simulated()) {
   ports_.Claim(Pic8259::kCommandPort, Pic8259::kDataPort, &pic_);
   // The BIOS leaves the timer and keyboard lines open and every other line
   // masked until a program takes it.
@@ -36,12 +37,16 @@ Machine::Machine(Clock& clock, World& world, const MachineConfig& config)
     if (!config.com[i]) continue;
     uarts_[i] = std::make_unique<Uart8250>(kComBase[i], kComIrq[i], *config.com[i], pic_, clock_, i);
     ports_.Claim(kComBase[i], static_cast<std::uint16_t>(kComBase[i] + 7), uarts_[i].get());
+    present_uarts_.push_back(uarts_[i].get());
     memory_.Write16(bda::kComPorts + 2 * ports_present++, kComBase[i]);
   }
   equipment |= static_cast<std::uint16_t>(ports_present << 9);
   if (config.video == VideoCard::Kind::kMono) equipment |= 0x30;
   else equipment |= 0x20;
   memory_.Write16(bda::kEquipment, equipment);
+  next_tick_at_ = TickTime(next_tick_);
+  ReadClock();
+  last_clock_read_ = now_;
 }
 
 Machine::~Machine() = default;
@@ -52,11 +57,29 @@ Nanos Machine::TickTime(std::uint64_t tick) const {
   return static_cast<Nanos>(static_cast<unsigned __int128>(tick) * 65536u * kSecond / kPitHz);
 }
 
+void Machine::ReadClock() { now_ = clock_.Now(); }
+
+void Machine::ReadClockNowAndThen() {
+  ReadClock();
+  // Aim at one read every couple of microseconds: often enough that ticks,
+  // paced bytes and the world's turns are seen at once, seldom enough that
+  // reading costs next to nothing in a busy loop.
+  constexpr Nanos kAim = 2 * kMicrosecond;
+  constexpr int kLongestStride = 64;
+  const Nanos gap = now_ - last_clock_read_;
+  last_clock_read_ = now_;
+  if (gap < kAim / 2)
+    clock_stride_ = std::min(clock_stride_ * 2, kLongestStride);
+  else if (gap > kAim * 2)
+    clock_stride_ = std::max<int>(1, static_cast<int>(clock_stride_ * kAim / gap));
+  clock_countdown_ = clock_stride_;
+}
+
 void Machine::ServiceDevices() {
-  const Nanos now = clock_.Now();
-  while (now >= TickTime(next_tick_)) {
+  const Nanos now = now_;
+  while (now >= next_tick_at_) {
     ++ticks_owed_;
-    ++next_tick_;
+    next_tick_at_ = TickTime(++next_tick_);
   }
   // Ticks that fell due while the previous one was still being served are
   // raised one after another, so none is lost.
@@ -65,21 +88,20 @@ void Machine::ServiceDevices() {
     pic_.SetLine(0, false, 7);
     --ticks_owed_;
   }
-  for (auto& uart : uarts_)
-    if (uart) uart->Service(now);
+  for (Uart8250* uart : present_uarts_)
+    if (uart->NeedsService(now)) uart->Service(now);
 }
 
 Nanos Machine::NextDeviceEvent() {
   const Nanos now = clock_.Now();
-  Nanos next = TickTime(next_tick_);
+  Nanos next = next_tick_at_;
   if (ticks_owed_ && !(pic_.irr() & 1) && !(pic_.isr() & 1) && interrupt_flag_) next = now;
-  for (auto& uart : uarts_)
-    if (uart)
-      if (auto t = uart->NextEvent(now)) next = std::min(next, *t);
+  for (Uart8250* uart : present_uarts_)
+    if (auto t = uart->NextEvent(now)) next = std::min(next, *t);
   return next;
 }
 
-void Machine::SafePoint() {
+void Machine::FullSafePoint() {
   if (powered_off_) {
     // Unwind the program once; exit routines that run afterwards find a
     // machine that no longer waits for anything.
@@ -89,14 +111,27 @@ void Machine::SafePoint() {
     }
     return;
   }
-  clock_.Spend(config_.quantum);
-  world_.AtSafePoint(*this);
+  if (simulated_) {
+    clock_.Spend(config_.quantum);
+    ReadClock();
+  } else if (--clock_countdown_ <= 0) {
+    ReadClockNowAndThen();
+  }
+  if (now_ >= world_due_) {
+    world_.AtSafePoint(*this);
+    world_due_ = world_.NextTurn();
+    // The world may have let time pass (a test's turn) and moved bytes.
+    ReadClock();
+    for (Uart8250* uart : present_uarts_) uart->LineMayHaveChanged();
+  }
   ServiceDevices();
-  DeliverInterrupts();
+  if (interrupt_flag_ && pic_.HasDeliverable()) DeliverInterrupts();
 }
 
 void Machine::CatchUp() {
   if (powered_off_) return;
+  ReadClock();
+  for (Uart8250* uart : present_uarts_) uart->LineMayHaveChanged();
   ServiceDevices();
   DeliverInterrupts();
 }

@@ -44,6 +44,9 @@ class World {
   // Nothing inside the machine happens before `deadline`: wait until then
   // or until something arrives from outside, whichever comes first.
   virtual void WaitUntil(Machine& machine, Nanos deadline) = 0;
+  // The earliest time the world wants its next AtSafePoint call; the
+  // machine skips the call on safe points before then.  0: every one.
+  virtual Nanos NextTurn() const { return 0; }
   // The program polls the keyboard with nothing to do.
   virtual void ProgramIdle(Machine& /*machine*/) {}
   // Runs the host program that stands for a DOS program file (the command
@@ -164,7 +167,14 @@ class Machine {
 
   // --- For the world outside ------------------------------------------------
   // A safe point: time passes, devices catch up, interrupts are delivered.
-  void SafePoint();
+  // Most safe points on a real clock find nothing due and return at once.
+  void SafePoint() {
+    if (simulated_ || powered_off_ || --clock_countdown_ <= 0 || NeedsAttention()) FullSafePoint();
+  }
+  // The time as the last safe point saw it.  On a real clock a safe point
+  // reads the host's clock only now and then (reading it costs more than
+  // the rest of a safe point); it may lag by a few microseconds.
+  Nanos now() const { return now_; }
   // When the next thing inside the machine is due (the next timer tick, a
   // paced byte), to sleep or skip until then.
   Nanos NextDeviceEvent();
@@ -181,8 +191,19 @@ class Machine {
   static void BiosDummyHandler(void* context, Registers& regs);
   static void BiosIrqHandler(void* context, Registers& regs);
 
+  // Something is to be done before the next reading of the clock: a
+  // device's state changed, a tick waits to be raised, an interrupt can go.
+  bool NeedsAttention() const {
+    if (ticks_owed_ || (interrupt_flag_ && pic_.HasDeliverable())) return true;
+    for (const Uart8250* uart : present_uarts_)
+      if (uart->NeedsService(now_)) return true;
+    return false;
+  }
+  void FullSafePoint();
   void ServiceDevices();
   void DeliverInterrupts();
+  void ReadClock();
+  void ReadClockNowAndThen();
   void WaitFor(Nanos deadline);
   void Idle();
   Nanos TickTime(std::uint64_t tick) const;
@@ -200,13 +221,26 @@ class Machine {
   Heap heap_;
   ExitChain exits_;
   std::array<std::unique_ptr<Uart8250>, 4> uarts_;
+  std::vector<Uart8250*> present_uarts_;
 
   bool interrupt_flag_ = true;
   int interrupt_depth_ = 0;
   bool powered_off_ = false;
   bool halt_thrown_ = false;
 
+  const bool simulated_;
+  Nanos now_ = 0;
+  // A real clock is read every `clock_stride_` safe points, a stride that
+  // follows how fast safe points come so that reads stay a few
+  // microseconds apart.
+  int clock_stride_ = 1;
+  int clock_countdown_ = 1;
+  Nanos last_clock_read_ = 0;
+  Nanos world_due_ = 0;    // when the world wants its next turn
+  Nanos devices_due_ = 0;  // when a device next has something timed to do
+
   std::uint64_t next_tick_ = 1;   // index of the next timer tick
+  Nanos next_tick_at_ = 0;
   std::uint32_t ticks_owed_ = 0;  // ticks due but not yet raised on IRQ0
   std::int32_t days_since_start_ = 0;
   int last_exit_code_ = 0;

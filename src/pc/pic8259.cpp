@@ -1,5 +1,7 @@
 #include "pc/pic8259.h"
 
+#include <bit>
+
 namespace pc {
 
 Pic8259::Pic8259() = default;
@@ -79,14 +81,9 @@ void Pic8259::SetLine(int irq, bool high, int source) {
 }
 
 std::optional<int> Pic8259::Pending() const {
-  const std::uint8_t requests = irr_ & static_cast<std::uint8_t>(~imr_);
-  if (!requests) return std::nullopt;
-  for (int irq = 0; irq < 8; ++irq) {
-    const std::uint8_t bit = static_cast<std::uint8_t>(1u << irq);
-    if (isr_ & bit) return std::nullopt;  // this or a higher level is in service
-    if (requests & bit) return irq;
-  }
-  return std::nullopt;
+  if (!HasDeliverable()) return std::nullopt;
+  const unsigned requests = irr_ & static_cast<std::uint8_t>(~imr_);
+  return std::countr_zero(requests);
 }
 
 std::uint8_t Pic8259::Acknowledge(int irq) {

@@ -34,6 +34,15 @@ class Pic8259 final : public PortDevice {
   // Returns the vector number.
   std::uint8_t Acknowledge(int irq);
 
+  // Whether Pending() has a request: the highest-priority unmasked request
+  // is above every level in service (the lowest bit number wins).
+  bool HasDeliverable() const {
+    const unsigned requests = irr_ & static_cast<std::uint8_t>(~imr_);
+    if (!requests) return false;
+    const unsigned served = isr_ ? (isr_ & (0u - isr_)) : 0x100u;
+    return (requests & (0u - requests)) < served;
+  }
+
   std::uint8_t imr() const { return imr_; }
   std::uint8_t irr() const { return irr_; }
   std::uint8_t isr() const { return isr_; }

@@ -32,8 +32,17 @@ class PortBus {
     std::uint16_t first, last;
     PortDevice* device;
   };
-  PortDevice* Find(std::uint16_t port) const;
+  PortDevice* Find(std::uint16_t port) const {
+    return port < kDirectPorts ? direct_[port] : Search(port);
+  }
+  PortDevice* Search(std::uint16_t port) const;
+  void Rebuild();
+
+  // The PC's own devices sit below 400h: those ports are looked up in a
+  // table, the rest by searching the claims.
+  static constexpr std::uint16_t kDirectPorts = 0x400;
   std::vector<Range> ranges_;  // searched newest first
+  std::vector<PortDevice*> direct_ = std::vector<PortDevice*>(kDirectPorts, nullptr);
 };
 
 }  // namespace pc

@@ -50,6 +50,7 @@ std::uint8_t Uart8250::Register(std::uint16_t offset) {
     case kRbrThr:
       if (dlab) return static_cast<std::uint8_t>(divisor_);
       lsr_ &= static_cast<std::uint8_t>(~kLsrDataReady);
+      stale_ = true;  // the receiver can take the next byte
       return rbr_;
     case kIer:
       if (dlab) return static_cast<std::uint8_t>(divisor_ >> 8);
@@ -94,7 +95,10 @@ std::uint8_t Uart8250::PendingSource() const {
 void Uart8250::Out(std::uint16_t port, std::uint8_t value) {
   const std::uint16_t offset = static_cast<std::uint16_t>(port - base_);
   const bool dlab = lcr_ & kLcrDlab;
-  const Nanos now = clock_.Now();
+  // Any write may change what Service has to do: the speed and framing
+  // (pacing), the transmitter, DTR; what the line does with a byte it is
+  // given may change its inputs.
+  stale_ = true;
   switch (offset) {
     case kRbrThr:
       if (dlab) {
@@ -109,8 +113,9 @@ void Uart8250::Out(std::uint16_t port, std::uint8_t value) {
         thr_full_ = true;
         lsr_ &= static_cast<std::uint8_t>(~kLsrThrEmpty);
       } else {
-        StartTransmit(value, now);
+        StartTransmit(value, line_.paced() || loopback() ? clock_.Now() : 0);
       }
+      inputs_stale_ = true;
       break;
     case kIer:
       if (dlab) {
@@ -132,6 +137,7 @@ void Uart8250::Out(std::uint16_t port, std::uint8_t value) {
       mcr_ = value & 0x1F;
       if (!loopback()) line_.SetOutputs(mcr_ & kMcrDtr, mcr_ & kMcrRts);
       SampleModem();
+      inputs_stale_ = true;
       break;
     case kScr:
       scr_ = value;
@@ -162,7 +168,7 @@ void Uart8250::Receive(std::uint8_t byte, Nanos now) {
   if (lsr_ & kLsrDataReady) lsr_ |= kLsrOverrun;
   rbr_ = byte & static_cast<std::uint8_t>((1u << data_bits) - 1);
   lsr_ |= kLsrDataReady;
-  next_receive_at_ = now + (line_.paced() ? configured_.char_time() : 0);
+  next_receive_at_ = line_.paced() ? now + configured_.char_time() : 0;
 }
 
 void Uart8250::SampleModem() {
@@ -192,6 +198,7 @@ void Uart8250::SampleModem() {
 }
 
 void Uart8250::Service(Nanos now) {
+  stale_ = false;
   if (line_.paced()) {
     while (!(lsr_ & kLsrTransmitterEmpty) && now >= shift_free_at_) {
       if (thr_full_) {
@@ -202,10 +209,16 @@ void Uart8250::Service(Nanos now) {
       }
     }
   }
-  SampleModem();
+  if (inputs_stale_) {
+    inputs_stale_ = false;
+    SampleModem();
+  }
   if (LineDelivers() && !(lsr_ & kLsrDataReady) && now >= next_receive_at_ && line_.Readable())
     Receive(line_.Read(), now);
   UpdateIrq();
+  // Without pacing nothing here waits for the clock: the next byte is
+  // taken when the program frees the receiver or the line has changed.
+  due_ = line_.paced() ? NextEvent(now).value_or(~Nanos{0}) : ~Nanos{0};
 }
 
 bool Uart8250::LineDelivers() const {
@@ -227,7 +240,9 @@ std::optional<Nanos> Uart8250::NextEvent(Nanos now) {
 
 void Uart8250::UpdateIrq() {
   const bool intr = PendingSource() != kIirNonePending;
-  irq_out_ = intr && (mcr_ & kMcrOut2) && !loopback();
+  const bool out = intr && (mcr_ & kMcrOut2) && !loopback();
+  if (out == irq_out_) return;  // the controller's input already shows it
+  irq_out_ = out;
   pic_.SetLine(irq_, irq_out_, irq_source_);
 }
 
