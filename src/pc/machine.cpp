@@ -38,6 +38,7 @@ Machine::Machine(Clock& clock, World& world, const MachineConfig& config)
     uarts_[i] = std::make_unique<Uart8250>(kComBase[i], kComIrq[i], *config.com[i], pic_, clock_, i);
     ports_.Claim(kComBase[i], static_cast<std::uint16_t>(kComBase[i] + 7), uarts_[i].get());
     present_uarts_.push_back(uarts_[i].get());
+    uarts_[i]->NotifyInto(&devices_changed_);
     memory_.Write16(bda::kComPorts + 2 * ports_present++, kComBase[i]);
   }
   equipment |= static_cast<std::uint16_t>(ports_present << 9);
@@ -77,6 +78,7 @@ void Machine::ReadClockNowAndThen() {
 
 void Machine::ServiceDevices() {
   const Nanos now = now_;
+  devices_changed_ = false;
   while (now >= next_tick_at_) {
     ++ticks_owed_;
     next_tick_at_ = TickTime(++next_tick_);
@@ -88,8 +90,12 @@ void Machine::ServiceDevices() {
     pic_.SetLine(0, false, 7);
     --ticks_owed_;
   }
-  for (Uart8250* uart : present_uarts_)
+  bool due = ticks_owed_ != 0;
+  for (Uart8250* uart : present_uarts_) {
     if (uart->NeedsService(now)) uart->Service(now);
+    due |= uart->NeedsService(now);
+  }
+  devices_due_ = due;
 }
 
 Nanos Machine::NextDeviceEvent() {
@@ -210,16 +216,6 @@ Date Machine::GetDate() {
 }
 
 // --- The processor ------------------------------------------------------------
-
-std::uint8_t Machine::In8(std::uint16_t port) {
-  SafePoint();
-  return ports_.In8(port);
-}
-
-void Machine::Out8(std::uint16_t port, std::uint8_t value) {
-  SafePoint();
-  ports_.Out8(port, value);
-}
 
 std::uint16_t Machine::In16(std::uint16_t port) {
   SafePoint();

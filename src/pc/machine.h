@@ -97,8 +97,14 @@ class Machine {
   ~Machine();
 
   // --- The processor ------------------------------------------------------
-  std::uint8_t In8(std::uint16_t port);
-  void Out8(std::uint16_t port, std::uint8_t value);
+  std::uint8_t In8(std::uint16_t port) {
+    SafePoint();
+    return ports_.In8(port);
+  }
+  void Out8(std::uint16_t port, std::uint8_t value) {
+    SafePoint();
+    ports_.Out8(port, value);
+  }
   std::uint16_t In16(std::uint16_t port);
   void Out16(std::uint16_t port, std::uint16_t value);
 
@@ -169,7 +175,7 @@ class Machine {
   // A safe point: time passes, devices catch up, interrupts are delivered.
   // Most safe points on a real clock find nothing due and return at once.
   void SafePoint() {
-    if (simulated_ || powered_off_ || --clock_countdown_ <= 0 || NeedsAttention()) FullSafePoint();
+    if (simulated_ || NeedsAttention() || --clock_countdown_ <= 0) FullSafePoint();
   }
   // The time as the last safe point saw it.  On a real clock a safe point
   // reads the host's clock only now and then (reading it costs more than
@@ -183,7 +189,10 @@ class Machine {
   void CatchUp();
   // Switches the machine off under the program: its next safe point
   // unwinds it (exit routines still run).
-  void PowerOff() { powered_off_ = true; }
+  void PowerOff() {
+    powered_off_ = true;
+    devices_changed_ = true;  // the next safe point looks
+  }
   bool powered_off() const { return powered_off_; }
 
  private:
@@ -192,12 +201,10 @@ class Machine {
   static void BiosIrqHandler(void* context, Registers& regs);
 
   // Something is to be done before the next reading of the clock: a
-  // device's state changed, a tick waits to be raised, an interrupt can go.
+  // device asks for service, a tick or a paced byte is due, an interrupt
+  // can go.
   bool NeedsAttention() const {
-    if (ticks_owed_ || (interrupt_flag_ && pic_.HasDeliverable())) return true;
-    for (const Uart8250* uart : present_uarts_)
-      if (uart->NeedsService(now_)) return true;
-    return false;
+    return devices_changed_ || devices_due_ || (interrupt_flag_ && pic_.HasDeliverable());
   }
   void FullSafePoint();
   void ServiceDevices();
@@ -236,8 +243,12 @@ class Machine {
   int clock_stride_ = 1;
   int clock_countdown_ = 1;
   Nanos last_clock_read_ = 0;
-  Nanos world_due_ = 0;    // when the world wants its next turn
-  Nanos devices_due_ = 0;  // when a device next has something timed to do
+  Nanos world_due_ = 0;  // when the world wants its next turn
+  // A UART came to need service (the UARTs set it); something timed was
+  // due at the last look and is not done yet (a tick the controller could
+  // not take, a paced byte).
+  bool devices_changed_ = true;
+  bool devices_due_ = false;
 
   std::uint64_t next_tick_ = 1;   // index of the next timer tick
   Nanos next_tick_at_ = 0;

@@ -16,6 +16,7 @@ void Pic8259::Out(std::uint16_t port, std::uint8_t value) {
     Data(value);
   else
     Command(value);
+  UpdateDeliverable();
 }
 
 void Pic8259::Command(std::uint8_t value) {
@@ -72,24 +73,26 @@ void Pic8259::SetLine(int irq, bool high, int source) {
     drivers_[irq] &= static_cast<std::uint8_t>(~who);
   high = drivers_[irq] != 0;
   const bool was = lines_ & bit;
+  if (high == was) return;
   if (high) {
     lines_ |= bit;
-    if (!was) irr_ |= bit;
+    irr_ |= bit;  // a rising edge latches a request
+    UpdateDeliverable();
   } else {
     lines_ &= static_cast<std::uint8_t>(~bit);
   }
 }
 
 std::optional<int> Pic8259::Pending() const {
-  if (!HasDeliverable()) return std::nullopt;
-  const unsigned requests = irr_ & static_cast<std::uint8_t>(~imr_);
-  return std::countr_zero(requests);
+  if (!deliverable_) return std::nullopt;
+  return std::countr_zero(static_cast<unsigned>(irr_ & static_cast<std::uint8_t>(~imr_)));
 }
 
 std::uint8_t Pic8259::Acknowledge(int irq) {
   const std::uint8_t bit = static_cast<std::uint8_t>(1u << irq);
   irr_ &= static_cast<std::uint8_t>(~bit);
   isr_ |= bit;
+  UpdateDeliverable();
   return static_cast<std::uint8_t>(vector_base_ + irq);
 }
 

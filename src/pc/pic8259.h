@@ -34,14 +34,9 @@ class Pic8259 final : public PortDevice {
   // Returns the vector number.
   std::uint8_t Acknowledge(int irq);
 
-  // Whether Pending() has a request: the highest-priority unmasked request
-  // is above every level in service (the lowest bit number wins).
-  bool HasDeliverable() const {
-    const unsigned requests = irr_ & static_cast<std::uint8_t>(~imr_);
-    if (!requests) return false;
-    const unsigned served = isr_ ? (isr_ & (0u - isr_)) : 0x100u;
-    return (requests & (0u - requests)) < served;
-  }
+  // Whether Pending() has a request; asked at every safe point, so it is
+  // worked out when the registers change instead.
+  bool HasDeliverable() const { return deliverable_; }
 
   std::uint8_t imr() const { return imr_; }
   std::uint8_t irr() const { return irr_; }
@@ -51,6 +46,13 @@ class Pic8259 final : public PortDevice {
  private:
   void Command(std::uint8_t value);
   void Data(std::uint8_t value);
+  // The highest-priority unmasked request is above every level in service
+  // (the lowest bit number wins).
+  void UpdateDeliverable() {
+    const unsigned requests = irr_ & static_cast<std::uint8_t>(~imr_);
+    const unsigned served = isr_ ? (isr_ & (0u - isr_)) : 0x100u;
+    deliverable_ = requests && (requests & (0u - requests)) < served;
+  }
 
   std::uint8_t imr_ = 0xFF;  // every line masked until the BIOS opens some
   std::uint8_t irr_ = 0;
@@ -61,6 +63,7 @@ class Pic8259 final : public PortDevice {
   bool read_isr_ = false;   // OCW3: what a read of the command port returns
   int init_step_ = 0;       // 0: operating; 2..4: expecting ICW2..ICW4
   bool expect_icw4_ = false;
+  bool deliverable_ = false;
 };
 
 }  // namespace pc

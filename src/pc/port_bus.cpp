@@ -24,15 +24,6 @@ void PortBus::Rebuild() {
   for (std::uint16_t port = 0; port < kDirectPorts; ++port) direct_[port] = Search(port);
 }
 
-std::uint8_t PortBus::In8(std::uint16_t port) {
-  PortDevice* d = Find(port);
-  return d ? d->In(port) : 0xFF;
-}
-
-void PortBus::Out8(std::uint16_t port, std::uint8_t value) {
-  if (PortDevice* d = Find(port)) d->Out(port, value);
-}
-
 std::uint16_t PortBus::In16(std::uint16_t port) {
   std::uint16_t lo = In8(port);
   std::uint16_t hi = In8(static_cast<std::uint16_t>(port + 1));

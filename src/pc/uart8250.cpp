@@ -39,8 +39,11 @@ void Uart8250::Reconfigure() {
 
 std::uint8_t Uart8250::In(std::uint16_t port) {
   const std::uint16_t offset = static_cast<std::uint16_t>(port - base_);
-  std::uint8_t value = Register(offset);
-  UpdateIrq();
+  // A read changes the interrupt output only through what it clears.
+  const std::uint8_t lsr = lsr_, msr = msr_;
+  const bool thre = thre_pending_;
+  const std::uint8_t value = Register(offset);
+  if (lsr_ != lsr || msr_ != msr || thre_pending_ != thre) UpdateIrq();
   return value;
 }
 
@@ -50,7 +53,7 @@ std::uint8_t Uart8250::Register(std::uint16_t offset) {
     case kRbrThr:
       if (dlab) return static_cast<std::uint8_t>(divisor_);
       lsr_ &= static_cast<std::uint8_t>(~kLsrDataReady);
-      stale_ = true;  // the receiver can take the next byte
+      MarkStale();  // the receiver can take the next byte
       return rbr_;
     case kIer:
       if (dlab) return static_cast<std::uint8_t>(divisor_ >> 8);
@@ -98,7 +101,7 @@ void Uart8250::Out(std::uint16_t port, std::uint8_t value) {
   // Any write may change what Service has to do: the speed and framing
   // (pacing), the transmitter, DTR; what the line does with a byte it is
   // given may change its inputs.
-  stale_ = true;
+  MarkStale();
   switch (offset) {
     case kRbrThr:
       if (dlab) {
@@ -115,7 +118,6 @@ void Uart8250::Out(std::uint16_t port, std::uint8_t value) {
       } else {
         StartTransmit(value, line_.paced() || loopback() ? clock_.Now() : 0);
       }
-      inputs_stale_ = true;
       break;
     case kIer:
       if (dlab) {
@@ -137,7 +139,6 @@ void Uart8250::Out(std::uint16_t port, std::uint8_t value) {
       mcr_ = value & 0x1F;
       if (!loopback()) line_.SetOutputs(mcr_ & kMcrDtr, mcr_ & kMcrRts);
       SampleModem();
-      inputs_stale_ = true;
       break;
     case kScr:
       scr_ = value;
@@ -188,6 +189,7 @@ void Uart8250::SampleModem() {
   if (in.ri) status |= kMsrRi;
   if (in.dcd) status |= kMsrDcd;
   const std::uint8_t old = msr_;
+  if ((old & 0xF0) == status) return;  // nothing changed, no delta to latch
   std::uint8_t deltas = old & kMsrDeltas;
   const std::uint8_t changed = static_cast<std::uint8_t>((old ^ status) & 0xF0);
   if (changed & kMsrCts) deltas |= kMsrDeltaCts;
@@ -199,7 +201,8 @@ void Uart8250::SampleModem() {
 
 void Uart8250::Service(Nanos now) {
   stale_ = false;
-  if (line_.paced()) {
+  const bool paced = line_.paced();
+  if (paced) {
     while (!(lsr_ & kLsrTransmitterEmpty) && now >= shift_free_at_) {
       if (thr_full_) {
         thr_full_ = false;
@@ -209,16 +212,13 @@ void Uart8250::Service(Nanos now) {
       }
     }
   }
-  if (inputs_stale_) {
-    inputs_stale_ = false;
-    SampleModem();
-  }
+  SampleModem();
   if (LineDelivers() && !(lsr_ & kLsrDataReady) && now >= next_receive_at_ && line_.Readable())
     Receive(line_.Read(), now);
   UpdateIrq();
   // Without pacing nothing here waits for the clock: the next byte is
   // taken when the program frees the receiver or the line has changed.
-  due_ = line_.paced() ? NextEvent(now).value_or(~Nanos{0}) : ~Nanos{0};
+  due_ = paced ? NextEvent(now).value_or(~Nanos{0}) : ~Nanos{0};
 }
 
 bool Uart8250::LineDelivers() const {

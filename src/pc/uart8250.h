@@ -103,10 +103,10 @@ class Uart8250 final : public PortDevice {
   bool NeedsService(Nanos now) const { return stale_ || now >= due_; }
   // The world outside had its turn: the line may hold new bytes or show
   // other modem inputs.
-  void LineMayHaveChanged() {
-    stale_ = true;
-    inputs_stale_ = true;
-  }
+  void LineMayHaveChanged() { MarkStale(); }
+  // `*flag` is set whenever the UART comes to need Service, so that the
+  // machine can tell at a glance whether any device wants a look.
+  void NotifyInto(bool* flag) { notify_ = flag; }
   // When the UART next has something to do that the line has prepared
   // (a paced byte due), for a simulated clock that skips idle time.
   std::optional<Nanos> NextEvent(Nanos now);
@@ -132,6 +132,10 @@ class Uart8250 final : public PortDevice {
   void UpdateIrq();
   void Reconfigure();
   bool loopback() const { return mcr_ & uart::kMcrLoop; }
+  void MarkStale() {
+    stale_ = true;
+    if (notify_) *notify_ = true;
+  }
   bool LineDelivers() const;
   void Receive(std::uint8_t byte, Nanos now);
 
@@ -158,9 +162,9 @@ class Uart8250 final : public PortDevice {
   Nanos next_receive_at_ = 0;    // a paced line delivers no earlier
   bool irq_out_ = false;
   LineSettings configured_{};
-  bool stale_ = true;         // Service has work that no clock announces
-  bool inputs_stale_ = true;  // the modem inputs may have changed
-  Nanos due_ = 0;             // the next paced event
+  bool stale_ = true;  // Service has work that no clock announces
+  bool* notify_ = nullptr;
+  Nanos due_ = 0;      // the next paced event
 };
 
 }  // namespace pc
