@@ -52,6 +52,7 @@ TEST(FindMark, SearchesBackwardsInOverlappingBlocks) {
       {"twice in one block: the first in it wins", size, {size - 300, size - 100}, 0, size - 300},
       {"in the part left out at the end", size, {size - 20}, 30, 0},
       {"before the part left out", size, {size - 60}, 30, size - 60},
+      {"left out of a short file", 3000, {2980}, 30, 0},
       {"nowhere", size, {}, 0, 0},
   };
   for (const SearchCase& c : cases) {
