@@ -109,6 +109,8 @@ int main(int argc, char** argv) {
   pc::RealClock clock;
   pc::Machine machine(clock, world, config);
   machine.speaker().set_output([&frontend](int hz) { frontend->Tone(hz); });
+  // The machine's own programs, on its built-in drive.
+  machine.programs().Register("VANTO.EXE", vanto::VantoMain);
 
   const int code = vanto::VantoMain(machine, options.program_args);
 
