@@ -46,15 +46,13 @@ Machine::Machine(Clock& clock, World& world, const MachineConfig& config)
   else equipment |= 0x20;
   memory_.Write16(bda::kEquipment, equipment);
 
-  // The built-in drive, unless the host has put a folder of its own there.
-  if (!dos().IsMounted(config.program_drive))
-    program_drive_mounted_ =
-        dos().Mount(config.program_drive, program_files_, ProgramDrive::kRoot) == kDosOk;
+  // The built-in drive, unless the host has put a folder of its own there
+  // (an earlier machine's drive on the same file services gives way).
+  if (!dos().IsMounted(config.program_drive) || dos().IsOwnFileSystem(config.program_drive))
+    dos().Mount(config.program_drive, std::make_shared<ProgramDrive>(programs_), ProgramDrive::kRoot);
 }
 
-Machine::~Machine() {
-  if (program_drive_mounted_) dos().Unmount(config_.program_drive);
-}
+Machine::~Machine() = default;
 
 // --- Timing -----------------------------------------------------------------
 
@@ -384,7 +382,7 @@ const ProgramEntry* Machine::MachineProgram(const std::string& program) {
       !dos().IsOwnFileSystem(full[0]) ||
       full.find('\\', 3) != std::string::npos)
     return nullptr;
-  return programs_.Find(full.substr(3));
+  return programs_->Find(full.substr(3));
 }
 
 std::string Machine::HostProgramPath(const std::string& program) {

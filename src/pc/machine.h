@@ -169,7 +169,7 @@ class Machine {
   const std::string& command_tail() const { return command_tail_; }
   // The machine's programs, registered by the host at start-up; they are
   // the files of the built-in drive.
-  ProgramTable& programs() { return programs_; }
+  ProgramTable& programs() { return *programs_; }
   char program_drive() const { return config_.program_drive; }
   // How deep programs may nest before Exec reports not enough memory.
   static constexpr int kMaxNesting = 8;
@@ -244,9 +244,9 @@ class Machine {
   std::vector<std::pair<std::string, std::string>> environment_;
   std::string command_tail_;
   int nesting_ = 0;
-  ProgramTable programs_;
-  ProgramDrive program_files_{programs_};
-  bool program_drive_mounted_ = false;
+  // Shared with the built-in drive, which the file services may keep
+  // after the machine is gone.
+  std::shared_ptr<ProgramTable> programs_ = std::make_shared<ProgramTable>();
 };
 
 }  // namespace pc

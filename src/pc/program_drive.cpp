@@ -20,7 +20,7 @@ std::string ProgramDrive::ImageOf(const std::string& name) {
 
 std::string ProgramDrive::ProgramAt(const std::string& path) const {
   if (path.size() < 2 || path[0] != '/' || path.find('/', 1) != std::string::npos) return {};
-  for (const std::string& name : programs_.names())
+  for (const std::string& name : programs_->names())
     if (DosEqual(name, path.substr(1))) return name;
   return {};
 }
@@ -37,7 +37,7 @@ HostStat ProgramDrive::FileStat(const std::string& name) const {
 int ProgramDrive::List(const std::string& dir, std::vector<HostDirEntry>& entries) {
   entries.clear();
   if (dir != kRoot) return ProgramAt(dir).empty() ? ENOENT : ENOTDIR;
-  for (const std::string& name : programs_.names()) entries.push_back({name, false, FileStat(name)});
+  for (const std::string& name : programs_->names()) entries.push_back({name, false, FileStat(name)});
   return 0;
 }
 

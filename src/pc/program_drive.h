@@ -5,6 +5,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 
 #include "pc/dos/host_files.h"
@@ -17,7 +18,8 @@ class ProgramDrive final : public HostFiles {
   // The drive's root, as it is mounted.
   static constexpr const char* kRoot = "/";
 
-  explicit ProgramDrive(const ProgramTable& programs) : programs_(programs) {}
+  explicit ProgramDrive(std::shared_ptr<const ProgramTable> programs)
+      : programs_(std::move(programs)) {}
 
   // What a program file holds (the machine runs the program from the
   // table, not from these bytes).
@@ -57,7 +59,7 @@ class ProgramDrive final : public HostFiles {
   HostStat FileStat(const std::string& name) const;
   OpenImage* ImageFor(Handle handle);
 
-  const ProgramTable& programs_;
+  std::shared_ptr<const ProgramTable> programs_;
   std::map<Handle, OpenImage> open_;
   Handle next_handle_ = 1;
 };

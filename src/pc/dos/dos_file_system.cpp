@@ -64,10 +64,18 @@ DosFileSystem::~DosFileSystem() {
 // --- Drives ---
 
 DosError DosFileSystem::Mount(char drive, const std::string& host_dir) {
-  return Mount(drive, host_, host_dir);
+  return MountOn(drive, host_, nullptr, host_dir);
 }
 
-DosError DosFileSystem::Mount(char drive, HostFiles& files, const std::string& host_dir) {
+DosError DosFileSystem::Mount(char drive, std::shared_ptr<HostFiles> files,
+                              const std::string& root) {
+  if (!files) return Set(kDosInvalidDrive);
+  HostFiles& f = *files;
+  return MountOn(drive, f, std::move(files), root);
+}
+
+DosError DosFileSystem::MountOn(char drive, HostFiles& files, std::shared_ptr<HostFiles> owned,
+                                const std::string& host_dir) {
   char letter = DriveLetter(drive);
   if (!letter) return Set(kDosInvalidDrive);
   HostStat st;
@@ -77,7 +85,7 @@ DosError DosFileSystem::Mount(char drive, HostFiles& files, const std::string& h
   }
   // Handles stay valid over a re-mount on the same file system only.
   if (drives_[letter - 'A'] && drives_[letter - 'A']->files != &files) Unmount(letter);
-  drives_[letter - 'A'] = Drive{&files, root, {}};
+  drives_[letter - 'A'] = Drive{&files, std::move(owned), root, {}};
   return Set(kDosOk);
 }
 

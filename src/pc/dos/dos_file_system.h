@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -75,8 +76,8 @@ class DosFileSystem {
   // when the folder is not a directory.
   DosError Mount(char drive, const std::string& host_dir);
   // The same on a file system of its own (such as the machine's built-in
-  // drive) instead of the host's; `files` must outlive the mount.
-  DosError Mount(char drive, HostFiles& files, const std::string& root);
+  // drive) instead of the host's, which the mount keeps alive.
+  DosError Mount(char drive, std::shared_ptr<HostFiles> files, const std::string& root);
   // Closes the handles still open on the drive.
   void Unmount(char drive);
   bool IsMounted(char drive) const;
@@ -154,6 +155,7 @@ class DosFileSystem {
  private:
   struct Drive {
     HostFiles* files = nullptr;
+    std::shared_ptr<HostFiles> owned;  // a file system of the drive's own
     std::string root;               // resolved host folder
     std::vector<std::string> cwd;   // host names below the root
   };
@@ -199,6 +201,8 @@ class DosFileSystem {
   DosError OpenHost(const Location& loc, const std::string& path, HostAccess access,
                     HostCreate create, std::uint32_t mode, DosAccess dos_access,
                     DosHandle& handle);
+  DosError MountOn(char drive, HostFiles& files, std::shared_ptr<HostFiles> owned,
+                   const std::string& root);
   DosError CreateFile(std::string_view path, std::uint8_t attributes, bool must_be_new,
                       DosHandle& handle);
   OpenFile* FileOf(DosHandle handle);
