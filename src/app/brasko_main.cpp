@@ -3,5 +3,6 @@
 #include "patch/brasko.h"
 
 int main(int argc, char** argv) {
-  return host::RunOnHost("brasko", argc, argv, vanto::brasko::BraskoMain);
+  return host::RunOnHost("brasko", argc, argv, vanto::brasko::BraskoMain,
+                         {{"BRASKO.EXE", vanto::brasko::BraskoMain}});
 }

@@ -3,5 +3,6 @@
 #include "patch/tintor.h"
 
 int main(int argc, char** argv) {
-  return host::RunOnHost("tintor", argc, argv, vanto::tintor::TintorMain);
+  return host::RunOnHost("tintor", argc, argv, vanto::tintor::TintorMain,
+                         {{"TINTOR.EXE", vanto::tintor::TintorMain}});
 }

@@ -46,7 +46,8 @@ std::vector<std::pair<std::string, std::string>> DosEnvironment() {
 
 }  // namespace
 
-int RunOnHost(const std::string& name, int argc, char** argv, const MachineProgram& program) {
+int RunOnHost(const std::string& name, int argc, char** argv, const MachineProgram& program,
+              const std::vector<ProgramFile>& programs) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   HostOptions options;
   std::string error;
@@ -121,6 +122,7 @@ int RunOnHost(const std::string& name, int argc, char** argv, const MachineProgr
   pc::RealClock clock;
   pc::Machine machine(clock, world, config);
   machine.speaker().set_output([&frontend](int hz) { frontend->Tone(hz); });
+  for (const ProgramFile& p : programs) machine.programs().Register(p.name, p.entry);
 
   const int code = program(machine, options.program_args);
 
