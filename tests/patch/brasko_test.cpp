@@ -206,3 +206,28 @@ TEST(BraskoRun, AnUpdateStampsTodayWithTheOldTime) {
 
 }  // namespace
 }  // namespace vanto::test
+
+namespace vanto::test {
+namespace {
+
+TEST(BraskoRun, RunsByNameFromTheMachinesProgramDrive) {
+  ProgramHarness h;
+  h.machine->programs().Register("BRASKO.EXE", brasko::BraskoMain);
+  h.WriteFile("vanto", WithSvgaBlock(Filler(12000), 7000, 0, 5), true);
+  int result = -1, code = -1;
+  h.Launch([&](pc::Machine& m, std::vector<std::string>) {
+    result = m.Exec(std::string(1, m.program_drive()) + ":\\BRASKO.EXE", "vanto");
+    code = m.last_exit_code();
+    return 0;
+  }, {});
+  ASSERT_TRUE(h.RunUntilIdle());
+  h.TypeText("3");
+  h.TypeText("2");
+  ASSERT_TRUE(h.RunUntilExit());
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(h.ReadFile("vanto")[7000 + 16], 3);
+}
+
+}  // namespace
+}  // namespace vanto::test
