@@ -1,4 +1,4 @@
-// BRASKO on this computer.
+// BRASKO on this computer; on the machine's built-in drive it is BRASKO.EXE.
 #include "host/runner/host_runner.h"
 #include "patch/brasko.h"
 

@@ -1,4 +1,4 @@
-// TINTOR on this computer.
+// TINTOR on this computer; on the machine's built-in drive it is TINTOR.EXE.
 #include "host/runner/host_runner.h"
 #include "patch/tintor.h"
 

@@ -61,10 +61,12 @@ std::uint32_t PatchFiles::FindMark(PatchFile& file, std::span<const std::uint8_t
     return last_error_ == 0;
   };
 
-  std::int64_t pos = static_cast<std::int64_t>(size) - leave - static_cast<std::int64_t>(kSearchBufferSize);
-  if (pos < 0) pos = 0;
+  // The first block ends where the part left out begins, in a short file
+  // too.
+  const std::int64_t end = std::max<std::int64_t>(static_cast<std::int64_t>(size) - leave, 0);
+  std::int64_t pos = std::max<std::int64_t>(end - static_cast<std::int64_t>(kSearchBufferSize), 0);
   std::size_t got = 0;
-  if (!read_at(pos, buffer, kSearchBufferSize, got)) return 0;
+  if (!read_at(pos, buffer, static_cast<std::size_t>(end - pos), got)) return 0;
   long found = FindIn(buffer, got, pattern);
 
   while (found < 0 && pos > 0) {

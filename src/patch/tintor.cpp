@@ -50,6 +50,11 @@ class Tintor {
   enum class Direction { kForward, kBack };
 
   bool Start(const std::vector<std::string>& arguments);
+  // Before the editor nothing was changed, so the stamp stays as it is.
+  void CloseUntouched() {
+    if (file_.open) machine_.dos().Close(file_.handle);
+    file_.open = false;
+  }
   void DrawScreen();
   void DrawValues();
   void DrawSetName();
@@ -111,8 +116,7 @@ bool Tintor::Start(const std::vector<std::string>& arguments) {
   offset_ = files_.FindMarkInFile(name_, file_, patch::kColourPattern);
   if (offset_ == 0) {
     kit_.WriteLine("\rFile " + name_ + " patch address mark not found - aborting");
-    // Nothing was changed, so the stamp stays as it is.
-    if (file_.open) machine_.dos().Close(file_.handle);
+    CloseUntouched();
     return false;
   }
   kit_.WriteLine("Found.");
@@ -123,7 +127,7 @@ bool Tintor::Start(const std::vector<std::string>& arguments) {
     // Values that were not read must not be shown as the file's, nor
     // written back over it.
     kit_.WriteLine("Error " + std::to_string(error) + " reading " + name_ + " - aborting");
-    files_.ClosePatchFile(file_);
+    CloseUntouched();
     return false;
   }
   std::copy(std::begin(copy_.colourSet), std::end(copy_.colourSet), colour_set_.begin());
