@@ -3,7 +3,6 @@
 #include <sys/time.h>
 
 #include <ctime>
-#include <regex>
 
 #include "prompt_fixture.h"
 
@@ -37,7 +36,15 @@ class Dir : public PromptTest {
   }
 };
 
-const std::regex kFreeLine(R"( +\d+ dir\(s\) +[0-9,]+ bytes free)");
+// "        1 dir(s)  78,150,107,136 bytes free", whatever the host has free.
+bool IsFreeLine(const std::string& line, const std::string& dirs) {
+  const std::string head = "        " + dirs + " dir(s) ", tail = " bytes free";
+  if (line.size() != head.size() + 15 + tail.size() || line.rfind(head, 0) != 0 ||
+      !line.ends_with(tail))
+    return false;
+  const std::string number = line.substr(head.size(), 15);
+  return number.find_first_not_of(" 0123456789,") == std::string::npos && number.back() != ' ';
+}
 
 TEST_F(Dir, ListsTheCurrentDirectoryInTheDosLayout) {
   const Lines out = Do("dir");
@@ -50,8 +57,7 @@ TEST_F(Dir, ListsTheCurrentDirectoryInTheDosLayout) {
   EXPECT_EQ(out[5], "README   TXT         1,234 03-15-93   9:05a");
   EXPECT_EQ(out[6], "SUB          <DIR>         01-02-99  12:00p");
   EXPECT_EQ(out[7], "        2 file(s)          1,244 bytes");
-  EXPECT_TRUE(std::regex_match(out[8], kFreeLine)) << out[8];
-  EXPECT_EQ(out[8].substr(0, 17), "        1 dir(s) ");
+  EXPECT_TRUE(IsFreeLine(out[8], "1")) << out[8];
 }
 
 TEST_F(Dir, WhatToList) {
