@@ -123,7 +123,14 @@ void Machine::Idle() {
 void Machine::Delay(std::uint32_t ms) {
   SafePoint();
   delayed_since_yield_ = true;
-  const Nanos target = clock_.Now() + ms * kMillisecond;
+  // A wait wakes a little late, and a loop of short delays would add those
+  // bits up (a thousand 1 ms steps taking 1.09 s).  A delay that follows the
+  // last one straight away is counted from where that one should have
+  // ended, so such a loop keeps to the clock.
+  const Nanos now = clock_.Now();
+  const Nanos start = now >= delay_end_ && now - delay_end_ <= kDelayCarry ? delay_end_ : now;
+  const Nanos target = start + ms * kMillisecond;
+  delay_end_ = target;
   while (!powered_off_ && clock_.Now() < target) {
     WaitFor(std::min(target, NextDeviceEvent()));
     SafePoint();

@@ -240,6 +240,10 @@ class Machine {
   std::int32_t days_since_start_ = 0;
   int last_exit_code_ = 0;
   bool delayed_since_yield_ = false;
+  // Where the last Delay should have ended, and how late the next one may
+  // start and still be counted from there.
+  Nanos delay_end_ = 0;
+  static constexpr Nanos kDelayCarry = 2 * kMillisecond;
   std::unique_ptr<DosFileSystem> no_drives_;
   std::vector<std::pair<std::string, std::string>> environment_;
   std::string command_tail_;
