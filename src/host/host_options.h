@@ -18,6 +18,9 @@ struct HostOptions {
   std::vector<std::pair<char, std::string>> drives;  // --drive=C:PATH
   bool mono = false;               // --video=mono
   bool pace = false;               // --pace: lines run at the programmed speed
+  // --comspec=machine|host: the command interpreter the DOS shell runs;
+  // empty: COMSPEC from the environment, else what suits the display.
+  std::string comspec;
   bool help = false;
   std::vector<std::string> program_args;
 };
