@@ -2,16 +2,44 @@
 // indexes to standard output, one byte per pixel, rows in stream order, the
 // images one after another. On a damaged or truncated file it writes the rows
 // decoded so far, a message on standard error, and exits 1.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "image/gif_stream.h"
 
 namespace {
+
+// The whole file in one piece, read in one go when its size is known (a
+// stream iterator over a 1 MB file costs milliseconds).
+bool ReadWholeFile(const char* path, std::vector<std::uint8_t>& data) {
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  // One byte more than the file, so that the read that finds the end fits.
+  data.resize(fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 65536);
+  std::size_t used = 0;
+  ssize_t n;
+  for (;;) {
+    if (used == data.size()) data.resize(2 * data.size());
+    n = read(fd, data.data() + used, data.size() - used);
+    if (n > 0) {
+      used += static_cast<std::size_t>(n);
+    } else if (n == 0 || errno != EINTR) {
+      break;
+    }
+  }
+  const int saved = errno;
+  close(fd);
+  errno = saved;
+  data.resize(used);
+  return n == 0;
+}
 
 struct RowWriter {
   vanto::gif::GifDecoder* decoder;
@@ -29,12 +57,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: gif-indices FILE\n");
     return 2;
   }
-  std::ifstream in(argv[1], std::ios::binary);
-  if (!in) {
+  std::vector<std::uint8_t> data;
+  if (!ReadWholeFile(argv[1], data)) {
     std::fprintf(stderr, "gif-indices: cannot open %s: %s\n", argv[1], std::strerror(errno));
     return 1;
   }
-  const std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 
   static vanto::gif::GifDecoder decoder;
   RowWriter writer{&decoder};
