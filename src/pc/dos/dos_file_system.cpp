@@ -241,6 +241,34 @@ bool DosFileSystem::FindEntry(const std::vector<Entry>& entries, const std::stri
   return false;
 }
 
+// The walk that Locate and FullPath share, through the parts of a parsed
+// path: "." stays where it is, ".." goes to `up`, and every other part goes
+// to `name` with whether it is the last and a lookup of it in the host
+// directory `dir` (host names from the drive's root), which `name` extends
+// as it goes in.  The first error `name` returns ends the walk.
+template <class Up, class Name>
+DosError DosFileSystem::WalkParts(const Drive& drive, const DosPath& parsed,
+                                  const std::vector<std::string>& dir, Up up, Name name) {
+  std::vector<Entry> entries;
+  for (std::size_t i = 0; i < parsed.parts.size(); ++i) {
+    const std::string& part = parsed.parts[i];
+    if (part == ".") continue;
+    if (part == "..") {
+      up();
+      continue;
+    }
+    // The host's error when the directory cannot be listed, else 0.
+    const auto lookup = [&](bool exe_fallback, Entry& entry, bool& found) {
+      found = false;
+      if (int err = ListEntries(drive, PathOf(drive, dir), entries)) return err;
+      found = FindEntry(entries, part, exe_fallback, entry);
+      return 0;
+    };
+    if (DosError e = name(part, i + 1 == parsed.parts.size(), lookup)) return e;
+  }
+  return kDosOk;
+}
+
 DosError DosFileSystem::Locate(std::string_view path, bool exe_fallback, Location& out) {
   out = Location{};
   DosPath parsed;
@@ -250,32 +278,29 @@ DosError DosFileSystem::Locate(std::string_view path, bool exe_fallback, Locatio
   if (!drive) return kDosInvalidDrive;
   out.files = drive->files;
   if (!parsed.absolute) out.dir = drive->cwd;
-  std::vector<Entry> entries;
-  for (std::size_t i = 0; i < parsed.parts.size(); ++i) {
-    const std::string& part = parsed.parts[i];
-    bool last = i + 1 == parsed.parts.size();
-    if (part == ".") continue;
-    if (part == "..") {
-      if (!out.dir.empty()) out.dir.pop_back();
-      continue;
-    }
-    std::string dir_path = PathOf(*drive, out.dir);
-    if (int err = ListEntries(*drive, dir_path, entries)) {
-      return DosErrorFromHost(err, kDosPathNotFound);
-    }
-    Entry entry;
-    bool found = FindEntry(entries, part, last && exe_fallback && !parsed.trailing_separator,
-                           entry);
-    if (last && !parsed.trailing_separator) {
-      out.name = part;
-      out.found = found;
-      if (found) out.entry = std::move(entry);
-      break;
-    }
-    if (!found || !IsDir(entry.stat)) return kDosPathNotFound;
-    if (entry.blocked) return kDosAccessDenied;
-    out.dir.push_back(entry.host_name);
-  }
+  const bool named = !parsed.trailing_separator;  // the last part names an entry
+  const DosError e = WalkParts(
+      *drive, parsed, out.dir,
+      [&] {
+        if (!out.dir.empty()) out.dir.pop_back();
+      },
+      [&](const std::string& part, bool last, const auto& lookup) -> DosError {
+        Entry entry;
+        bool found = false;
+        if (int err = lookup(last && named && exe_fallback, entry, found))
+          return DosErrorFromHost(err, kDosPathNotFound);
+        if (last && named) {
+          out.name = part;
+          out.found = found;
+          if (found) out.entry = std::move(entry);
+          return kDosOk;
+        }
+        if (!found || !IsDir(entry.stat)) return kDosPathNotFound;
+        if (entry.blocked) return kDosAccessDenied;
+        out.dir.push_back(entry.host_name);
+        return kDosOk;
+      });
+  if (e) return e;
   out.dir_path = PathOf(*drive, out.dir);
   return kDosOk;
 }
@@ -290,31 +315,30 @@ DosError DosFileSystem::FullPath(std::string_view path, std::string& full) {
   std::vector<std::string> host_dir = parsed.absolute ? std::vector<std::string>{} : drive->cwd;
   std::vector<std::string> shown = ShownNames(*drive, host_dir);
   std::size_t missing = 0;
-  std::vector<Entry> entries;
-  for (std::size_t i = 0; i < parsed.parts.size(); ++i) {
-    const std::string& part = parsed.parts[i];
-    bool last = i + 1 == parsed.parts.size();
-    if (part == ".") continue;
-    if (part == "..") {
-      if (!shown.empty()) shown.pop_back();
-      if (missing) {
-        --missing;
-      } else if (!host_dir.empty()) {
-        host_dir.pop_back();
-      }
-      continue;
-    }
-    Entry entry;
-    if (!missing && ListEntries(*drive, PathOf(*drive, host_dir), entries) == 0 &&
-        FindEntry(entries, part, last, entry) && !entry.blocked) {
-      if (!last && !IsDir(entry.stat)) return Set(kDosPathNotFound);
-      shown.push_back(entry.dos_name);
-      host_dir.push_back(entry.host_name);
-      continue;
-    }
-    ++missing;
-    shown.push_back(DosUpper(part));
-  }
+  const DosError e = WalkParts(
+      *drive, parsed, host_dir,
+      [&] {
+        if (!shown.empty()) shown.pop_back();
+        if (missing) {
+          --missing;
+        } else if (!host_dir.empty()) {
+          host_dir.pop_back();
+        }
+      },
+      [&](const std::string& part, bool last, const auto& lookup) -> DosError {
+        Entry entry;
+        bool found = false;
+        if (!missing && lookup(last, entry, found) == 0 && found && !entry.blocked) {
+          if (!last && !IsDir(entry.stat)) return kDosPathNotFound;
+          shown.push_back(entry.dos_name);
+          host_dir.push_back(entry.host_name);
+          return kDosOk;
+        }
+        ++missing;
+        shown.push_back(DosUpper(part));
+        return kDosOk;
+      });
+  if (e) return Set(e);
   full = Spell(letter, shown);
   return Set(kDosOk);
 }
