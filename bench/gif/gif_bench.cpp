@@ -83,7 +83,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const Run& run : runs) {
       if (run.run_type != Run::RT_Iteration) continue;
       const std::string name = run.run_name.function_name;
-      const double t = run.GetAdjustedRealTime();
+      const double t = run.GetAdjustedCPUTime();
       const auto it = times_.find(name);
       if (it == times_.end() || t < it->second) times_[name] = t;
     }
@@ -99,7 +99,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (g == 0 || h == 0 || i == 0) continue;
       std::printf("%-44s %12.3f %12.3f %12.3f %9.2f %9.2f\n", p.name.c_str(), g, h, i, g / h, g / i);
     }
-    std::printf("ratio = giflib time / this decoder's time (hooks: as the program calls it), fastest runs\n");
+    std::printf("ratio = giflib time / this decoder's time (hooks: as the program calls it), processor time of the fastest runs\n");
   }
 
  private:
