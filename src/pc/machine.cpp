@@ -345,28 +345,28 @@ namespace {
 // drives: every operation fails with "invalid drive".
 class NoHostFiles final : public HostFiles {
  public:
-  static constexpr int kNoEntry = 2;  // ENOENT
-  static constexpr int kBadHandle = 9;  // EBADF
-  int List(const std::string&, std::vector<HostDirEntry>&) override { return kNoEntry; }
-  int Stat(const std::string&, HostStat&) override { return kNoEntry; }
-  int RealPath(const std::string&, std::string&) override { return kNoEntry; }
-  int Open(const std::string&, HostAccess, HostCreate, std::uint32_t, Handle&) override {
+  static constexpr DosError kNoEntry = kDosFileNotFound;
+  static constexpr DosError kBadHandle = kDosInvalidHandle;
+  DosError List(const std::string&, std::vector<HostDirEntry>&) override { return kNoEntry; }
+  DosError Stat(const std::string&, HostStat&) override { return kNoEntry; }
+  DosError RealPath(const std::string&, std::string&) override { return kNoEntry; }
+  DosError Open(const std::string&, HostAccess, HostCreate, std::uint32_t, Handle&) override {
     return kNoEntry;
   }
-  int Read(Handle, void*, std::size_t, std::size_t&) override { return kBadHandle; }
-  int Write(Handle, const void*, std::size_t, std::size_t&) override { return kBadHandle; }
-  int Seek(Handle, std::int64_t, HostWhence, std::uint64_t&) override { return kBadHandle; }
-  int Truncate(Handle, std::uint64_t) override { return kBadHandle; }
-  int Sync(Handle) override { return kBadHandle; }
-  int StatHandle(Handle, HostStat&) override { return kBadHandle; }
-  int SetTime(Handle, const HostTime&) override { return kBadHandle; }
-  int Close(Handle) override { return kBadHandle; }
-  int Unlink(const std::string&) override { return kNoEntry; }
-  int Rename(const std::string&, const std::string&) override { return kNoEntry; }
-  int MakeDir(const std::string&) override { return kNoEntry; }
-  int RemoveDir(const std::string&) override { return kNoEntry; }
-  int SetTime(const std::string&, const HostTime&) override { return kNoEntry; }
-  int SetMode(const std::string&, std::uint32_t) override { return kNoEntry; }
+  DosError Read(Handle, void*, std::size_t, std::size_t&) override { return kBadHandle; }
+  DosError Write(Handle, const void*, std::size_t, std::size_t&) override { return kBadHandle; }
+  DosError Seek(Handle, std::int64_t, HostWhence, std::uint64_t&) override { return kBadHandle; }
+  DosError Truncate(Handle, std::uint64_t) override { return kBadHandle; }
+  DosError Sync(Handle) override { return kBadHandle; }
+  DosError StatHandle(Handle, HostStat&) override { return kBadHandle; }
+  DosError SetTime(Handle, const HostTime&) override { return kBadHandle; }
+  DosError Close(Handle) override { return kBadHandle; }
+  DosError Unlink(const std::string&) override { return kNoEntry; }
+  DosError Rename(const std::string&, const std::string&) override { return kNoEntry; }
+  DosError MakeDir(const std::string&) override { return kNoEntry; }
+  DosError RemoveDir(const std::string&) override { return kNoEntry; }
+  DosError SetTime(const std::string&, const HostTime&) override { return kNoEntry; }
+  DosError SetMode(const std::string&, std::uint32_t) override { return kNoEntry; }
   std::string Join(const std::string& dir, const std::string& name) const override {
     return dir + "/" + name;
   }

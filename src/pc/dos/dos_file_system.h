@@ -195,7 +195,7 @@ class DosFileSystem {
   // The DOS names of the directories `dir` leads through.
   std::vector<std::string> ShownNames(const Drive& drive, const std::vector<std::string>& dir);
   static std::string Spell(char letter, const std::vector<std::string>& shown);
-  int ListEntries(const Drive& drive, const std::string& dir_path, std::vector<Entry>& out);
+  DosError ListEntries(const Drive& drive, const std::string& dir_path, std::vector<Entry>& out);
   // The entry a DOS name stands for: its DOS name, its host name without
   // regard to case, or (with `exe_fallback`) NAME for NAME.EXE.
   bool FindEntry(const std::vector<Entry>& entries, const std::string& name, bool exe_fallback,
