@@ -14,6 +14,7 @@
 #include "host/host_line.h"
 #include "host/host_options.h"
 #include "host/host_world.h"
+#include "host/lines/phone_book.h"
 #include "host/paced_line.h"
 #include "pc/clock.h"
 #include "pc/dos/dos_file_system.h"
@@ -34,6 +35,17 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  host::PhoneBook phone_book;
+  if (!options.phonebook.empty() && !phone_book.Load(options.phonebook, error)) {
+    std::fprintf(stderr, "vanto: phone book %s\n", error.c_str());
+    return 2;
+  }
+
+  pc::RealClock clock;
+  host::LineContext line_context;
+  line_context.clock = &clock;
+  line_context.phone_book = &phone_book;
+
   // Messages about the lines go to standard error now, and again after the
   // terminal display is closed (it clears the terminal when it opens).
   std::vector<std::string> notes;
@@ -42,7 +54,7 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 4; ++i) {
     const std::string& spec = options.com[static_cast<std::size_t>(i)];
     if (spec.empty()) continue;
-    auto line = host::MakeHostLine(spec, error);
+    auto line = host::MakeHostLine(spec, error, line_context);
     if (line && !line->Open(error)) line.reset();
     if (!line) {
       notes.push_back("vanto: COM" + std::to_string(i + 1) + " (" + spec + "): " + error);
@@ -106,7 +118,6 @@ int main(int argc, char** argv) {
   config.start_date = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
   config.video = options.mono ? pc::VideoCard::Kind::kMono : pc::VideoCard::Kind::kColour;
 
-  pc::RealClock clock;
   pc::Machine machine(clock, world, config);
   machine.speaker().set_output([&frontend](int hz) { frontend->Tone(hz); });
 

@@ -18,6 +18,7 @@ struct HostOptions {
   std::vector<std::pair<char, std::string>> drives;  // --drive=C:PATH
   bool mono = false;               // --video=mono
   bool pace = false;               // --pace: lines run at the programmed speed
+  std::string phonebook;           // --phonebook=FILE: the modem's phone book
   bool help = false;
   std::vector<std::string> program_args;
 };
