@@ -55,6 +55,14 @@ bool ParseOne(const std::string& arg, HostOptions& o, std::string& error) {
     o.phonebook = value;
     return true;
   }
+  if (name == "--comspec") {
+    if (value != "machine" && value != "host") {
+      error = "option '--comspec' wants machine or host";
+      return false;
+    }
+    o.comspec = value;
+    return true;
+  }
   if (name == "--pace" || name == "--help") {
     if (has_value) {
       error = "option '" + name + "' takes no value";
@@ -109,6 +117,9 @@ std::string HostOptionsHelp(const std::string& program) {
          "                             current folder unless given)\n"
          "  --video=colour|mono        the display adapter\n"
          "  --pace                     serial lines run at the speed the program sets\n"
+         "  --comspec=machine|host     the DOS shell runs the machine's COMMAND.COM or\n"
+         "                             the host's shell (default: COMSPEC if set, else\n"
+         "                             machine in a window, host in a terminal)\n"
          "  --help                     this text\n"
          "The variable VANTO_HOST_OPTIONS may hold host options too.\n"
          "The program's own options are DOS options: " + program + " /? lists them.\n";
