@@ -41,12 +41,8 @@ std::string TrimRight(std::string s) {
 }  // namespace
 
 void Interpreter::Dir(std::string_view rest) {
-  const Arguments args = Arguments::Parse(rest);
-  if (!SwitchesAllowed(args, "WPAB")) return;
-  if (args.params.size() > 1) {
-    console_.Line("Too many parameters - " + args.params[1]);
-    return;
-  }
+  Arguments args;
+  if (!Take(rest, "WPAB", 0, 1, args)) return;
   std::string spec = args.params.empty() ? "" : args.params[0];
   if (NamesDirectory(spec))
     spec = AllFilesIn(spec);

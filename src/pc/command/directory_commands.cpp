@@ -9,12 +9,8 @@ bool OnlyDrive(const std::string& p) { return p.size() == 2 && p[1] == ':'; }
 }  // namespace
 
 void Interpreter::Cd(std::string_view rest) {
-  const Arguments args = Arguments::Parse(rest);
-  if (!SwitchesAllowed(args, "")) return;
-  if (args.params.size() > 1) {
-    console_.Line("Too many parameters - " + args.params[1]);
-    return;
-  }
+  Arguments args;
+  if (!Take(rest, "", 0, 1, args)) return;
   // No directory, or only a drive: show that drive's current directory.
   if (args.params.empty() || OnlyDrive(args.params[0])) {
     std::string dir;
@@ -33,12 +29,8 @@ void Interpreter::Cd(std::string_view rest) {
 }
 
 void Interpreter::Md(std::string_view rest) {
-  const Arguments args = Arguments::Parse(rest);
-  if (!SwitchesAllowed(args, "")) return;
-  if (args.params.empty()) {
-    console_.Line("Required parameter missing");
-    return;
-  }
+  Arguments args;
+  if (!Take(rest, "", 1, kAnyNumber, args)) return;
   for (const std::string& dir : args.params) {
     const DosError e = dos_.MakeDir(dir);
     if (e == kDosInvalidDrive)
@@ -49,16 +41,8 @@ void Interpreter::Md(std::string_view rest) {
 }
 
 void Interpreter::Rd(std::string_view rest) {
-  const Arguments args = Arguments::Parse(rest);
-  if (!SwitchesAllowed(args, "")) return;
-  if (args.params.empty()) {
-    console_.Line("Required parameter missing");
-    return;
-  }
-  if (args.params.size() > 1) {
-    console_.Line("Too many parameters - " + args.params[1]);
-    return;
-  }
+  Arguments args;
+  if (!Take(rest, "", 1, 1, args)) return;
   const DosError e = dos_.RemoveDir(args.params[0]);
   if (e == kDosInvalidDrive) {
     Error(e);

@@ -84,12 +84,8 @@ DosError CopyFile(DosFileSystem& dos, const std::string& from, const std::string
 }  // namespace
 
 void Interpreter::Type(std::string_view rest) {
-  const Arguments args = Arguments::Parse(rest);
-  if (!SwitchesAllowed(args, "")) return;
-  if (args.params.empty()) {
-    console_.Line("Required parameter missing");
-    return;
-  }
+  Arguments args;
+  if (!Take(rest, "", 1, kAnyNumber, args)) return;
   for (const std::string& spec : args.params) {
     if (HasWildcards(NamePart(spec))) {
       console_.Line("Invalid filename or file not found");
@@ -118,16 +114,8 @@ void Interpreter::Type(std::string_view rest) {
 }
 
 void Interpreter::Copy(std::string_view rest) {
-  const Arguments args = Arguments::Parse(rest);
-  if (!SwitchesAllowed(args, "ABVY")) return;
-  if (args.params.empty()) {
-    console_.Line("Required parameter missing");
-    return;
-  }
-  if (args.params.size() > 2) {
-    console_.Line("Too many parameters - " + args.params[2]);
-    return;
-  }
+  Arguments args;
+  if (!Take(rest, "ABVY", 1, 2, args)) return;
   const std::string& source = args.params[0];
   if (source.find('+') != std::string::npos) {
     console_.Line("Invalid parameter - +");
@@ -197,16 +185,8 @@ void Interpreter::Copy(std::string_view rest) {
 }
 
 void Interpreter::Del(std::string_view rest) {
-  const Arguments args = Arguments::Parse(rest);
-  if (!SwitchesAllowed(args, "P")) return;
-  if (args.params.empty()) {
-    console_.Line("Required parameter missing");
-    return;
-  }
-  if (args.params.size() > 1) {
-    console_.Line("Too many parameters - " + args.params[1]);
-    return;
-  }
+  Arguments args;
+  if (!Take(rest, "P", 1, 1, args)) return;
   const std::string spec = NamesDirectory(args.params[0]) ? AllFilesIn(args.params[0]) : args.params[0];
   const std::string dir(DirectoryPart(spec));
   DosError error;
@@ -233,16 +213,8 @@ void Interpreter::Del(std::string_view rest) {
 }
 
 void Interpreter::Ren(std::string_view rest) {
-  const Arguments args = Arguments::Parse(rest);
-  if (!SwitchesAllowed(args, "")) return;
-  if (args.params.size() < 2) {
-    console_.Line("Required parameter missing");
-    return;
-  }
-  if (args.params.size() > 2) {
-    console_.Line("Too many parameters - " + args.params[2]);
-    return;
-  }
+  Arguments args;
+  if (!Take(rest, "", 2, 2, args)) return;
   const std::string& from = args.params[0];
   const std::string& to = args.params[1];
   if (!DirectoryPart(to).empty()) {

@@ -168,12 +168,22 @@ std::string Interpreter::PromptText() {
 
 void Interpreter::Error(DosError error) { console_.Line(ErrorMessage(error)); }
 
-bool Interpreter::SwitchesAllowed(const Arguments& args, std::string_view allowed) {
+bool Interpreter::Take(std::string_view rest, std::string_view allowed, std::size_t least,
+                       std::size_t most, Arguments& args) {
+  args = Arguments::Parse(rest);
   for (const std::string& s : args.switches) {
     if (s.size() != 1 || allowed.find(s[0]) == std::string_view::npos) {
       console_.Line("Invalid switch - /" + s);
       return false;
     }
+  }
+  if (args.params.size() < least) {
+    console_.Line("Required parameter missing");
+    return false;
+  }
+  if (args.params.size() > most) {
+    console_.Line("Too many parameters - " + args.params[most]);
+    return false;
   }
   return true;
 }

@@ -24,6 +24,9 @@ struct Arguments {
   bool Has(std::string_view letter) const;
 };
 
+// Any number of parameters.
+inline constexpr std::size_t kAnyNumber = static_cast<std::size_t>(-1);
+
 class Interpreter {
  public:
   explicit Interpreter(Machine& machine);
@@ -68,8 +71,10 @@ class Interpreter {
   void RunProgram(std::string_view name, std::string_view tail);
   // The program file a command name stands for, or empty.
   std::string FindProgram(std::string_view name);
-  // False (and a message) for a switch outside `allowed`.
-  bool SwitchesAllowed(const Arguments& args, std::string_view allowed);
+  // Takes a command's arguments: false, with the message, for a switch
+  // outside `allowed` or fewer than `least` or more than `most` parameters.
+  bool Take(std::string_view rest, std::string_view allowed, std::size_t least, std::size_t most,
+            Arguments& args);
   // Whether a specification names a directory (to be listed or copied as
   // a whole): a drive, a root, "." or "..", or an existing directory.
   bool NamesDirectory(std::string_view spec);
