@@ -3,7 +3,10 @@
 # any of them is missing.  Usage: scripts/deps.sh [build|test|all]
 set -euo pipefail
 
-build_pkgs=(build-essential cmake g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev)
+# The host simulator's picture library is made while building, with
+# ImageMagick, netpbm and giflib.
+build_pkgs=(build-essential cmake g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
+            libgif-dev netpbm imagemagick)
 # The test corpus of the picture decoder is made with these tools, and the
 # independent decoder it is compared with comes from libgif-dev.
 test_pkgs=(libgif-dev giflib-tools netpbm imagemagick gifsicle clang libclang-rt-14-dev tmux)

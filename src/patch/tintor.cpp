@@ -65,8 +65,10 @@ class Tintor {
   std::uint8_t EditAttribute(int row, std::uint8_t value, Direction& direction);
   void Update();
   Set& Selected() { return mono_selected_ ? mono_set_ : colour_set_; }
+  // TINTOR's own messages keep the colours it was built with: the file's
+  // may be anything, unreadable ones included.
   std::uint8_t ErrorAttr() const {
-    return (machine_.video().mode() == 7 ? copy_.monoSet : copy_.colourSet)[kErrorRole];
+    return (machine_.video().mode() == 7 ? patch::kDefaultMonoSet : patch::kDefaultColourSet)[kErrorRole];
   }
 
   static constexpr int kErrorRole = 3;

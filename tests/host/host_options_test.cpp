@@ -9,7 +9,7 @@ TEST(HostOptions, AreTakenOutAndTheProgramKeepsItsOwn) {
   HostOptions o;
   std::string error;
   ASSERT_TRUE(ParseHostOptions({"/B2400", "--com2=tcp:h:23", "--display=none", "/P2",
-                                "--drive=d:/tmp", "--video=mono", "--pace"},
+                                "--drive=d:/tmp", "--video=mono", "--pace", "--comspec=machine"},
                                nullptr, o, error))
       << error;
   EXPECT_EQ(o.program_args, (std::vector<std::string>{"/B2400", "/P2"}));
@@ -20,6 +20,7 @@ TEST(HostOptions, AreTakenOutAndTheProgramKeepsItsOwn) {
   EXPECT_EQ(o.drives[0].second, "/tmp");
   EXPECT_TRUE(o.mono);
   EXPECT_TRUE(o.pace);
+  EXPECT_EQ(o.comspec, "machine");
 }
 
 TEST(HostOptions, TheHeapBudgetIsBytesOrKibibytes) {
@@ -57,6 +58,7 @@ TEST(HostOptions, BadOnesAreNamed) {
       {{"--heap=lots"}, "option '--heap' wants a number of bytes"},
       {{"--heap=10M"}, "option '--heap' wants a number of bytes"},
       {{"--heap=99999999999999999999"}, "option '--heap' wants a number of bytes"},
+      {{"--comspec=/bin/sh"}, "option '--comspec' wants machine or host"},
   };
   for (const Case& c : cases) {
     HostOptions o;
