@@ -25,6 +25,7 @@ struct HostOptions {
   bool mono = false;               // --video=mono
   bool pace = false;               // --pace: lines run at the programmed speed
   std::size_t heap = kDefaultHeapBudget;  // --heap=BYTES (or KiB with a K)
+  std::string phonebook;           // --phonebook=FILE: the modem's phone book
   // --comspec=machine|host: the command interpreter the DOS shell runs;
   // empty: COMSPEC from the environment, else what suits the display.
   std::string comspec;
