@@ -41,7 +41,7 @@ std::string UsageText() {
       "  --library=DIR     the folder of the file library, where uploads go too (the\n"
       "                    sample library that comes with the program)\n"
       "  --pictures=DIR    the folder of the picture library (the pictures made with\n"
-      "                    the program: \"pictures\" in its own folder)\n";
+      "                    the program, which come with it)\n";
   text += "  --picture-speed=BPS  how fast pictures go out, 300 to 1000000 bits a second (" +
           std::to_string(defaults.picture_bps) + ")\n";
   text += "  --user=ID         the user ID the log-on accepts (" + defaults.user_id + ")\n";
