@@ -80,15 +80,24 @@ class Script {
   std::size_t at_ = 0;
 };
 
-// A scratch folder made once per process; C: is its subfolder "C", so
+// A scratch folder; C: is its subfolder "C", so
 // anything written beside that subfolder came from outside the drive.
 inline const std::filesystem::path& Scratch() {
-  static const std::filesystem::path dir = [] {
-    std::string templ = (std::filesystem::temp_directory_path() / "vanto-transfer-fuzz-XXXXXX").string();
-    Check(mkdtemp(templ.data()) != nullptr);
-    return std::filesystem::path(templ);
-  }();
-  return dir;
+  // Made once per process and taken away when it ends.
+  struct Dir {
+    std::filesystem::path path;
+    Dir() {
+      std::string templ = (std::filesystem::temp_directory_path() / "vanto-transfer-fuzz-XXXXXX").string();
+      Check(mkdtemp(templ.data()) != nullptr);
+      path = templ;
+    }
+    ~Dir() {
+      std::error_code ec;
+      std::filesystem::remove_all(path, ec);
+    }
+  };
+  static const Dir dir;
+  return dir.path;
 }
 
 inline void WriteHostFile(const std::filesystem::path& path, const std::string& contents) {
