@@ -64,6 +64,14 @@ bool ParseOne(const std::string& arg, HostOptions& o, std::string& error) {
     o.video.svga = *c;
     return true;
   }
+  if (name == "--comspec") {
+    if (value != "machine" && value != "host") {
+      error = "option '--comspec' wants machine or host";
+      return false;
+    }
+    o.comspec = value;
+    return true;
+  }
   if (name == "--pace" && !has_value) {
     o.pace = true;
     return true;
@@ -117,6 +125,9 @@ std::string HostOptionsHelp(const std::string& program) {
          "  --svga=CHIPSET             the VGA's SVGA chipset: none tseng paradise\n"
          "                             video7 ati trident ct everex (none)\n"
          "  --pace                     serial lines run at the speed the program sets\n"
+         "  --comspec=machine|host     the DOS shell runs the machine's COMMAND.COM or\n"
+         "                             the host's shell (default: COMSPEC if set, else\n"
+         "                             machine in a window, host in a terminal)\n"
          "  --help                     this text\n"
          "The variable VANTO_HOST_OPTIONS may hold host options too.\n";
 }

@@ -9,7 +9,7 @@ TEST(HostOptions, AreTakenOutAndTheProgramKeepsItsOwn) {
   HostOptions o;
   std::string error;
   ASSERT_TRUE(ParseHostOptions({"/B2400", "--com2=tcp:h:23", "--display=none", "/P2",
-                                "--drive=d:/tmp", "--video=mono", "--pace"},
+                                "--drive=d:/tmp", "--video=mono", "--pace", "--comspec=machine"},
                                nullptr, o, error))
       << error;
   EXPECT_EQ(o.program_args, (std::vector<std::string>{"/B2400", "/P2"}));
@@ -20,6 +20,7 @@ TEST(HostOptions, AreTakenOutAndTheProgramKeepsItsOwn) {
   EXPECT_EQ(o.drives[0].second, "/tmp");
   EXPECT_EQ(o.video.card, pc::VideoCard::kMda);  // the old name of the monochrome card
   EXPECT_TRUE(o.pace);
+  EXPECT_EQ(o.comspec, "machine");
 }
 
 TEST(HostOptions, TheEnvironmentGivesDefaultsTheCommandLineOverrides) {
@@ -43,6 +44,7 @@ TEST(HostOptions, BadOnesAreNamed) {
       {{"--video=tandy"}, "option '--video' does not know 'tandy' (cga, mcga, ega"},
       {{"--svga=s3"}, "option '--svga' does not know 's3' (none, tseng"},
       {{"--video=ega", "--svga=tseng"}, "option '--svga' needs a VGA (--video=vga), not 'ega'"},
+      {{"--comspec=/bin/sh"}, "option '--comspec' wants machine or host"},
   };
   for (const Case& c : cases) {
     HostOptions o;

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "pc/command/command_main.h"
 #include "pc/keyboard.h"
 
 namespace vanto::test {
@@ -27,6 +28,7 @@ VantoHarness::VantoHarness(HarnessOptions options) : options_(std::move(options)
   config.environment = options_.environment;
   machine = std::make_unique<pc::Machine>(world.clock(), world, config);
   world.Attach(*machine);
+  machine->programs().Register(pc::command::kFileName, pc::command::CommandMain);
   // The settings a previous program left on the port.
   if (pc::Uart8250* uart = machine->uart(1)) {
     uart->Out(0x3FB, 0x80);

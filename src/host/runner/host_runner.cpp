@@ -16,6 +16,7 @@
 #include "host/host_world.h"
 #include "host/paced_line.h"
 #include "pc/clock.h"
+#include "pc/command/command_main.h"
 #include "pc/dos/dos_file_system.h"
 #include "pc/machine.h"
 
@@ -25,21 +26,30 @@ namespace host {
 
 namespace {
 
-// The DOS environment is the host's; COMSPEC names the host's shell unless
-// the user set it.
-std::vector<std::pair<std::string, std::string>> DosEnvironment() {
+// The DOS environment is the host's.  COMSPEC names the command interpreter
+// that --comspec asks for; without it, the user's COMSPEC, or else the
+// machine's own in a window and the host's shell in a terminal.
+std::vector<std::pair<std::string, std::string>> DosEnvironment(const std::string& choice,
+                                                               const std::string& display,
+                                                               char program_drive) {
   std::vector<std::pair<std::string, std::string>> environment;
   bool comspec = false;
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
     const std::size_t eq = entry.find('=');
     if (eq == std::string::npos || eq == 0) continue;
+    if (entry.substr(0, eq) == "COMSPEC") {
+      if (!choice.empty()) continue;
+      comspec = true;
+    }
     environment.emplace_back(entry.substr(0, eq), entry.substr(eq + 1));
-    comspec |= entry.substr(0, eq) == "COMSPEC";
   }
   if (!comspec) {
+    const bool machine = choice.empty() ? display == "sdl" : choice == "machine";
     const char* shell = std::getenv("SHELL");
-    environment.emplace_back("COMSPEC", shell && *shell ? shell : "/bin/sh");
+    environment.emplace_back("COMSPEC", machine ? std::string(1, program_drive) + ":\\" +
+                                                      pc::command::kFileName
+                                        : shell && *shell ? shell : "/bin/sh");
   }
   return environment;
 }
@@ -96,10 +106,10 @@ int RunOnHost(const std::string& name, int argc, char** argv, const MachineProgr
     return 2;
   }
   config.dos = &dos;
-  config.environment = DosEnvironment();
 
   std::string display = options.display;
   if (display.empty()) display = isatty(0) && isatty(1) ? "tty" : "none";
+  config.environment = DosEnvironment(options.comspec, display, config.program_drive);
   auto frontend = MakeFrontend(display, error);
   if (!frontend || !frontend->Open(error)) {
     std::fprintf(stderr, "%s: display '%s': %s\n", name.c_str(), display.c_str(), error.c_str());
@@ -122,6 +132,7 @@ int RunOnHost(const std::string& name, int argc, char** argv, const MachineProgr
   pc::RealClock clock;
   pc::Machine machine(clock, world, config);
   machine.speaker().set_output([&frontend](int hz) { frontend->Tone(hz); });
+  machine.programs().Register(pc::command::kFileName, pc::command::CommandMain);
   for (const ProgramFile& p : programs) machine.programs().Register(p.name, p.entry);
 
   const int code = program(machine, options.program_args);

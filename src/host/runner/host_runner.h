@@ -25,7 +25,8 @@ struct ProgramFile {
 };
 
 // `name` is the program's name in messages and in --help; `programs` are
-// the machine's programs that can be run by name from its DOS.  Returns the
+// the machine's programs that can be run by name from its DOS, besides its
+// command interpreter, which is always there.  Returns the
 // exit code for the process: the program's, or 2 when a host option is not
 // understood or a drive cannot be mounted, 1 when the display cannot be
 // opened.
