@@ -64,6 +64,11 @@ bool ParseOne(const std::string& arg, HostOptions& o, std::string& error) {
     o.video.svga = *c;
     return true;
   }
+  if (name == "--phonebook") {
+    if (!need_value()) return false;
+    o.phonebook = value;
+    return true;
+  }
   if (name == "--comspec") {
     if (value != "machine" && value != "host") {
       error = "option '--comspec' wants machine or host";
@@ -72,12 +77,12 @@ bool ParseOne(const std::string& arg, HostOptions& o, std::string& error) {
     o.comspec = value;
     return true;
   }
-  if (name == "--pace" && !has_value) {
-    o.pace = true;
-    return true;
-  }
-  if (name == "--help" && !has_value) {
-    o.help = true;
+  if (name == "--pace" || name == "--help") {
+    if (has_value) {
+      error = "option '" + name + "' takes no value";
+      return false;
+    }
+    (name == "--pace" ? o.pace : o.help) = true;
     return true;
   }
   error = "unknown option '" + name + "'";
@@ -115,8 +120,17 @@ std::string HostOptionsHelp(const std::string& program) {
   return "usage: " + program + " [host options] [program options]\n"
          "host options:\n"
          "  --com1=LINE .. --com4=LINE  what is behind a serial port:\n"
-         "      tcp:HOST:PORT  telnet:HOST:PORT  listen:PORT  exec:COMMAND  /dev/DEVICE\n"
-         "  --display=tty|sdl|none     where the screen is shown (tty on a terminal)\n"
+         "      modem                  a Hayes modem: ATDT HOST:PORT dials over TCP\n"
+         "      modem:listen=[ADDR:]PORT  the same, answering callers on a TCP port\n"
+         "      tcp:HOST:PORT          a TCP connection (telnet when the host speaks it)\n"
+         "      telnet:HOST:PORT       a TCP connection that speaks telnet\n"
+         "      listen:[ADDR:]PORT     waits for a caller on a TCP port\n"
+         "      exec:COMMAND           a program on a terminal, as after a login\n"
+         "      exec-raw:COMMAND       a program on a raw terminal\n"
+         "      /dev/DEVICE            a serial device\n"
+         "      (ADDR is 127.0.0.1 unless given; 0.0.0.0 takes callers from anywhere)\n"
+         "  --phonebook=FILE           the modem's phone book (ATDS=NAME dials an entry)\n"
+         "  --display=tty|none         where the screen is shown (tty on a terminal)\n"
          "  --drive=D:PATH             mount a host folder as drive D: (C: is the\n"
          "                             current folder unless given)\n"
          "  --video=CARD               the display adapter: cga mcga ega ega64 egamono\n"
@@ -129,7 +143,8 @@ std::string HostOptionsHelp(const std::string& program) {
          "                             the host's shell (default: COMSPEC if set, else\n"
          "                             machine in a window, host in a terminal)\n"
          "  --help                     this text\n"
-         "The variable VANTO_HOST_OPTIONS may hold host options too.\n";
+         "The variable VANTO_HOST_OPTIONS may hold host options too.\n"
+         "The program's own options are DOS options: " + program + " /? lists them.\n";
 }
 
 }  // namespace host

@@ -20,6 +20,7 @@ struct HostOptions {
   std::vector<std::pair<char, std::string>> drives;  // --drive=C:PATH
   pc::VideoConfig video;           // --video=CARD, --svga=CHIPSET
   bool pace = false;               // --pace: lines run at the programmed speed
+  std::string phonebook;           // --phonebook=FILE: the modem's phone book
   // --comspec=machine|host: the command interpreter the DOS shell runs;
   // empty: COMSPEC from the environment, else what suits the display.
   std::string comspec;

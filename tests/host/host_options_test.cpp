@@ -9,7 +9,8 @@ TEST(HostOptions, AreTakenOutAndTheProgramKeepsItsOwn) {
   HostOptions o;
   std::string error;
   ASSERT_TRUE(ParseHostOptions({"/B2400", "--com2=tcp:h:23", "--display=none", "/P2",
-                                "--drive=d:/tmp", "--video=mono", "--pace", "--comspec=machine"},
+                                "--drive=d:/tmp", "--video=mono", "--pace", "--comspec=machine",
+                                "--phonebook=pb.txt"},
                                nullptr, o, error))
       << error;
   EXPECT_EQ(o.program_args, (std::vector<std::string>{"/B2400", "/P2"}));
@@ -20,6 +21,7 @@ TEST(HostOptions, AreTakenOutAndTheProgramKeepsItsOwn) {
   EXPECT_EQ(o.drives[0].second, "/tmp");
   EXPECT_EQ(o.video.card, pc::VideoCard::kMda);  // the old name of the monochrome card
   EXPECT_TRUE(o.pace);
+  EXPECT_EQ(o.phonebook, "pb.txt");
   EXPECT_EQ(o.comspec, "machine");
 }
 
@@ -44,6 +46,9 @@ TEST(HostOptions, BadOnesAreNamed) {
       {{"--video=tandy"}, "option '--video' does not know 'tandy' (cga, mcga, ega"},
       {{"--svga=s3"}, "option '--svga' does not know 's3' (none, tseng"},
       {{"--video=ega", "--svga=tseng"}, "option '--svga' needs a VGA (--video=vga), not 'ega'"},
+      {{"--pace=3"}, "option '--pace' takes no value"},
+      {{"--help=me"}, "option '--help' takes no value"},
+      {{"--phonebook="}, "option '--phonebook' needs a value"},
       {{"--comspec=/bin/sh"}, "option '--comspec' wants machine or host"},
   };
   for (const Case& c : cases) {

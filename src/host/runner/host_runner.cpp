@@ -14,6 +14,7 @@
 #include "host/host_line.h"
 #include "host/host_options.h"
 #include "host/host_world.h"
+#include "host/lines/phone_book.h"
 #include "host/paced_line.h"
 #include "pc/clock.h"
 #include "pc/command/command_main.h"
@@ -70,6 +71,18 @@ int RunOnHost(const std::string& name, int argc, char** argv, const MachineProgr
     return 0;
   }
 
+  PhoneBook phone_book;
+  if (!options.phonebook.empty() && !phone_book.Load(options.phonebook, error)) {
+    std::fprintf(stderr, "%s: phone book %s\n", name.c_str(), error.c_str());
+    return 2;
+  }
+
+  // The machine's clock: the modem keeps its time by it.
+  pc::RealClock clock;
+  LineContext line_context;
+  line_context.clock = &clock;
+  line_context.phone_book = &phone_book;
+
   // Messages about the lines go to standard error now, and again after the
   // terminal display is closed (it clears the terminal when it opens).
   std::vector<std::string> notes;
@@ -78,7 +91,7 @@ int RunOnHost(const std::string& name, int argc, char** argv, const MachineProgr
   for (int i = 0; i < 4; ++i) {
     const std::string& spec = options.com[static_cast<std::size_t>(i)];
     if (spec.empty()) continue;
-    auto line = MakeHostLine(spec, error);
+    auto line = MakeHostLine(spec, error, line_context);
     if (line && !line->Open(error)) line.reset();
     if (!line) {
       notes.push_back(name + ": COM" + std::to_string(i + 1) + " (" + spec + "): " + error);
@@ -129,7 +142,6 @@ int RunOnHost(const std::string& name, int argc, char** argv, const MachineProgr
   config.start_date = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
   config.video = options.video;
 
-  pc::RealClock clock;
   pc::Machine machine(clock, world, config);
   machine.speaker().set_output([&frontend](int hz) { frontend->Tone(hz); });
   machine.programs().Register(pc::command::kFileName, pc::command::CommandMain);
