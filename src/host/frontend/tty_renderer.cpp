@@ -4,15 +4,11 @@
 #include <cstring>
 
 #include "host/frontend/cp437.h"
+#include "host/frontend/tty_picture.h"
 
 namespace host {
 
 namespace {
-
-// The VGA text palette.
-constexpr std::uint32_t kPalette[16] = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 
 // PC colour order (blue first) to ANSI order (red first).
 constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -42,6 +38,9 @@ void TtyRenderer::SetTerminalSize(int rows, int columns) {
 
 void TtyRenderer::Forget() {
   shadow_.clear();
+  picture_ = false;
+  picture_shadow_.clear();
+  picture_pen_.reset();
   rows_ = 0;
   columns_ = 0;
   full_ = true;
@@ -105,13 +104,14 @@ TtyRenderer::Pen TtyRenderer::PenFor(std::uint8_t attr, bool& invisible) const {
 
 void TtyRenderer::AppendColour(int pc_colour, bool background, std::string& out) const {
   if (depth_ == ColourDepth::kTrueColour) {
-    const std::uint32_t rgb = kPalette[pc_colour];
+    // The colour the adapter's palette gives it.
+    const pc::Rgb rgb = colours_[static_cast<std::size_t>(pc_colour & 0x0F)];
     out += background ? "48;2;" : "38;2;";
-    AppendNumber(out, (rgb >> 16) & 0xFF);
+    AppendNumber(out, rgb.r);
     out += ';';
-    AppendNumber(out, (rgb >> 8) & 0xFF);
+    AppendNumber(out, rgb.g);
     out += ';';
-    AppendNumber(out, rgb & 0xFF);
+    AppendNumber(out, rgb.b);
     return;
   }
   const int base = pc_colour < 8 ? (background ? 40 : 30) : (background ? 100 : 90);
@@ -167,8 +167,15 @@ void TtyRenderer::MoveTo(int row, int column, std::string& out) {
   column_ = column;
 }
 
-void TtyRenderer::Render(const pc::TextView& screen, std::string& out) {
-  if (!screen.cells || screen.rows <= 0 || screen.columns <= 0) return;
+void TtyRenderer::Render(const pc::Frame& screen, std::string& out) {
+  if (!screen.text) {
+    RenderPicture(screen, out);
+    return;
+  }
+  if (screen.rows <= 0 || screen.columns <= 0 ||
+      screen.cells.size() < static_cast<std::size_t>(screen.rows) * screen.columns * 2)
+    return;
+  if (picture_) Reset(out);  // back from a graphics mode
   if (screen.rows != rows_ || screen.columns != columns_) {
     // A new mode: clear what the old one left beyond the new size.
     if (rows_ != 0) Reset(out);
@@ -177,9 +184,14 @@ void TtyRenderer::Render(const pc::TextView& screen, std::string& out) {
     shadow_.assign(static_cast<std::size_t>(rows_) * columns_, Cell{});
     full_ = true;
   }
-  if (screen.mono != mono_ || screen.blink_enabled != blink_enabled_) {
+  std::array<pc::Rgb, 16> colours;
+  for (std::size_t i = 0; i < colours.size(); ++i) colours[i] = screen.palette[screen.attribute_colours[i]];
+  if (screen.mono != mono_ || screen.blink_enabled != blink_enabled_ ||
+      (depth_ == ColourDepth::kTrueColour && colours != colours_)) {
     mono_ = screen.mono;
     blink_enabled_ = screen.blink_enabled;
+    colours_ = colours;
+    pen_.reset();
     full_ = true;
   }
   const int shown_rows = term_rows_ > 0 ? std::min(rows_, term_rows_) : rows_;
@@ -208,7 +220,62 @@ void TtyRenderer::Render(const pc::TextView& screen, std::string& out) {
   AppendCursor(screen, shown_rows, shown_columns, out);
 }
 
-void TtyRenderer::AppendCursor(const pc::TextView& screen, int shown_rows, int shown_columns,
+void TtyRenderer::AppendPicturePen(const HalfBlock& pen, std::string& out) {
+  if (picture_pen_ && *picture_pen_ == pen) return;
+  out += "\x1b[";
+  if (depth_ == ColourDepth::kTrueColour) {
+    for (const auto& [c, prefix] : {std::pair{pen.top, "38;2;"}, std::pair{pen.bottom, ";48;2;"}}) {
+      out += prefix;
+      AppendNumber(out, c.r);
+      out += ';';
+      AppendNumber(out, c.g);
+      out += ';';
+      AppendNumber(out, c.b);
+    }
+  } else {
+    const int fg = NearestPcColour(pen.top), bg = NearestPcColour(pen.bottom);
+    AppendNumber(out, (fg < 8 ? 30 : 90) + kPcToAnsi[fg & 7]);
+    out += ';';
+    AppendNumber(out, (bg < 8 ? 40 : 100) + kPcToAnsi[bg & 7]);
+  }
+  out += 'm';
+  picture_pen_ = pen;
+  pen_.reset();  // the text pens are not known any more
+}
+
+void TtyRenderer::RenderPicture(const pc::Frame& screen, std::string& out) {
+  if (screen.width <= 0 || screen.height <= 0) return;
+  if (!picture_) {
+    if (rows_ != 0) Reset(out);  // the text goes
+    picture_ = true;
+    out += "\x1b[0m";
+    picture_pen_.reset();
+  }
+  constexpr int kRows = 25, kColumns = 80;
+  const int rows = term_rows_ > 0 ? std::min(kRows, term_rows_) : kRows;
+  const int columns = term_columns_ > 0 ? std::min(kColumns, term_columns_) : kColumns;
+  ToHalfBlocks(screen, columns, rows, blocks_);
+  const bool full = picture_shadow_.size() != blocks_.size() || picture_rows_ != rows;
+  if (full) picture_shadow_.assign(blocks_.size(), HalfBlock{});
+  picture_rows_ = rows;
+  if (cursor_shown_) {
+    out += "\x1b[?25l";
+    cursor_shown_ = false;
+  }
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < columns; ++c) {
+      const std::size_t i = static_cast<std::size_t>(r) * columns + c;
+      if (!full && picture_shadow_[i] == blocks_[i]) continue;
+      picture_shadow_[i] = blocks_[i];
+      MoveTo(r, c, out);
+      AppendPicturePen(blocks_[i], out);
+      AppendUtf8(out, U'\u2580');
+      if (++column_ >= columns) row_ = column_ = -1;
+    }
+  }
+}
+
+void TtyRenderer::AppendCursor(const pc::Frame& screen, int shown_rows, int shown_columns,
                                std::string& out) {
   const bool visible = screen.cursor_visible && screen.cursor_row >= 0 &&
                        screen.cursor_row < shown_rows && screen.cursor_column >= 0 &&
@@ -220,7 +287,7 @@ void TtyRenderer::AppendCursor(const pc::TextView& screen, int shown_rows, int s
   }
   // A few scan lines at the bottom of the cell are the underline cursor;
   // anything taller is shown as a block.
-  const int height = std::max(screen.char_height, 1);
+  const int height = std::max(screen.cell_height, 1);
   const int lines = screen.cursor_end - screen.cursor_start + 1;
   const bool thin = lines * 3 <= height && screen.cursor_start * 2 >= height;
   const int style = thin ? 3 : 1;  // blinking underline, blinking block
@@ -255,7 +322,7 @@ void TtyRenderer::Finish(std::string& out) {
   pen_.reset();
   if (cursor_style_ != 0) out += "\x1b[0 q";
   cursor_style_ = 0;
-  const int last = LastShownRow();
+  const int last = picture_ ? picture_rows_ - 1 : LastShownRow();
   if (last >= 0) {
     row_ = -1;  // force an absolute move
     MoveTo(last, 0, out);
