@@ -64,25 +64,6 @@ void Pic8259::Data(std::uint8_t value) {
   }
 }
 
-void Pic8259::SetLine(int irq, bool high, int source) {
-  const std::uint8_t bit = static_cast<std::uint8_t>(1u << irq);
-  const std::uint8_t who = static_cast<std::uint8_t>(1u << source);
-  if (high)
-    drivers_[irq] |= who;
-  else
-    drivers_[irq] &= static_cast<std::uint8_t>(~who);
-  high = drivers_[irq] != 0;
-  const bool was = lines_ & bit;
-  if (high == was) return;
-  if (high) {
-    lines_ |= bit;
-    irr_ |= bit;  // a rising edge latches a request
-    UpdateDeliverable();
-  } else {
-    lines_ &= static_cast<std::uint8_t>(~bit);
-  }
-}
-
 std::optional<int> Pic8259::Pending() const {
   if (!deliverable_) return std::nullopt;
   return std::countr_zero(static_cast<unsigned>(irr_ & static_cast<std::uint8_t>(~imr_)));

@@ -25,7 +25,20 @@ class Pic8259 final : public PortDevice {
   // Device `source` (0 to 7) drives input `irq` high or releases it.  The
   // input is high while any device drives it; a rising edge latches a
   // request.
-  void SetLine(int irq, bool high, int source = 0);
+  void SetLine(int irq, bool high, int source = 0) {
+    const auto bit = static_cast<std::uint8_t>(1u << irq);
+    const auto who = static_cast<std::uint8_t>(1u << source);
+    drivers_[irq] = static_cast<std::uint8_t>(high ? drivers_[irq] | who : drivers_[irq] & ~who);
+    const bool level = drivers_[irq] != 0;
+    if (level == ((lines_ & bit) != 0)) return;
+    if (level) {
+      lines_ |= bit;
+      irr_ |= bit;  // a rising edge latches a request
+      UpdateDeliverable();
+    } else {
+      lines_ &= static_cast<std::uint8_t>(~bit);
+    }
+  }
 
   // The request the processor would get now, if any: the highest-priority
   // unmasked request above every level in service.

@@ -85,7 +85,9 @@ std::uint8_t Uart8250::Register(std::uint16_t offset) {
       return value;
     }
     case kMsr: {
-      SampleModem();
+      // The inputs change only when the line has had its turn or the
+      // outputs were written; otherwise MSR already shows them.
+      if (inputs_stale_) SampleModem();
       const std::uint8_t value = msr_;
       msr_ &= static_cast<std::uint8_t>(~kMsrDeltas);
       return value;
@@ -115,8 +117,9 @@ void Uart8250::Out(std::uint16_t port, std::uint8_t value) {
   const bool dlab = lcr_ & kLcrDlab;
   // Any write may change what Service has to do: the speed and framing
   // (pacing), the transmitter, DTR; what the line does with a byte it is
-  // given may change its inputs.
+  // given, or with the modem outputs, may change its inputs.
   MarkStale();
+  inputs_stale_ = true;
   switch (offset) {
     case kRbrThr:
       if (dlab) {
@@ -188,6 +191,7 @@ void Uart8250::Receive(std::uint8_t byte, Nanos now) {
 }
 
 void Uart8250::SampleModem() {
+  inputs_stale_ = false;
   ModemInputs in;
   if (loopback()) {
     // Loopback ties the modem outputs to the inputs inside the chip.
@@ -227,7 +231,7 @@ void Uart8250::Service(Nanos now) {
       }
     }
   }
-  SampleModem();
+  if (inputs_stale_) SampleModem();
   if (LineDelivers() && !(lsr_ & kLsrDataReady) && now >= next_receive_at_ && line_.Readable())
     Receive(line_.Read(), now);
   UpdateIrq();
