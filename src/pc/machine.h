@@ -147,6 +147,10 @@ class Machine {
   // and waits for it.  Returns the DOS error code; 0 when it ran.
   int Exec(const std::string& program, const std::string& parameters);
   int last_exit_code() const { return last_exit_code_; }
+  // DOS memory blocks (int 21h 48h/49h): a DOS error code, 8 when there is
+  // no room.
+  int DosAllocate(std::uint16_t paragraphs, std::uint16_t& segment);
+  int DosFree(std::uint16_t segment);
 
   // --- Devices --------------------------------------------------------------
   Clock& clock() { return clock_; }

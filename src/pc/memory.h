@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -34,6 +35,8 @@ class Memory {
   void Write16(std::uint32_t linear, std::uint16_t value);
   std::uint32_t Read32(std::uint32_t linear) const;
   void Write32(std::uint32_t linear, std::uint32_t value);
+  // A block move into memory (REP MOVSW from the program's data).
+  void CopyIn(std::uint32_t linear, const std::uint8_t* src, std::size_t n);
 
   // Plain RAM behind a linear address, for code that works on a block of
   // memory the way a real-mode program holds a far pointer.  Not valid for

@@ -56,6 +56,11 @@ class ScreenKit {
   // Reads the display state again (mode, size, text segment, cursor), as
   // after a graphics mode or a child program.
   void ReinitScreen();
+  // The text mode the display was in when the kit started.
+  std::uint8_t startup_mode() const;
+  // Hercules graphics page 0, and back to its text mode.
+  void HerculesGraphics();
+  void HerculesText();
   int columns() const { return columns_; }
   int rows() const { return rows_; }
   bool mono() const;
