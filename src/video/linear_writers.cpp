@@ -11,9 +11,10 @@ namespace vanto {
 
 namespace {
 constexpr std::uint32_t kWindowBytes = 0x10000;
-// Banks are numbered in a byte; what lies beyond bank 255 is not drawn
-// rather than wrapped round onto the top of the picture.
-constexpr std::uint64_t kBankedLimit = std::uint64_t{256} * kWindowBytes;
+// Banks are numbered in a byte, and 255 stands for none selected: what
+// lies from bank 255 on is not drawn rather than wrapped round onto the top
+// of the picture.
+constexpr std::uint64_t kBankedLimit = std::uint64_t{255} * kWindowBytes;
 constexpr std::uint32_t Window(std::uint32_t offset) { return pc::Linear(segment::kGraphics, 0) + offset; }
 }  // namespace
 
