@@ -94,9 +94,13 @@ void VideoOutput::BuildPalette(const gif::ColourTableRecord& table, std::uint8_t
     }
   }
 
-  // Two and four levels.
+  // Two and four levels, from the low four bits of the EGA code each entry
+  // is shown in.  With more than 16 colours the map holds the register, not
+  // the code: taking the register number itself would make the levels
+  // follow how often a colour occurs in the table rather than the colour.
   auto level = [&](int i) -> std::uint8_t {
-    return highest > 15 ? map[static_cast<std::size_t>(i)] : static_cast<std::uint8_t>(palette.ega[static_cast<std::size_t>(i)] % 16);
+    const std::size_t reg = highest > 15 ? map[static_cast<std::size_t>(i)] : static_cast<std::size_t>(i);
+    return static_cast<std::uint8_t>(palette.ega[reg] % 16);
   };
   const std::int16_t c = state.adapterClass;
   if (c == adapter::kCga && state.biosMode == bios_mode::kCga4) {
