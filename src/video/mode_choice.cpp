@@ -139,6 +139,10 @@ void VideoOutput::PrepareScaling(std::uint16_t width, std::uint16_t height) {
   s.DoubleColumns = s.DoubleColumns && s.AutoSize;
   s.ShrinkRows = std::uint32_t{height} > std::uint32_t{s.screenHeight} + 20 && s.AutoSize;
   s.ShrinkColumns = std::uint32_t{width} > std::uint32_t{s.screenWidth} + 20 && s.AutoSize;
+  // Doubling and shrinking exclude each other.  The doubling test looks at
+  // the height first, so a picture far wider than the screen but short
+  // would otherwise have its rows doubled while its columns are halved.
+  if (s.ShrinkRows || s.ShrinkColumns) s.DoubleRows = s.DoubleColumns = false;
 }
 
 }  // namespace vanto

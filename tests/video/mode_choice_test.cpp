@@ -217,6 +217,7 @@ const ScalingCase kScalingCases[] = {
     {"370 high is kept", 3, 640, 370, true, false, false, false, false},
     {"371 high shrinks rows", 3, 640, 371, true, false, false, true, false},
     {"661 wide shrinks columns", 3, 661, 300, true, false, false, false, true},
+    {"wide and short: shrunk, not doubled", 3, 1000, 100, true, false, false, false, true},
     {"65535 high shrinks", 3, 640, 65535, true, false, false, true, false},
     {"AutoSize off: nothing", 3, 200, 175, false, false, false, false, false},
     {"AutoSize off: nothing shrinks", 3, 2000, 2000, false, false, false, false, false},
