@@ -140,10 +140,13 @@ class InteractiveShellSetup {
 
 }  // namespace
 
-int HostWorld::RunProgramFile(pc::Machine& machine, const std::string& host_path,
-                              const std::string& parameters, int& exit_code) {
+int HostWorld::RunProgramFile(pc::Machine& machine, const std::string& program,
+                              const std::string& dos_host_path, const std::string& parameters,
+                              int& exit_code) {
   exit_code = 0;
-  if (access(host_path.c_str(), X_OK) != 0) return 2;
+  const std::string host_path =
+      !dos_host_path.empty() ? dos_host_path : !program.empty() && program[0] == '/' ? program : "";
+  if (host_path.empty() || access(host_path.c_str(), X_OK) != 0) return 2;
   std::vector<std::string> args = ShellArguments(host_path, parameters);
   InteractiveShellSetup interactive(args);
   std::vector<char*> argv;

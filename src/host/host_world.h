@@ -20,8 +20,12 @@ class HostWorld final : public pc::World {
 
   void AtSafePoint(pc::Machine& machine) override;
   void WaitUntil(pc::Machine& machine, pc::Nanos deadline) override;
-  int RunProgramFile(pc::Machine& machine, const std::string& host_path,
-                     const std::string& parameters, int& exit_code) override;
+  // A program file of a mounted folder, or a program the DOS drives do not
+  // hold but the host names by an absolute host path (its shell as
+  // COMSPEC), runs as a host process with the terminal handed over.
+  int RunProgramFile(pc::Machine& machine, const std::string& program,
+                     const std::string& host_path, const std::string& parameters,
+                     int& exit_code) override;
 
   // Shows the screen now if anything may have changed.
   void Present(pc::Machine& machine);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <exception>
 
+#include "pc/dos/dos_names.h"
+
 namespace pc {
 
 namespace {
@@ -18,7 +20,8 @@ Machine::Machine(Clock& clock, World& world, const MachineConfig& config)
       keyboard_(memory_),
       video_(config.video, memory_, ports_, clock_),
       speaker_(ports_, clock_),
-      heap_(config.heap_budget) {
+      heap_(config.heap_budget),
+      environment_(config.environment) {
   ports_.Claim(Pic8259::kCommandPort, Pic8259::kDataPort, &pic_);
   // The BIOS leaves the timer and keyboard lines open and every other line
   // masked until a program takes it.
@@ -42,6 +45,11 @@ Machine::Machine(Clock& clock, World& world, const MachineConfig& config)
   if (config.video == VideoCard::Kind::kMono) equipment |= 0x30;
   else equipment |= 0x20;
   memory_.Write16(bda::kEquipment, equipment);
+
+  // The built-in drive, unless the host has put a folder of its own there
+  // (an earlier machine's drive on the same file services gives way).
+  if (!dos().IsMounted(config.program_drive) || dos().IsOwnFileSystem(config.program_drive))
+    dos().Mount(config.program_drive, std::make_shared<ProgramDrive>(programs_), ProgramDrive::kRoot);
 }
 
 Machine::~Machine() = default;
@@ -336,39 +344,127 @@ DosFileSystem& Machine::dos() {
 }
 
 std::string Machine::GetEnv(std::string_view name) const {
-  auto upper = [](std::string_view s) {
-    std::string u(s);
-    for (char& c : u) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-    return u;
-  };
-  const std::string wanted = upper(name);
-  for (const auto& [n, v] : config_.environment)
-    if (upper(n) == wanted) return v;
+  for (const auto& [n, v] : environment_)
+    if (DosEqual(n, name)) return v;
   return {};
+}
+
+void Machine::SetEnv(std::string_view name, std::string_view value) {
+  auto it = std::find_if(environment_.begin(), environment_.end(),
+                         [&](const auto& e) { return DosEqual(e.first, name); });
+  if (value.empty()) {
+    if (it != environment_.end()) environment_.erase(it);
+  } else if (it != environment_.end()) {
+    it->second = std::string(value);
+  } else {
+    environment_.emplace_back(std::string(name), std::string(value));
+  }
 }
 
 int Machine::Exec(const std::string& program, const std::string& parameters) {
   SafePoint();
-  // The program file: a host program named by its host path (the command
-  // interpreter is the host's shell), the DOS name as given, or the host
-  // program of that name without its .EXE or .COM.
-  std::string host_path = program;
-  if (program.empty() || program[0] != '/') {
-    DosError err = dos().HostPath(program, host_path);
-    if (err != kDosOk) {
-      std::string stem = program;
-      const std::size_t dot = stem.find_last_of('.');
-      const std::size_t slash = stem.find_last_of("\\/:");
-      if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) stem.resize(dot);
-      err = dos().HostPath(stem, host_path);
-    }
-    if (err != kDosOk) return 2;
-  }
   int exit_code = 0;
-  const int result = world_.RunProgramFile(*this, host_path, parameters, exit_code);
+  int result;
+  if (const ProgramEntry* entry = MachineProgram(program))
+    result = RunMachineProgram(*entry, parameters, exit_code);
+  else
+    result = world_.RunProgramFile(*this, program, HostProgramPath(program), parameters, exit_code);
   last_exit_code_ = exit_code;
   CatchUp();
   return result;
+}
+
+const ProgramEntry* Machine::MachineProgram(const std::string& program) {
+  std::string full;
+  if (program.empty() || dos().FullPath(program, full) != kDosOk) return nullptr;
+  // "M:\NAME.EXT": a file in the built-in drive's root.
+  if (full.size() < 4 || !DosEqual(full.substr(0, 1), std::string(1, config_.program_drive)) ||
+      !dos().IsOwnFileSystem(full[0]) ||
+      full.find('\\', 3) != std::string::npos)
+    return nullptr;
+  return programs_->Find(full.substr(3));
+}
+
+std::string Machine::HostProgramPath(const std::string& program) {
+  // The DOS name as given, or the host program of that name without its
+  // .EXE or .COM; only files of host folders mean anything to the host.
+  std::string stem = program;
+  const std::size_t dot = stem.find_last_of('.');
+  const std::size_t slash = stem.find_last_of("\\/:");
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) stem.resize(dot);
+  for (const std::string& name : {program, stem}) {
+    std::string full, host_path;
+    if (name.empty() || dos().FullPath(name, full) != kDosOk || dos().IsOwnFileSystem(full[0]))
+      continue;
+    if (dos().HostPath(name, host_path) == kDosOk) return host_path;
+  }
+  return {};
+}
+
+namespace {
+// The words of a command tail, as a program's start-up code splits it.
+std::vector<std::string> SplitTail(const std::string& tail) {
+  std::vector<std::string> words;
+  std::size_t i = 0;
+  while (i < tail.size()) {
+    i = tail.find_first_not_of(" \t", i);
+    if (i == std::string::npos) break;
+    const std::size_t end = std::min(tail.find_first_of(" \t", i), tail.size());
+    words.push_back(tail.substr(i, end - i));
+    i = end;
+  }
+  return words;
+}
+}  // namespace
+
+int Machine::RunMachineProgram(const ProgramEntry& entry, const std::string& parameters,
+                               int& exit_code) {
+  if (nesting_ >= kMaxNesting) return kDosNotEnoughMemory;
+  // What belongs to the caller comes back when the child ends, however it
+  // ends; the child starts with a copy of the caller's environment.
+  struct CallerState {
+    Machine& m;
+    ExitChain exits;
+    VectorTable vectors;
+    std::uint8_t mask;
+    bool interrupts;
+    std::vector<std::pair<std::string, std::string>> environment;
+    std::string tail;
+    explicit CallerState(Machine& machine)
+        : m(machine),
+          exits(std::move(machine.exits_)),
+          vectors(machine.vectors_),
+          mask(machine.pic_.imr()),
+          interrupts(machine.interrupt_flag_),
+          environment(machine.environment_),
+          tail(machine.command_tail_) {
+      m.exits_ = ExitChain{};
+      ++m.nesting_;
+    }
+    ~CallerState() {
+      --m.nesting_;
+      m.exits_ = std::move(exits);
+      m.vectors_ = vectors;
+      m.pic_.Out(Pic8259::kDataPort, mask);
+      m.interrupt_flag_ = interrupts;
+      m.environment_ = std::move(environment);
+      m.command_tail_ = std::move(tail);
+    }
+  };
+  {
+    CallerState caller(*this);
+    command_tail_ = parameters;
+    bool returned = false;
+    int code = 0;
+    const int ended = RunProgram(exits_, [&] {
+      code = entry(*this, SplitTail(parameters));
+      returned = true;
+    });
+    exit_code = returned ? code : ended;
+  }
+  // A machine switched off under the child unwinds the caller too.
+  if (powered_off_) throw MachineHalt{};
+  return kDosOk;
 }
 
 }  // namespace pc

@@ -25,6 +25,8 @@
 #include "pc/pic8259.h"
 #include "pc/port_bus.h"
 #include "pc/program.h"
+#include "pc/program_drive.h"
+#include "pc/program_table.h"
 #include "pc/serial_line.h"
 #include "pc/speaker.h"
 #include "pc/uart8250.h"
@@ -46,12 +48,16 @@ class World {
   virtual void WaitUntil(Machine& machine, Nanos deadline) = 0;
   // The program polls the keyboard with nothing to do.
   virtual void ProgramIdle(Machine& /*machine*/) {}
-  // Runs the host program that stands for a DOS program file (the command
-  // interpreter), with the display and keyboard handed to it, and waits for
-  // it to end; the machine keeps serving interrupts meanwhile.  Returns a
-  // DOS error code (0 when it ran; 2 when there is no such program, 8 when
-  // it cannot be started) and leaves the program's exit code in `exit_code`.
-  virtual int RunProgramFile(Machine& /*machine*/, const std::string& /*host_path*/,
+  // Runs a program that is not one of the machine's own, with the display
+  // and keyboard handed to it, and waits for it to end; the machine keeps
+  // serving interrupts meanwhile.  `program` is the name the DOS program
+  // gave; `host_path` is the host file a mounted drive holds under that
+  // name, or empty when no drive holds one (the host may still know the
+  // name by its own rules).  Returns a DOS error code (0 when it ran; 2
+  // when there is no such program, 8 when it cannot be started) and leaves
+  // the program's exit code in `exit_code`.
+  virtual int RunProgramFile(Machine& /*machine*/, const std::string& /*program*/,
+                             const std::string& /*host_path*/,
                              const std::string& /*parameters*/, int& exit_code) {
     exit_code = 0;
     return 2;
@@ -79,6 +85,8 @@ struct MachineConfig {
   DosFileSystem* dos = nullptr;
   // The DOS environment, in order, names as given.
   std::vector<std::pair<std::string, std::string>> environment;
+  // The letter of the built-in drive that holds the machine's programs.
+  char program_drive = 'M';
 };
 
 class Machine {
@@ -137,16 +145,34 @@ class Machine {
   // The file services; every DOS file operation of the program goes here.
   DosFileSystem& dos();
   bool has_dos() const { return config_.dos != nullptr; }
+  // The running program's environment.  A program started by Exec gets a
+  // copy of its parent's; what it changes is gone when it ends.
   // The value of an environment variable (names compared without regard to
   // case, as DOS stores them upper-cased); empty when not set.
   std::string GetEnv(std::string_view name) const;
+  // Sets a variable (an empty value removes it); a new one goes last.
+  void SetEnv(std::string_view name, std::string_view value);
   const std::vector<std::pair<std::string, std::string>>& environment() const {
-    return config_.environment;
+    return environment_;
   }
   // Runs the program file `program` (a DOS path) with a parameter string
-  // and waits for it.  Returns the DOS error code; 0 when it ran.
+  // and waits for it.  A program file on the built-in drive is one of the
+  // machine's programs and runs here, nested in the caller: it has the
+  // screen and keyboard, its own exit routines and environment, and when it
+  // ends the caller's interrupt vectors and interrupt mask are as they were.
+  // Any other program file goes to the world outside.  Returns the DOS
+  // error code; 0 when it ran.
   int Exec(const std::string& program, const std::string& parameters);
   int last_exit_code() const { return last_exit_code_; }
+  // The parameter string the running program was started with by Exec
+  // (empty for the first program).
+  const std::string& command_tail() const { return command_tail_; }
+  // The machine's programs, registered by the host at start-up; they are
+  // the files of the built-in drive.
+  ProgramTable& programs() { return *programs_; }
+  char program_drive() const { return config_.program_drive; }
+  // How deep programs may nest before Exec reports not enough memory.
+  static constexpr int kMaxNesting = 8;
   // DOS memory blocks (int 21h 48h/49h): a DOS error code, 8 when there is
   // no room.
   int DosAllocate(std::uint16_t paragraphs, std::uint16_t& segment);
@@ -188,6 +214,9 @@ class Machine {
   void ServiceDevices();
   void DeliverInterrupts();
   void WaitFor(Nanos deadline);
+  const ProgramEntry* MachineProgram(const std::string& program);
+  std::string HostProgramPath(const std::string& program);
+  int RunMachineProgram(const ProgramEntry& entry, const std::string& parameters, int& exit_code);
   void Idle();
   Nanos TickTime(std::uint64_t tick) const;
 
@@ -216,6 +245,12 @@ class Machine {
   int last_exit_code_ = 0;
   bool delayed_since_yield_ = false;
   std::unique_ptr<DosFileSystem> no_drives_;
+  std::vector<std::pair<std::string, std::string>> environment_;
+  std::string command_tail_;
+  int nesting_ = 0;
+  // Shared with the built-in drive, which the file services may keep
+  // after the machine is gone.
+  std::shared_ptr<ProgramTable> programs_ = std::make_shared<ProgramTable>();
 };
 
 }  // namespace pc

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -241,6 +242,14 @@ int PosixHostFiles::SetTime(const std::string& path, const pc::HostTime& mtime) 
 
 int PosixHostFiles::SetMode(const std::string& path, std::uint32_t mode) {
   return chmod(path.c_str(), static_cast<mode_t>(mode & 07777)) == 0 ? 0 : errno;
+}
+
+int PosixHostFiles::FreeSpace(const std::string& path, std::uint64_t& bytes) {
+  struct statvfs fs {};
+  bytes = 0;
+  if (statvfs(path.c_str(), &fs) != 0) return errno;
+  bytes = static_cast<std::uint64_t>(fs.f_bavail) * fs.f_frsize;
+  return 0;
 }
 
 std::string PosixHostFiles::Join(const std::string& dir, const std::string& name) const {

@@ -32,6 +32,7 @@ class PosixHostFiles final : public pc::HostFiles {
   int RemoveDir(const std::string& path) override;
   int SetTime(const std::string& path, const pc::HostTime& mtime) override;
   int SetMode(const std::string& path, std::uint32_t mode) override;
+  int FreeSpace(const std::string& path, std::uint64_t& bytes) override;
 
   std::string Join(const std::string& dir, const std::string& name) const override;
   bool IsWithin(const std::string& root, const std::string& path) const override;

@@ -13,6 +13,7 @@ enum DosError : std::uint16_t {
   kDosTooManyOpenFiles = 4,
   kDosAccessDenied = 5,
   kDosInvalidHandle = 6,
+  kDosNotEnoughMemory = 8,
   kDosInvalidAccess = 12,
   kDosInvalidData = 13,
   kDosInvalidDrive = 15,

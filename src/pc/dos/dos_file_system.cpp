@@ -57,26 +57,60 @@ DosFileSystem::DosFileSystem(HostFiles& host) : host_(host) {}
 
 DosFileSystem::~DosFileSystem() {
   for (auto& f : files_) {
-    if (f) host_.Close(f->host);
+    if (f) f->files->Close(f->host);
   }
 }
 
 // --- Drives ---
 
 DosError DosFileSystem::Mount(char drive, const std::string& host_dir) {
+  return MountOn(drive, host_, nullptr, host_dir);
+}
+
+DosError DosFileSystem::Mount(char drive, std::shared_ptr<HostFiles> files,
+                              const std::string& root) {
+  if (!files) return Set(kDosInvalidDrive);
+  HostFiles& f = *files;
+  return MountOn(drive, f, std::move(files), root);
+}
+
+DosError DosFileSystem::MountOn(char drive, HostFiles& files, std::shared_ptr<HostFiles> owned,
+                                const std::string& host_dir) {
   char letter = DriveLetter(drive);
   if (!letter) return Set(kDosInvalidDrive);
   HostStat st;
   std::string root;
-  if (host_.Stat(host_dir, st) != 0 || !IsDir(st) || host_.RealPath(host_dir, root) != 0) {
+  if (files.Stat(host_dir, st) != 0 || !IsDir(st) || files.RealPath(host_dir, root) != 0) {
     return Set(kDosPathNotFound);
   }
-  drives_[letter - 'A'] = Drive{root, {}};
+  // Handles stay valid over a re-mount on the same file system only.
+  if (drives_[letter - 'A'] && drives_[letter - 'A']->files != &files) Unmount(letter);
+  drives_[letter - 'A'] = Drive{&files, std::move(owned), root, {}};
   return Set(kDosOk);
 }
 
 void DosFileSystem::Unmount(char drive) {
-  if (char letter = DriveLetter(drive)) drives_[letter - 'A'].reset();
+  char letter = DriveLetter(drive);
+  if (!letter) return;
+  for (auto& f : files_) {
+    if (f && f->letter == letter) {
+      f->files->Close(f->host);
+      f.reset();
+    }
+  }
+  drives_[letter - 'A'].reset();
+}
+
+bool DosFileSystem::IsOwnFileSystem(char drive) const {
+  char letter = DriveLetter(drive);
+  return letter && drives_[letter - 'A'] && drives_[letter - 'A']->files != &host_;
+}
+
+DosError DosFileSystem::FreeSpace(char drive, std::uint64_t& bytes) {
+  bytes = 0;
+  Drive* d = DriveOf(drive ? drive : current_);
+  if (!d) return Set(kDosInvalidDrive);
+  return Set(DosErrorFromHost(d->files->FreeSpace(d->root, bytes), kDosInvalidDrive));
 }
 
 bool DosFileSystem::IsMounted(char drive) const {
@@ -98,7 +132,7 @@ DosFileSystem::Drive* DosFileSystem::DriveOf(char letter) {
 
 std::string DosFileSystem::PathOf(const Drive& drive, const std::vector<std::string>& dir) const {
   std::string path = drive.root;
-  for (const std::string& name : dir) path = host_.Join(path, name);
+  for (const std::string& name : dir) path = drive.files->Join(path, name);
   return path;
 }
 
@@ -156,7 +190,7 @@ int DosFileSystem::ListEntries(const Drive& drive, const std::string& dir_path,
                                std::vector<Entry>& out) {
   out.clear();
   std::vector<HostDirEntry> listed;
-  if (int err = host_.List(dir_path, listed)) return err;
+  if (int err = drive.files->List(dir_path, listed)) return err;
   std::sort(listed.begin(), listed.end(),
             [](const HostDirEntry& a, const HostDirEntry& b) { return a.name < b.name; });
   std::vector<std::string> names;
@@ -171,8 +205,8 @@ int DosFileSystem::ListEntries(const Drive& drive, const std::string& dir_path,
     if (listed[i].symlink) {
       std::string resolved;
       e.blocked = e.stat.type == HostEntryType::kMissing ||
-                  host_.RealPath(host_.Join(dir_path, e.host_name), resolved) != 0 ||
-                  !host_.IsWithin(drive.root, resolved);
+                  drive.files->RealPath(drive.files->Join(dir_path, e.host_name), resolved) != 0 ||
+                  !drive.files->IsWithin(drive.root, resolved);
     }
     out.push_back(std::move(e));
   }
@@ -214,6 +248,7 @@ DosError DosFileSystem::Locate(std::string_view path, bool exe_fallback, Locatio
   out.letter = parsed.drive ? parsed.drive : current_;
   Drive* drive = DriveOf(out.letter);
   if (!drive) return kDosInvalidDrive;
+  out.files = drive->files;
   if (!parsed.absolute) out.dir = drive->cwd;
   std::vector<Entry> entries;
   for (std::size_t i = 0; i < parsed.parts.size(); ++i) {
@@ -293,7 +328,7 @@ DosError DosFileSystem::HostPath(std::string_view path, std::string& host_path) 
   }
   if (!loc.found) return Set(kDosFileNotFound);
   if (loc.entry.blocked) return Set(kDosAccessDenied);
-  host_path = host_.Join(loc.dir_path, loc.entry.host_name);
+  host_path = loc.files->Join(loc.dir_path, loc.entry.host_name);
   return Set(kDosOk);
 }
 
@@ -304,16 +339,17 @@ DosFileSystem::OpenFile* DosFileSystem::FileOf(DosHandle handle) {
   return &*files_[handle];
 }
 
-DosError DosFileSystem::OpenHost(const std::string& path, HostAccess access, HostCreate create,
-                                 std::uint32_t mode, DosAccess dos_access, DosHandle& handle) {
+DosError DosFileSystem::OpenHost(const Location& loc, const std::string& path,
+                                 HostAccess access, HostCreate create, std::uint32_t mode,
+                                 DosAccess dos_access, DosHandle& handle) {
   DosHandle slot = kFirstFileHandle;
   while (slot < kHandleCount && files_[slot]) ++slot;
   if (slot == kHandleCount) return kDosTooManyOpenFiles;
   HostFiles::Handle h;
-  if (int err = host_.Open(path, access, create, mode, h)) {
+  if (int err = loc.files->Open(path, access, create, mode, h)) {
     return err == EEXIST ? kDosAccessDenied : DosErrorFromHost(err);
   }
-  files_[slot] = OpenFile{h, dos_access, std::nullopt};
+  files_[slot] = OpenFile{loc.files, loc.letter, h, dos_access, std::nullopt};
   handle = slot;
   return kDosOk;
 }
@@ -329,8 +365,8 @@ DosError DosFileSystem::Open(std::string_view path, DosAccess access, DosHandle&
   HostAccess host_access = access == DosAccess::kRead    ? HostAccess::kRead
                            : access == DosAccess::kWrite ? HostAccess::kWrite
                                                          : HostAccess::kReadWrite;
-  return Set(OpenHost(host_.Join(loc.dir_path, e.host_name), host_access, HostCreate::kExisting,
-                      0, access, handle));
+  return Set(OpenHost(loc, loc.files->Join(loc.dir_path, e.host_name), host_access,
+                      HostCreate::kExisting, 0, access, handle));
 }
 
 DosError DosFileSystem::CreateFile(std::string_view path, std::uint8_t attributes,
@@ -344,16 +380,16 @@ DosError DosFileSystem::CreateFile(std::string_view path, std::uint8_t attribute
     const Entry& e = loc.entry;
     if (must_be_new) return kDosFileExists;
     if (e.blocked || !IsFile(e.stat) || IsReadOnly(e.stat)) return kDosAccessDenied;
-    std::string host_path = host_.Join(loc.dir_path, e.host_name);
-    if (DosError err = OpenHost(host_path, HostAccess::kReadWrite, HostCreate::kTruncateExisting,
-                                0, DosAccess::kReadWrite, handle)) {
+    std::string host_path = loc.files->Join(loc.dir_path, e.host_name);
+    if (DosError err = OpenHost(loc, host_path, HostAccess::kReadWrite,
+                                HostCreate::kTruncateExisting, 0, DosAccess::kReadWrite, handle)) {
       return err;
     }
-    if (read_only) host_.SetMode(host_path, e.stat.mode & ~kAnyWrite);
+    if (read_only) loc.files->SetMode(host_path, e.stat.mode & ~kAnyWrite);
     return kDosOk;
   }
-  return OpenHost(host_.Join(loc.dir_path, loc.name), HostAccess::kReadWrite, HostCreate::kNew,
-                  read_only ? 0444 : 0666, DosAccess::kReadWrite, handle);
+  return OpenHost(loc, loc.files->Join(loc.dir_path, loc.name), HostAccess::kReadWrite,
+                  HostCreate::kNew, read_only ? 0444 : 0666, DosAccess::kReadWrite, handle);
 }
 
 DosError DosFileSystem::Create(std::string_view path, std::uint8_t attributes,
@@ -372,7 +408,7 @@ DosError DosFileSystem::Read(DosHandle handle, void* data, std::size_t count,
   OpenFile* f = FileOf(handle);
   if (!f) return Set(kDosInvalidHandle);
   if (f->access == DosAccess::kWrite) return Set(kDosAccessDenied);
-  if (int err = host_.Read(f->host, data, count, done)) {
+  if (int err = f->files->Read(f->host, data, count, done)) {
     return Set(err == EIO ? kDosReadFault : DosErrorFromHost(err));
   }
   return Set(kDosOk);
@@ -385,7 +421,7 @@ DosError DosFileSystem::Write(DosHandle handle, const void* data, std::size_t co
   if (!f) return Set(kDosInvalidHandle);
   if (f->access == DosAccess::kRead) return Set(kDosAccessDenied);
   if (count == 0) return Set(kDosOk);
-  if (int err = host_.Write(f->host, data, count, done)) {
+  if (int err = f->files->Write(f->host, data, count, done)) {
     return Set(err == EIO ? kDosWriteFault : DosErrorFromHost(err));
   }
   return Set(kDosOk);
@@ -399,12 +435,12 @@ DosError DosFileSystem::Seek(DosHandle handle, std::int64_t offset, DosSeek orig
   if (offset > kMax || offset < -kMax) return Set(kDosSeekError);
   std::uint64_t base = 0;
   if (origin == DosSeek::kCurrent) {
-    if (int err = host_.Seek(f->host, 0, HostWhence::kCurrent, base)) {
+    if (int err = f->files->Seek(f->host, 0, HostWhence::kCurrent, base)) {
       return Set(DosErrorFromHost(err));
     }
   } else if (origin == DosSeek::kEnd) {
     HostStat st;
-    if (int err = host_.StatHandle(f->host, st)) return Set(DosErrorFromHost(err));
+    if (int err = f->files->StatHandle(f->host, st)) return Set(DosErrorFromHost(err));
     base = st.size;
   }
   std::int64_t target = static_cast<std::int64_t>(base) + offset;
@@ -412,7 +448,7 @@ DosError DosFileSystem::Seek(DosHandle handle, std::int64_t offset, DosSeek orig
     return Set(kDosSeekError);
   }
   std::uint64_t now = 0;
-  if (int err = host_.Seek(f->host, target, HostWhence::kStart, now)) {
+  if (int err = f->files->Seek(f->host, target, HostWhence::kStart, now)) {
     return Set(DosErrorFromHost(err));
   }
   position = static_cast<std::uint32_t>(now);
@@ -423,7 +459,7 @@ DosError DosFileSystem::Size(DosHandle handle, std::uint32_t& size) {
   OpenFile* f = FileOf(handle);
   if (!f) return Set(kDosInvalidHandle);
   HostStat st;
-  if (int err = host_.StatHandle(f->host, st)) return Set(DosErrorFromHost(err));
+  if (int err = f->files->StatHandle(f->host, st)) return Set(DosErrorFromHost(err));
   size = static_cast<std::uint32_t>(std::min(st.size, kMaxPosition));
   return Set(kDosOk);
 }
@@ -433,17 +469,17 @@ DosError DosFileSystem::Truncate(DosHandle handle) {
   if (!f) return Set(kDosInvalidHandle);
   if (f->access == DosAccess::kRead) return Set(kDosAccessDenied);
   std::uint64_t at = 0;
-  if (int err = host_.Seek(f->host, 0, HostWhence::kCurrent, at)) {
+  if (int err = f->files->Seek(f->host, 0, HostWhence::kCurrent, at)) {
     return Set(DosErrorFromHost(err));
   }
-  return Set(DosErrorFromHost(host_.Truncate(f->host, at)));
+  return Set(DosErrorFromHost(f->files->Truncate(f->host, at)));
 }
 
 DosError DosFileSystem::Flush(DosHandle handle) {
   OpenFile* f = FileOf(handle);
   if (!f) return Set(kDosInvalidHandle);
   if (f->access == DosAccess::kRead) return Set(kDosOk);
-  int err = host_.Sync(f->host);
+  int err = f->files->Sync(f->host);
   return Set(err == EIO ? kDosWriteFault : err == EINVAL ? kDosOk : DosErrorFromHost(err));
 }
 
@@ -452,8 +488,8 @@ DosError DosFileSystem::Close(DosHandle handle) {
   if (!f) return Set(kDosInvalidHandle);
   HostTime t;
   // Put back a stamp the program set, over any write since.
-  int stamp_err = f->stamp && UnpackDosStamp(*f->stamp, t) ? host_.SetTime(f->host, t) : 0;
-  int err = host_.Close(f->host);
+  int stamp_err = f->stamp && UnpackDosStamp(*f->stamp, t) ? f->files->SetTime(f->host, t) : 0;
+  int err = f->files->Close(f->host);
   files_[handle].reset();
   if (err) return Set(err == EIO ? kDosWriteFault : DosErrorFromHost(err));
   return Set(DosErrorFromHost(stamp_err));
@@ -467,7 +503,7 @@ DosError DosFileSystem::GetFileStamp(DosHandle handle, DosStamp& stamp) {
     return Set(kDosOk);
   }
   HostStat st;
-  if (int err = host_.StatHandle(f->host, st)) return Set(DosErrorFromHost(err));
+  if (int err = f->files->StatHandle(f->host, st)) return Set(DosErrorFromHost(err));
   stamp = PackDosStamp(st.mtime);
   return Set(kDosOk);
 }
@@ -477,7 +513,7 @@ DosError DosFileSystem::SetFileStamp(DosHandle handle, DosStamp stamp) {
   if (!f) return Set(kDosInvalidHandle);
   HostTime t;
   if (!UnpackDosStamp(stamp, t)) return Set(kDosInvalidData);
-  if (int err = host_.SetTime(f->host, t)) return Set(DosErrorFromHost(err));
+  if (int err = f->files->SetTime(f->host, t)) return Set(DosErrorFromHost(err));
   f->stamp = stamp;
   return Set(kDosOk);
 }
@@ -513,7 +549,7 @@ DosError DosFileSystem::Delete(std::string_view path) {
   if (!loc.found) return Set(kDosFileNotFound);
   const Entry& e = loc.entry;
   if (e.blocked || !IsFile(e.stat) || IsReadOnly(e.stat)) return Set(kDosAccessDenied);
-  return Set(DosErrorFromHost(host_.Unlink(host_.Join(loc.dir_path, e.host_name))));
+  return Set(DosErrorFromHost(loc.files->Unlink(loc.files->Join(loc.dir_path, e.host_name))));
 }
 
 DosError DosFileSystem::Rename(std::string_view from, std::string_view to) {
@@ -527,7 +563,7 @@ DosError DosFileSystem::Rename(std::string_view from, std::string_view to) {
   if (src.entry.blocked || !(IsFile(src.entry.stat) || IsDir(src.entry.stat))) {
     return Set(kDosAccessDenied);
   }
-  std::string src_path = host_.Join(src.dir_path, src.entry.host_name);
+  std::string src_path = src.files->Join(src.dir_path, src.entry.host_name);
   if (IsDir(src.entry.stat)) {
     // A drive's current directory (or a directory above it) keeps its name.
     std::vector<std::string> moved = src.dir;
@@ -541,10 +577,10 @@ DosError DosFileSystem::Rename(std::string_view from, std::string_view to) {
   if (DosError e = Locate(to, false, dst)) return Set(e);
   if (dst.name.empty()) return Set(kDosAccessDenied);
   if (!IsNewNameAllowed(dst.name)) return Set(kDosPathNotFound);
-  if (dst.found && host_.Join(dst.dir_path, dst.entry.host_name) != src_path) {
+  if (dst.found && dst.files->Join(dst.dir_path, dst.entry.host_name) != src_path) {
     return Set(kDosAccessDenied);
   }
-  int err = host_.Rename(src_path, host_.Join(dst.dir_path, dst.name));
+  int err = src.files->Rename(src_path, dst.files->Join(dst.dir_path, dst.name));
   return Set(err == EEXIST ? kDosAccessDenied : DosErrorFromHost(err));
 }
 
@@ -553,7 +589,7 @@ DosError DosFileSystem::MakeDir(std::string_view path) {
   if (DosError e = Locate(path, false, loc)) return Set(e);
   if (loc.name.empty() || loc.found) return Set(kDosAccessDenied);
   if (!IsNewNameAllowed(loc.name)) return Set(kDosPathNotFound);
-  int err = host_.MakeDir(host_.Join(loc.dir_path, loc.name));
+  int err = loc.files->MakeDir(loc.files->Join(loc.dir_path, loc.name));
   return Set(err == EEXIST ? kDosAccessDenied : DosErrorFromHost(err, kDosPathNotFound));
 }
 
@@ -568,7 +604,7 @@ DosError DosFileSystem::RemoveDir(std::string_view path) {
   }
   Drive* drive = DriveOf(loc.letter);
   if (target.empty() || target == drive->cwd) return Set(kDosCurrentDirectory);
-  int err = host_.RemoveDir(PathOf(*drive, target));
+  int err = drive->files->RemoveDir(PathOf(*drive, target));
   return Set(err == 0 ? kDosOk : err == ENOENT ? kDosPathNotFound : kDosAccessDenied);
 }
 
@@ -597,7 +633,7 @@ DosError DosFileSystem::SetAttributes(std::string_view path, std::uint8_t attrib
   bool want_read_only = attributes & dos_attr::kReadOnly;
   if (want_read_only == IsReadOnly(e.stat)) return Set(kDosOk);
   std::uint32_t mode = want_read_only ? e.stat.mode & ~kAnyWrite : e.stat.mode | kOwnerWrite;
-  return Set(DosErrorFromHost(host_.SetMode(host_.Join(loc.dir_path, e.host_name), mode)));
+  return Set(DosErrorFromHost(loc.files->SetMode(loc.files->Join(loc.dir_path, e.host_name), mode)));
 }
 
 DosError DosFileSystem::FindFirst(std::string_view pattern, std::uint8_t mask,
@@ -627,7 +663,7 @@ DosError DosFileSystem::FindFirst(std::string_view pattern, std::uint8_t mask,
                                                           {"..", PathOf(*drive, parent)}};
       for (const auto& [name, path] : dots) {
         Entry dot;
-        if (!MatchesDosPattern(loc.name, name) || host_.Stat(path, dot.stat) != 0) continue;
+        if (!MatchesDosPattern(loc.name, name) || drive->files->Stat(path, dot.stat) != 0) continue;
         dot.host_name = dot.dos_name = name;
         add(dot);
       }

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -74,6 +75,10 @@ class DosFileSystem {
   // at the root.  Invalid drive for a letter outside A-Z, path not found
   // when the folder is not a directory.
   DosError Mount(char drive, const std::string& host_dir);
+  // The same on a file system of its own (such as the machine's built-in
+  // drive) instead of the host's, which the mount keeps alive.
+  DosError Mount(char drive, std::shared_ptr<HostFiles> files, const std::string& root);
+  // Closes the handles still open on the drive.
   void Unmount(char drive);
   bool IsMounted(char drive) const;
   // The current drive is C: until changed.
@@ -91,6 +96,9 @@ class DosFileSystem {
   DosError FullPath(std::string_view path, std::string& full);
   // The host path of an existing file or directory.
   DosError HostPath(std::string_view path, std::string& host_path);
+  // Whether a drive lies on a file system of its own rather than the
+  // host's (a host path of it means nothing to the host).
+  bool IsOwnFileSystem(char drive) const;
 
   // --- Files by handle ---
   DosError Open(std::string_view path, DosAccess access, DosHandle& handle);
@@ -139,10 +147,15 @@ class DosFileSystem {
   // A search with every attribute finds the name.
   bool Exists(std::string_view path);
 
+  // Bytes free on a drive (0 for the current drive).
+  DosError FreeSpace(char drive, std::uint64_t& bytes);
+
   DosError last_error() const { return last_error_; }
 
  private:
   struct Drive {
+    HostFiles* files = nullptr;
+    std::shared_ptr<HostFiles> owned;  // a file system of the drive's own
     std::string root;               // resolved host folder
     std::vector<std::string> cwd;   // host names below the root
   };
@@ -156,6 +169,7 @@ class DosFileSystem {
   // Where a path leads: the directory holding its last name, and that name.
   struct Location {
     char letter = 0;
+    HostFiles* files = nullptr;    // the drive's file system
     std::vector<std::string> dir;  // host names below the root
     std::string dir_path;          // host path of `dir`
     std::string name;              // last name as given; empty: the path names `dir` itself
@@ -163,6 +177,8 @@ class DosFileSystem {
     Entry entry;
   };
   struct OpenFile {
+    HostFiles* files = nullptr;
+    char letter = 0;
     HostFiles::Handle host = -1;
     DosAccess access = DosAccess::kRead;
     std::optional<DosStamp> stamp;  // set by the program, put back at close
@@ -182,8 +198,11 @@ class DosFileSystem {
   DosError Locate(std::string_view path, bool exe_fallback, Location& out);
   std::uint8_t AttributesOf(const Entry& entry) const;
   DosDirEntry DirEntryOf(const Entry& entry) const;
-  DosError OpenHost(const std::string& path, HostAccess access, HostCreate create,
-                    std::uint32_t mode, DosAccess dos_access, DosHandle& handle);
+  DosError OpenHost(const Location& loc, const std::string& path, HostAccess access,
+                    HostCreate create, std::uint32_t mode, DosAccess dos_access,
+                    DosHandle& handle);
+  DosError MountOn(char drive, HostFiles& files, std::shared_ptr<HostFiles> owned,
+                   const std::string& root);
   DosError CreateFile(std::string_view path, std::uint8_t attributes, bool must_be_new,
                       DosHandle& handle);
   OpenFile* FileOf(DosHandle handle);

@@ -91,6 +91,11 @@ class HostFiles {
   virtual int RemoveDir(const std::string& path) = 0;
   virtual int SetTime(const std::string& path, const HostTime& mtime) = 0;
   virtual int SetMode(const std::string& path, std::uint32_t mode) = 0;
+  // Bytes free for new data on the file system that holds `path`.
+  virtual int FreeSpace(const std::string& /*path*/, std::uint64_t& bytes) {
+    bytes = 0;
+    return 0;
+  }
 
   // Path arithmetic of the host: `name` inside `dir`, and whether `path`
   // (already resolved) is `root` or lies below it.

@@ -213,10 +213,11 @@ void SimWorld::ProgramIdle(Machine& machine) {
   if (machine.interrupt_depth() == 0 && TestWantsControl(idle)) SwitchTo(kTest);
 }
 
-int SimWorld::RunProgramFile(Machine& /*machine*/, const std::string& host_path,
-                             const std::string& parameters, int& exit_code) {
+int SimWorld::RunProgramFile(Machine& /*machine*/, const std::string& /*program*/,
+                             const std::string& host_path, const std::string& parameters,
+                             int& exit_code) {
   exit_code = 0;
-  if (!program_runner) return 2;
+  if (!program_runner || host_path.empty()) return 2;
   return program_runner(host_path, parameters, exit_code);
 }
 

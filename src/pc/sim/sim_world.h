@@ -102,13 +102,14 @@ class SimWorld final : public World {
   void AtSafePoint(Machine& machine) override;
   void WaitUntil(Machine& machine, Nanos deadline) override;
   void ProgramIdle(Machine& machine) override;
-  int RunProgramFile(Machine& machine, const std::string& host_path,
+  int RunProgramFile(Machine& machine, const std::string& program, const std::string& host_path,
                      const std::string& parameters, int& exit_code) override;
 
-  // Stands in for the host program behind a DOS program file (the command
-  // interpreter).  It runs on the program's thread, so it may let simulated
-  // time pass through the machine (Delay, ReadKey) while peers go on.
-  // Returns a DOS error code; unset, there is no such program (2).
+  // Stands in for the host program behind a program file of a mounted
+  // drive (such as a host's command interpreter).  It runs on the program's
+  // thread, so it may let simulated time pass through the machine (Delay,
+  // ReadKey) while peers go on.  Returns a DOS error code; unset, or for a
+  // name no drive holds, there is no such program (2).
   std::function<int(const std::string& host_path, const std::string& parameters,
                     int& exit_code)>
       program_runner;

@@ -1,0 +1,136 @@
+#include "host/runner/host_runner.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/files/host_files.h"
+#include "host/frontend.h"
+#include "host/host_line.h"
+#include "host/host_options.h"
+#include "host/host_world.h"
+#include "host/paced_line.h"
+#include "pc/clock.h"
+#include "pc/dos/dos_file_system.h"
+#include "pc/machine.h"
+
+extern char** environ;
+
+namespace host {
+
+namespace {
+
+// The DOS environment is the host's; COMSPEC names the host's shell unless
+// the user set it.
+std::vector<std::pair<std::string, std::string>> DosEnvironment() {
+  std::vector<std::pair<std::string, std::string>> environment;
+  bool comspec = false;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    const std::size_t eq = entry.find('=');
+    if (eq == std::string::npos || eq == 0) continue;
+    environment.emplace_back(entry.substr(0, eq), entry.substr(eq + 1));
+    comspec |= entry.substr(0, eq) == "COMSPEC";
+  }
+  if (!comspec) {
+    const char* shell = std::getenv("SHELL");
+    environment.emplace_back("COMSPEC", shell && *shell ? shell : "/bin/sh");
+  }
+  return environment;
+}
+
+}  // namespace
+
+int RunOnHost(const std::string& name, int argc, char** argv, const MachineProgram& program,
+              const std::vector<ProgramFile>& programs) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  HostOptions options;
+  std::string error;
+  if (!ParseHostOptions(args, std::getenv("VANTO_HOST_OPTIONS"), options, error)) {
+    std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(HostOptionsHelp(name).c_str(), stdout);
+    return 0;
+  }
+
+  // Messages about the lines go to standard error now, and again after the
+  // terminal display is closed (it clears the terminal when it opens).
+  std::vector<std::string> notes;
+  std::vector<std::unique_ptr<HostLine>> lines(4);
+  pc::MachineConfig config;
+  for (int i = 0; i < 4; ++i) {
+    const std::string& spec = options.com[static_cast<std::size_t>(i)];
+    if (spec.empty()) continue;
+    auto line = MakeHostLine(spec, error);
+    if (line && !line->Open(error)) line.reset();
+    if (!line) {
+      notes.push_back(name + ": COM" + std::to_string(i + 1) + " (" + spec + "): " + error);
+      std::fprintf(stderr, "%s\n", notes.back().c_str());
+      continue;
+    }
+    if (options.pace) line = std::make_unique<PacedLine>(std::move(line));
+    config.com[static_cast<std::size_t>(i)] = line.get();
+    lines[static_cast<std::size_t>(i)] = std::move(line);
+  }
+
+  // Drives: C: is the current folder unless an option mounts it elsewhere.
+  PosixHostFiles host_files;
+  pc::DosFileSystem dos(host_files);
+  bool c_mounted = false;
+  for (const auto& [letter, folder] : options.drives) {
+    if (dos.Mount(letter, folder) != pc::kDosOk) {
+      std::fprintf(stderr, "%s: cannot mount %c: on %s\n", name.c_str(), letter, folder.c_str());
+      return 2;
+    }
+    c_mounted |= letter == 'C';
+  }
+  if (!c_mounted && dos.Mount('C', ".") != pc::kDosOk) {
+    std::fprintf(stderr, "%s: cannot mount C: on the current folder\n", name.c_str());
+    return 2;
+  }
+  config.dos = &dos;
+  config.environment = DosEnvironment();
+
+  std::string display = options.display;
+  if (display.empty()) display = isatty(0) && isatty(1) ? "tty" : "none";
+  auto frontend = MakeFrontend(display, error);
+  if (!frontend || !frontend->Open(error)) {
+    std::fprintf(stderr, "%s: display '%s': %s\n", name.c_str(), display.c_str(), error.c_str());
+    return 1;
+  }
+
+  std::vector<HostLine*> pumped;
+  for (auto& line : lines)
+    if (line) pumped.push_back(line.get());
+  HostWorld world(*frontend, pumped);
+
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  config.start_seconds =
+      static_cast<std::uint32_t>(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec);
+  config.start_date = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+  config.video = options.mono ? pc::VideoCard::Kind::kMono : pc::VideoCard::Kind::kColour;
+
+  pc::RealClock clock;
+  pc::Machine machine(clock, world, config);
+  machine.speaker().set_output([&frontend](int hz) { frontend->Tone(hz); });
+  for (const ProgramFile& p : programs) machine.programs().Register(p.name, p.entry);
+
+  const int code = program(machine, options.program_args);
+
+  world.Present(machine);
+  frontend->Close();
+  if (display == "tty")
+    for (const std::string& note : notes) std::fprintf(stderr, "%s\n", note.c_str());
+  return code;
+}
+
+}  // namespace host

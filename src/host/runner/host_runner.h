@@ -1,0 +1,35 @@
+// Runs a program of the machine on this computer: the host options bind a
+// machine to serial lines, drives and a display, the program runs on it,
+// and its exit code becomes the process's.  Every program of the machine
+// (vanto, tintor, brasko) starts here.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace pc {
+class Machine;
+}
+
+namespace host {
+
+// A program's entry: the machine it runs on and its DOS command line (the
+// host options taken out); returns the program's exit code.
+using MachineProgram = std::function<int(pc::Machine&, std::vector<std::string>)>;
+
+// A program file of the machine's built-in drive, and the entry that runs it.
+struct ProgramFile {
+  std::string name;  // NAME.EXE or NAME.COM
+  MachineProgram entry;
+};
+
+// `name` is the program's name in messages and in --help; `programs` are
+// the machine's programs that can be run by name from its DOS.  Returns the
+// exit code for the process: the program's, or 2 when a host option is not
+// understood or a drive cannot be mounted, 1 when the display cannot be
+// opened.
+int RunOnHost(const std::string& name, int argc, char** argv, const MachineProgram& program,
+              const std::vector<ProgramFile>& programs = {});
+
+}  // namespace host
