@@ -36,7 +36,11 @@ std::string UsageText() {
       "port and serves each caller, one at a time, the service's text session.\n"
       "  --port=N          the TCP port to listen on (2323; 0 takes any free port)\n"
       "  --bind=ADDR       the IPv4 address to listen on (127.0.0.1)\n"
-      "  --library=DIR     the folder of the file library (the current folder)\n";
+      "  --library=DIR     the folder of the file library (the current folder)\n"
+      "  --pictures=DIR    the folder of the picture library (the pictures made with\n"
+      "                    the program: \"pictures\" in its own folder)\n";
+  text += "  --picture-speed=BPS  how fast pictures go out, 300 to 1000000 bits a second (" +
+          std::to_string(defaults.picture_bps) + ")\n";
   text += "  --user=ID         the user ID the log-on accepts (" + defaults.user_id + ")\n";
   text += "  --password=TEXT   the password the log-on accepts (" + defaults.password + ");\n";
   text += "                    required with a --bind address other than 127.x.x.x\n";
@@ -75,6 +79,19 @@ bool ParseCommandLine(const std::vector<std::string>& args, ListenOptions& optio
       options.bind_address = v;
     } else if (TakeValue(a, "--library", v)) {
       options.session.library_dir = v.empty() ? "." : v;
+    } else if (TakeValue(a, "--pictures", v)) {
+      if (v.empty()) {
+        error = "the picture folder must not be empty";
+        return false;
+      }
+      options.session.picture_dir = v;
+      options.pictures_given = true;
+    } else if (TakeValue(a, "--picture-speed", v)) {
+      if (!ParseNumber(v, 300, 1000000, n)) {
+        error = "bad picture speed '" + v + "'";
+        return false;
+      }
+      options.session.picture_bps = static_cast<int>(n);
     } else if (TakeValue(a, "--user", v)) {
       if (v.empty()) {
         error = "the user ID must not be empty";

@@ -13,6 +13,7 @@ struct ListenOptions {
   std::string bind_address = "127.0.0.1";
   bool once = false;
   bool help = false;
+  bool pictures_given = false;  // --pictures named the folder
   SessionOptions session;
 };
 

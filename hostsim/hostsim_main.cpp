@@ -10,7 +10,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "hostsim/bplus/library_transfers.h"
@@ -47,6 +49,14 @@ int Listen(const hostsim::ListenOptions& options) {
   return listener;
 }
 
+// The pictures made with the program lie beside it.
+std::string DefaultPictureDir() {
+  std::error_code ec;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return "pictures";
+  return (self.parent_path() / "pictures").string();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -74,8 +84,16 @@ int main(int argc, char** argv) {
     std::fputs(hostsim::bplus::TransferUsageText().c_str(), stdout);
     return 0;
   }
+  if (!options.pictures_given) {
+    options.session.picture_dir = DefaultPictureDir();
+  } else if (std::error_code ec; !std::filesystem::is_directory(options.session.picture_dir, ec)) {
+    std::fprintf(stderr, "vanto-hostsim: the picture folder '%s' is not there\n",
+                 options.session.picture_dir.c_str());
+    return 2;
+  }
   hostsim::bplus::BPlusTransfers transfers(transfer_settings, stderr);
   options.session.transfers = &transfers;
+  options.session.picture_transfers = &transfers;
   std::signal(SIGPIPE, SIG_IGN);
   const int listener = Listen(options);
   if (listener < 0) return 1;

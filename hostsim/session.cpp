@@ -5,6 +5,7 @@
 
 #include "hostsim/call.h"
 #include "hostsim/pages.h"
+#include "hostsim/pictures.h"
 
 namespace hostsim {
 
@@ -27,6 +28,7 @@ const MenuEntry kMenu[] = {
     {"5", "Queries", "what your terminal answers to ESC I and ESC [ 0 g", QueryPage},
     {"6", "Conference", "talk with the other callers (CB)", Conference},
     {"7", "File library", "download and upload files", FileLibrary},
+    {"8", "Pictures", "GIF and RLE pictures, plain or in B Plus packets", PicturePage},
 };
 
 // The service says nothing until the caller shows he is there with Enter,

@@ -6,6 +6,7 @@
 
 #include "hostsim/file_library.h"
 #include "hostsim/host_io.h"
+#include "hostsim/pictures.h"
 
 namespace hostsim {
 
@@ -18,6 +19,12 @@ struct SessionOptions {
   std::string library_dir = ".";
   // Downloads and uploads; null when this host cannot transfer files.
   FileTransfers* transfers = nullptr;
+  // The folder of the picture library.
+  std::string picture_dir = "pictures";
+  // How fast the host sends a picture, in bits per second (ten bits a byte).
+  int picture_bps = 38400;
+  // Pictures in B Plus packets; null when this host has no B Plus.
+  PictureTransfers* picture_transfers = nullptr;
   // A caller who types nothing for this long is hung up on.
   int idle_timeout_ms = 10 * 60 * 1000;
   // Chooses who says what, and when, in the conference.

@@ -173,6 +173,48 @@ TransferReport BPlusHost::Upload(std::string_view name, char type) {
   return WithRestarts([&] { return RunUpload(name, type); });
 }
 
+TransferReport BPlusHost::SendStream(std::string_view stream) {
+  const bool plain_b = options_.params.plain_b;
+  options_.params.plain_b = false;
+  const bool begun = Begin();
+  options_.params.plain_b = plain_b;
+  Step s;
+  if (!begun) {
+    s.report.outcome = link_.stats().bytes_received == 0 ? Outcome::kNoAnswer : Outcome::kLineFailed;
+  } else {
+    s = RunStream(stream);
+  }
+  if (!io_.Connected()) s.report.outcome = Outcome::kHangup;
+  const Agreement& a = link_.agreement();
+  s.report.bplus = a.bplus;
+  s.report.crc = a.bplus && a.crc;
+  s.report.block_bytes = a.block_bytes;
+  s.report.window = a.send_window;
+  s.report.stats = link_.stats();
+  return s.report;
+}
+
+BPlusHost::Step BPlusHost::RunStream(std::string_view stream) {
+  Step s;
+  const std::size_t block = static_cast<std::size_t>(link_.agreement().block_bytes);
+  for (std::size_t at = 0; at < stream.size(); at += block) {
+    const Event e = link_.Send("N" + std::string(stream.substr(at, block)));
+    if (e != Event::kOk) {
+      Fail(s, e);
+      return s;
+    }
+  }
+  Event e = link_.Send("TC");
+  if (e == Event::kOk) e = link_.AwaitAll();
+  // As after a download's end packet: a terminal that answers our enquiry
+  // from terminal mode has taken the end and left.
+  if (e == Event::kOk || e == Event::kReset)
+    s.report.outcome = Outcome::kComplete;
+  else
+    Fail(s, e);
+  return s;
+}
+
 BPlusHost::Step BPlusHost::RunDownload(std::string_view name, std::string_view contents,
                                        char type) {
   Step s;

@@ -71,6 +71,12 @@ class BPlusHost {
   TransferReport Download(std::string_view name, std::string_view contents, char type = 'B');
   // Asks the terminal for its file `name`.
   TransferReport Upload(std::string_view name, char type = 'B');
+  // Sends a picture stream (a whole GIF) in 'N' packets after the enquiry
+  // and the parameter exchange, then the closing packet 'T' 'C'; complete
+  // when the terminal acknowledges that.  The exchange always offers
+  // parameters, as a terminal takes nothing else at the start of a picture
+  // stream; and nothing lingers after it, since the caller's Enter follows.
+  TransferReport SendStream(std::string_view stream);
 
   // The steps on their own, for a host that is made to misbehave: the
   // enquiry and the parameter exchange (true when the terminal is ready for
@@ -90,6 +96,7 @@ class BPlusHost {
   Reply Enquire();
   Step RunDownload(std::string_view name, std::string_view contents, char type);
   Step RunUpload(std::string_view name, char type);
+  Step RunStream(std::string_view stream);
   // Runs `step` from the enquiry on, again when the terminal dropped out
   // before the file began.
   template <typename F>

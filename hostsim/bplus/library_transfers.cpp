@@ -91,15 +91,15 @@ bool TakeTransferOption(const std::string& arg, TransferSettings& s, std::string
 }
 
 std::string TransferUsageText() {
-  return "File transfers (B Plus) of the file library:\n"
+  return "B Plus, for the file library and for pictures sent in packets:\n"
          "  --block=BYTES     the largest block the host offers, 128 to 1024 (1024)\n"
          "  --check=crc|checksum  the check the host offers (crc)\n"
          "  --window=1|2      packets in flight the host offers (2)\n"
          "  --quote=SET       what the terminal should quote: default, full or 16 hex digits\n"
          "  --no-resume       offer no resumption of downloads\n"
          "  --no-file-info    send no file-information packet\n"
-         "  --plain-b         plain B: no transport parameters at all\n"
-         "Line faults during transfers:\n"
+         "  --plain-b         plain B: no transport parameters (file library only)\n"
+         "Line faults during transfers and pictures in packets:\n"
          "  --noise=SEED:RATE flip, lose or double bytes (RATE per byte: 0.001 or 1/1000)\n"
          "  --drop-after=N    drop the carrier after N bytes of a transfer\n"
          "  --silent-after=N  fall silent after N bytes of a transfer\n";
@@ -165,6 +165,12 @@ bool BPlusTransfers::Upload(HostIo& io, const std::string& path) {
     return false;
   }
   return true;
+}
+
+bool BPlusTransfers::SendInPackets(HostIo& io, const std::string& name, std::string_view stream) {
+  last_ = Run(io, [&](HostIo& line) { return BPlusHost(line, settings_.host).SendStream(stream); });
+  Log("picture", name, last_);
+  return last_.ok();
 }
 
 }  // namespace hostsim::bplus

@@ -8,6 +8,7 @@
 #include "hostsim/bplus/fault_io.h"
 #include "hostsim/bplus/host.h"
 #include "hostsim/file_library.h"
+#include "hostsim/pictures.h"
 
 namespace hostsim::bplus {
 
@@ -24,7 +25,9 @@ std::string TransferUsageText();
 // The file name part of `path`; empty when that names no file ("", ".", "..").
 std::string LibraryName(const std::string& path);
 
-class BPlusTransfers final : public FileTransfers {
+// The file library's transfers and the pictures sent in packets, with the
+// same settings and line faults.
+class BPlusTransfers final : public FileTransfers, public PictureTransfers {
  public:
   // A library file larger than this is not offered.
   static constexpr std::size_t kMaxFile = 64u << 20;
@@ -34,6 +37,7 @@ class BPlusTransfers final : public FileTransfers {
       : settings_(settings), log_(log) {}
   bool Download(HostIo& io, const std::string& path) override;
   bool Upload(HostIo& io, const std::string& path) override;
+  bool SendInPackets(HostIo& io, const std::string& name, std::string_view stream) override;
   const TransferReport& last() const { return last_; }
 
  private:

@@ -33,6 +33,9 @@ bool BPlus::AwaitAck() {
   bool afterResync = false;
   int d = 0;
   AckState state = kWait;
+  int repeats = 0;
+  // A read cut short by Esc or a lost carrier goes to the abort check.
+  auto readFailed = [this] { return abortPending() ? kWait : kTimeout; };
   // Nothing to wait for: every caller has just sent a packet, but an empty
   // window must never count below zero.
   if (outstanding <= 0) return true;
@@ -55,7 +58,7 @@ bool BPlus::AwaitAck() {
             return false;
           }
         }
-        if (!ReadLineByte()) state = kTimeout;
+        if (!ReadLineByte()) state = readFailed();
         else if (lastByte == bp::kDle) state = kAfterDle;
         else if (lastByte == bp::kNak) state = kNakOrTimeout;
         else if (lastByte == bp::kEtx) state = kStrayEtx;
@@ -63,7 +66,7 @@ bool BPlus::AwaitAck() {
       }
       case kAfterDle:
         if (!ReadLineByte()) {
-          state = kTimeout;
+          state = readFailed();
         } else if (IsDigit(lastByte)) {
           d = lastByte - '0';
           state = kAckDigit;
@@ -90,9 +93,15 @@ bool BPlus::AwaitAck() {
           if (recoveryLevel > 0) --recoveryLevel;
           return true;
         }
-        if ((d + 1) % 10 == oldestSeq)
-          state = afterResync ? kRetransmit : kWait;  // the host still lacks our oldest
-        else
+        if ((d + 1) % 10 == oldestSeq) {
+          // The host still lacks our oldest.  A host that only ever repeats
+          // this would keep us waiting for good: past a few it is an error,
+          // and the resynchronisation that follows sends the packet again.
+          if (afterResync)
+            state = kRetransmit;
+          else
+            state = ++repeats > kMaxRepeatedAcks ? kNakOrTimeout : kWait;
+        } else
           state = aborting ? kWait : kTimeout;
         afterResync = false;
         break;

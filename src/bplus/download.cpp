@@ -21,6 +21,7 @@ bool Transfer::Download(const std::string& name) {
   transferFileName = name;
 
   bool resume = false;
+  resumedFrom_.reset();
   pc::DosHandle probe = 0;
   if (dos.Open(name, pc::DosAccess::kRead, probe) == pc::kDosOk) {
     dos.Close(probe);
@@ -52,7 +53,8 @@ bool Transfer::Download(const std::string& name) {
   s.remainingDown = 0;
   for (;;) {
     if (!b.ReadPacket(false, false)) {
-      if (!b.aborting) w.ShowField(FieldMessage, "Download failure");
+      // After a carrier loss its own message stays in view.
+      if (!b.aborting && b.errorCode != kErrAborted) w.ShowField(FieldMessage, "Download failure");
       OfferRetainPartial();
       return false;
     }
@@ -131,6 +133,8 @@ bool Transfer::RequestResume(std::uint32_t& size) {
   w.ShowField(FieldMessage, "Calculating CRC");
   const std::uint16_t crc = FileCrc();
   dos.Size(file_, size);
+  // From here on the file holds the user's data before anything of ours.
+  resumedFrom_ = size;
 
   auto& data = b.SendSlot[b.nextSlot].data;
   const std::string request = "Tr" + std::to_string(size) + " " + std::to_string(crc) + " ";
@@ -196,9 +200,22 @@ void Transfer::ReadFileInfo() {
 void Transfer::OfferRetainPartial() {
   CloseFile();
   TransferWindow& w = *app_.transferWindow;
+  pc::DosFileSystem& dos = app_.machine.dos();
   if (w.AskYesNo("Retain partial file? (Y/N) ") == 'N') {
-    app_.machine.dos().Delete(transferFileName);
-    w.ShowField(FieldMessage, "File erased.");
+    if (resumedFrom_) {
+      // A resumed file was there before the transfer: only what this
+      // transfer appended goes.
+      pc::DosHandle h = 0;
+      std::uint32_t position = 0;
+      if (dos.Open(transferFileName, pc::DosAccess::kReadWrite, h) == pc::kDosOk) {
+        if (dos.Seek(h, *resumedFrom_, pc::DosSeek::kStart, position) == pc::kDosOk) dos.Truncate(h);
+        dos.Close(h);
+      }
+      w.ShowField(FieldMessage, "Received part erased - earlier file kept.");
+    } else {
+      dos.Delete(transferFileName);
+      w.ShowField(FieldMessage, "File erased.");
+    }
   } else {
     w.ShowField(FieldMessage, "File retained - PARTIAL FILE ONLY.");
   }

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "pc/dos/dos_names.h"
+
 namespace vanto {
 
 namespace {
@@ -38,18 +40,6 @@ std::string_view LastNameComponent(std::string_view name) {
   return name.substr(i);
 }
 
-bool IsDosDeviceName(std::string_view name) {
-  std::string base(name.substr(0, name.find('.')));
-  // DOS ignores trailing blanks in a name.
-  while (!base.empty() && base.back() == ' ') base.pop_back();
-  base = PcUpper(base);
-  static constexpr std::string_view kDevices[] = {"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2",
-                                                  "COM3", "COM4", "LPT1", "LPT2", "LPT3"};
-  for (std::string_view d : kDevices)
-    if (base == d) return true;
-  return false;
-}
-
 std::string JoinPath(std::string_view directory, std::string_view name) {
   std::string out(directory);
   if (!out.empty() && out.back() != '\\' && out.back() != ':') out += '\\';
@@ -60,7 +50,7 @@ std::string JoinPath(std::string_view directory, std::string_view name) {
 std::optional<std::string> DownloadTarget(std::string_view hostName,
                                           std::string_view transferPath) {
   const std::string_view name = LastNameComponent(hostName);
-  if (name.empty() || name == "." || name == ".." || IsDosDeviceName(name)) return std::nullopt;
+  if (name.empty() || name == "." || name == ".." || pc::IsDosDeviceName(name)) return std::nullopt;
   return JoinPath(transferPath, name);
 }
 

@@ -15,9 +15,6 @@ std::string PcUpper(std::string_view text);
 // The part after the last '\', '/' or ':' (the whole name when none).
 std::string_view LastNameComponent(std::string_view name);
 
-// CON, PRN, AUX, NUL, COM1-COM4, LPT1-LPT3, with or without an extension.
-bool IsDosDeviceName(std::string_view name);
-
 // `directory` and `name` joined by '\' unless the directory is empty or
 // already ends in '\' or ':'.
 std::string JoinPath(std::string_view directory, std::string_view name);

@@ -34,6 +34,7 @@ void BPlus::Show(int field, std::int32_t value) {
 void BPlus::AnswerEnquiry() {
   ResetProtocol();
   aborting = false;
+  pendingAbort_ = 0;
   for (std::uint8_t b : {bp::kDle, std::uint8_t{'+'}, std::uint8_t{'+'}, bp::kDle, std::uint8_t{'0'}})
     app_.serial->SendByte(b);
 }
@@ -56,6 +57,7 @@ void BPlus::ResetTransfer() {
   abortRequested = false;
   abortPresses = 0;
   packetPending = false;
+  pendingAbort_ = 0;
   errorCode = kErrNone;
   app_.transfer->resumePending = false;
   TransferStats& s = stats();
@@ -94,7 +96,13 @@ bool BPlus::ReadLineByte() {
         return false;
       }
     }
-    if (r == SerialDriver::kTimedOut) continue;
+    if (r == SerialDriver::kTimedOut) {
+      if (!aborting) {
+        if (pendingAbort_ == 0) pendingAbort_ = CheckAbort();
+        if (pendingAbort_ != 0) return false;  // the caller's abort check acts on it
+      }
+      continue;
+    }
     lastByte = r;
     TransferStats& s = stats();
     ++s.charsReceived;
@@ -197,6 +205,10 @@ void BPlus::SendFailurePacket(std::string_view text) {
 // --- Abort watch and timer ------------------------------------------------------------
 
 int BPlus::CheckAbort() {
+  if (const int pending = pendingAbort_) {
+    pendingAbort_ = 0;
+    return pending;
+  }
   if (!app_.serial->CarrierDetect()) return 2;
   if (app_.kit.KeyWaiting()) return (app_.kit.ReadKeyCode() & 0xFF) == 27 ? 1 : 0;
   return 0;

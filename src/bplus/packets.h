@@ -41,6 +41,9 @@ class BPlus {
   static constexpr int kSlotCount = 3;
   static constexpr int kMaxErrors = 10;
   static constexpr std::uint32_t kReadAttempts = 30, kAbortingReadAttempts = 10;
+  // A host that answers with the acknowledgement before our oldest packet
+  // more often than this in one wait counts an error for each further one.
+  static constexpr int kMaxRepeatedAcks = 3;
 
   explicit BPlus(App& app);
   void Init();
@@ -76,12 +79,17 @@ class BPlus {
   int ResyncWithHost();
 
   // --- Line bytes -----------------------------------------------------------
+  // One byte into lastByte.  Outside the aborting state an Esc or a lost
+  // carrier ends the wait within a second; the read then fails and
+  // abortPending() says so.
   bool ReadLineByte();
+  bool abortPending() const { return pendingAbort_ != 0; }
   bool ReadDataByte();
   void SendLineByte(std::uint8_t b);
   void SendQuotedByte(std::uint8_t b);
 
-  // 0, 1 (Esc pressed) or 2 (carrier lost).
+  // 0, 1 (Esc pressed) or 2 (carrier lost).  An Esc or a carrier loss
+  // that ended a read comes first.
   int CheckAbort();
 
   void AddQuoteSet(const QuoteSet& set) { QuoteTable.AddQuoteSet(set); }
@@ -123,6 +131,10 @@ class BPlus {
 
   App& app_;
   bool quiet_ = false;  // inside ReadPacketQuiet: no messages, no fields
+  // What ended the last read early (1 Esc, 2 carrier lost), for the next
+  // CheckAbort: the keyboard and the carrier are looked at between the
+  // one-second attempts of every read, not only between packets.
+  int pendingAbort_ = 0;
   std::uint32_t timerStart_ = 0;
 };
 

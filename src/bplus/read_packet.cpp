@@ -60,6 +60,8 @@ bool BPlus::RunReadMachine(bool leadSeen, bool noRetry, bool quiet) {
   int index = 0;
   PacketCheck check;
   ReadState state = leadSeen ? kAfterLead : kWaitDle;
+  // A read cut short by Esc or a lost carrier goes to the abort check.
+  auto readFailed = [this] { return abortPending() ? kWaitDle : kTimeout; };
   // A packet whose lead was read by the caller starts from a clean buffer
   // too, so a short packet never shows bytes of an earlier one.
   if (leadSeen) std::fill_n(RxBuffer.begin(), std::min(packetSize, kRxBufferSize), 0);
@@ -81,7 +83,7 @@ bool BPlus::RunReadMachine(bool leadSeen, bool noRetry, bool quiet) {
             return false;
           }
         }
-        if (!ReadLineByte()) state = kTimeout;
+        if (!ReadLineByte()) state = readFailed();
         else if (lastByte == bp::kDle) state = kAfterDle;
         else if (lastByte == bp::kEnq) state = kEnquiryOrRepeat;
         break;
@@ -89,7 +91,7 @@ bool BPlus::RunReadMachine(bool leadSeen, bool noRetry, bool quiet) {
       case kAfterDle:
         std::fill_n(RxBuffer.begin(), std::min(packetSize, kRxBufferSize), 0);
         if (!ReadLineByte()) {
-          state = kTimeout;
+          state = readFailed();
         } else if (lastByte == bp::kLead) {
           state = kAfterLead;
         } else if (lastByte == bp::kEnq) {
@@ -106,7 +108,7 @@ bool BPlus::RunReadMachine(bool leadSeen, bool noRetry, bool quiet) {
           s.charsReceived = 2;
         }
         if (!ReadLineByte()) {
-          state = kTimeout;
+          state = readFailed();
         } else if (lastByte == bp::kEnq) {
           state = kEnquiryOrRepeat;
         } else {
@@ -119,7 +121,7 @@ bool BPlus::RunReadMachine(bool leadSeen, bool noRetry, bool quiet) {
         break;
       case kData:
         if (!ReadDataByte()) {
-          state = kTimeout;
+          state = readFailed();
         } else if (lastByte == bp::kEtx && !lastQuoted) {
           check.Add(bp::kEtx);
           state = kCheck;
@@ -134,7 +136,7 @@ bool BPlus::RunReadMachine(bool leadSeen, bool noRetry, bool quiet) {
         break;
       case kCheck: {
         if (!ReadDataByte()) {
-          state = kTimeout;
+          state = readFailed();
           break;
         }
         bool right;

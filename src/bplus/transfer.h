@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "pc/dos/dos_file_system.h"
@@ -41,10 +42,15 @@ class Transfer {
   std::uint16_t FileCrc();
   void ReadFileInfo();
   void OfferRetainPartial();
+  // The packet layer gave up on an upload: the failure packet and message.
+  void GiveUpUpload();
   void CloseFile();
   void ShowRates(std::int32_t lineBytes, std::int32_t dataBytes, std::int32_t e);
 
   App& app_;
+  // The size of the file a download resumes, which the transfer found
+  // there and must never take away; empty for a new or overwritten file.
+  std::optional<std::uint32_t> resumedFrom_;
   pc::DosHandle file_ = 0;
   bool fileOpen_ = false;
 };

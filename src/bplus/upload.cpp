@@ -38,8 +38,9 @@ bool Transfer::Upload(const std::string& name) {
     const int n = readOk ? static_cast<int>(done) : -1;
 
     if (n > 0) {
-      if (!b.SendPacket(n)) {  // the packet layer has said why
+      if (!b.SendPacket(n)) {
         CloseFile();
+        GiveUpUpload();
         return false;
       }
       s.dataSent += n;
@@ -68,11 +69,29 @@ bool Transfer::Upload(const std::string& name) {
       data[1] = 'C';
       const bool sent = b.SendPacket(1);
       CloseFile();
-      if (!sent || !b.AwaitAllAcks()) return false;
+      if (!sent || !b.AwaitAllAcks()) {
+        GiveUpUpload();
+        return false;
+      }
       w.ShowField(FieldMessage, "*** Transfer Complete ***");
       return true;
     }
   }
+}
+
+void Transfer::GiveUpUpload() {
+  BPlus& b = *app_.bplus;
+  // After Esc the host has been told, and without carrier nobody is there;
+  // otherwise it is still waiting for our next packet.
+  if (b.aborting || b.errorCode == kErrAborted) return;
+  TransferWindow& w = *app_.transferWindow;
+  if (b.packetPending && b.RxBuffer[0] == 'F') {
+    // The host gave up first; its failure packet has been acknowledged.
+    w.ShowField(FieldMessage, "Failure Packet received - aborting");
+    return;
+  }
+  b.SendFailurePacket("AAborted");
+  w.ShowField(FieldMessage, "Upload failure");
 }
 
 }  // namespace vanto

@@ -10,13 +10,15 @@
 #include <utility>
 #include <vector>
 
+#include "pc/video/video_config.h"
+
 namespace host {
 
 struct HostOptions {
   std::array<std::string, 4> com;  // line specs for COM1..COM4; empty: no UART
   std::string display;             // tty, sdl or none; empty: tty when on a terminal
   std::vector<std::pair<char, std::string>> drives;  // --drive=C:PATH
-  bool mono = false;               // --video=mono
+  pc::VideoConfig video;           // --video=CARD, --svga=CHIPSET
   bool pace = false;               // --pace: lines run at the programmed speed
   bool help = false;
   std::vector<std::string> program_args;

@@ -65,8 +65,10 @@ class Tintor {
   std::uint8_t EditAttribute(int row, std::uint8_t value, Direction& direction);
   void Update();
   Set& Selected() { return mono_selected_ ? mono_set_ : colour_set_; }
+  // The BIOS keeps the display mode; 7 is the monochrome text mode.
+  bool MonoDisplay() const { return machine_.memory().Read8(pc::bda::kVideoMode) == 7; }
   std::uint8_t ErrorAttr() const {
-    return (machine_.video().mode() == 7 ? copy_.monoSet : copy_.colourSet)[kErrorRole];
+    return (MonoDisplay() ? copy_.monoSet : copy_.colourSet)[kErrorRole];
   }
 
   static constexpr int kErrorRole = 3;
@@ -154,7 +156,7 @@ void Tintor::MainKeyLine() {
 }
 
 void Tintor::DrawScreen() {
-  mono_selected_ = machine_.video().mode() == 7;
+  mono_selected_ = MonoDisplay();
   work_ = Selected();
   kit_.SetWindow(1, 1, kit_.columns(), kit_.rows());
   kit_.ClearWindow();

@@ -91,12 +91,7 @@ void Emulator::HandOverTopRowIfScrolling(std::uint8_t b) {
 // --- Sequences ------------------------------------------------------------------------
 
 void Emulator::DispatchSequence(std::string sequence) {
-  if (sequence.size() < 2 || dispatchDepth_ >= kMaxDispatchDepth) return;
-  ++dispatchDepth_;
-  struct DepthGuard {
-    int& depth;
-    ~DepthGuard() { --depth; }
-  } guard{dispatchDepth_};
+  if (sequence.size() < 2) return;
   if (sequence[1] == '[')
     DispatchCsi(sequence);
   else
@@ -182,7 +177,7 @@ void Emulator::DispatchVt52(std::uint8_t last) {
     case 'D': kit.MoveCursor(column - 1, row); break;
     case 'G': PictureStart(); break;
     case 'H': kit.MoveCursor(1, 1); break;
-    case 'I': SendIdentification(); break;
+    case 'I': Reply('I'); break;
     case 'J': EraseToEnd(); break;
     case 'K': kit.ClearToEol(); break;
     case 'Y': DirectCursorAddress(); break;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -39,10 +40,6 @@ class Emulator {
  public:
   static constexpr std::size_t kEscapeCapacity = 255;
   static constexpr int kRenditionValues = 9;
-  // A host that echoes its own queries back makes the reply's echo start
-  // the next reply from inside the first; past this depth such sequences
-  // are dropped instead of nesting further.
-  static constexpr int kMaxDispatchDepth = 8;
   // Seconds to wait for each byte that follows ESC G and ESC Y.
   static constexpr std::uint32_t kFollowTimeout = 5;
 
@@ -68,6 +65,12 @@ class Emulator {
 
   // ESC I: the identification string, then its byte sum in decimal and CR.
   void SendIdentification();
+  // Answers a query: 'I' identification, '0' picture capability.  While a
+  // reply goes out, the bytes that arrive are shown as they come (the
+  // host's echo); a query among them is answered once the reply in
+  // progress is complete, so replies never interleave on the line and a
+  // burst of queries nests no deeper than one reply.
+  void Reply(char query);
   // ESC [ P g, by the character before the final ('0' enquiry, '1' picture).
   void PictureQuery(char kind);
   // ESC G H / ESC G M: an on-line run-length picture.
@@ -112,8 +115,11 @@ class Emulator {
   // After a picture: text screen, window, attribute and saved screen back.
   void RestoreTerminalScreen(pc::HeapBlock& saved, bool wasSaved, const pc::CursorState& cursor);
 
+  void SendReply(char query);
+
   App& app_;
-  int dispatchDepth_ = 0;
+  bool replying_ = false;
+  std::deque<char> deferredReplies_;
 };
 
 }  // namespace vanto

@@ -25,13 +25,41 @@ void Emulator::SendIdentification() {
   serial.SendStringEchoing(std::to_string(sum) + "\r");
 }
 
+void Emulator::Reply(char query) {
+  if (replying_) {
+    deferredReplies_.push_back(query);
+    return;
+  }
+  struct Replying {
+    Emulator& e;
+    explicit Replying(Emulator& emulator) : e(emulator) { e.replying_ = true; }
+    ~Replying() {
+      e.replying_ = false;
+      e.deferredReplies_.clear();
+    }
+  } replying{*this};
+  SendReply(query);
+  while (!deferredReplies_.empty()) {
+    const char next = deferredReplies_.front();
+    deferredReplies_.pop_front();
+    SendReply(next);
+  }
+}
+
+void Emulator::SendReply(char query) {
+  if (query == 'I')
+    SendIdentification();
+  else
+    app_.serial->SendMacroString(app_.settings.pictureFlag ? kPictureReplyOn : kPictureReplyOff);
+}
+
 void Emulator::PictureQuery(char kind) {
   pc::ScreenKit& kit = app_.kit;
   SerialDriver& serial = *app_.serial;
   if (kind == '0') {
     // A visible sign that the host asked, until the picture starts.
     kit.WriteAt("0", TermWindow.y1, TermWindow.x2, kQuerySignAttr);
-    serial.SendMacroString(app_.settings.pictureFlag ? kPictureReplyOn : kPictureReplyOff);
+    Reply('0');
     return;
   }
   if (kind != '1') return;

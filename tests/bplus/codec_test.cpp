@@ -120,6 +120,8 @@ TEST(HostFileNames, DownloadKeepsOnlyTheLastComponentInTheTransferPath) {
       {"COM4.DAT", "", std::nullopt},
       {"LPT3", "", std::nullopt},
       {"AUX.", "", std::nullopt},
+      {"CLOCK$", "", std::nullopt},
+      {"clock$.dat", "C:\\DL", std::nullopt},
       {"COM5", "", "COM5"},
       {"CONFIG.SYS", "", "CONFIG.SYS"},
   };

@@ -83,7 +83,7 @@ TEST_F(DownloadTest, NamesGoIntoTheTransferPath) {
 }
 
 TEST_F(DownloadTest, UnsafeNamesAreRefusedWithCannotCreate) {
-  for (const std::string hostName : {"CON", "..", "NUL.TXT", "C:\\", ""}) {
+  for (const std::string hostName : {"CON", "..", "NUL.TXT", "CLOCK$", "C:\\", ""}) {
     std::string failure;
     PlayHost([&](HostPeer& p) {
       Enquire(p);
@@ -131,6 +131,33 @@ TEST_F(DownloadTest, ResumeSendsSizeAndCrcAndAppends) {
   EXPECT_EQ(remaining, "900");
   EXPECT_EQ(h.ReadFile("PART.ZIP"), present + rest);
   EXPECT_EQ(stats().filePosition, 1700);
+}
+
+// A host that takes the resume request and then refuses (the file differs)
+// or fails part way: N at the retain prompt takes away only what this
+// transfer appended, never the file that was there before.
+TEST_F(DownloadTest, ErasingAfterAFailedResumeKeepsTheFileThatWasThere) {
+  const std::string present = Pattern(1000, 5);
+  for (const std::string appended : {"", "more data"}) {
+    SCOPED_TRACE(appended.empty() ? "refused at once" : "failed after some data");
+    h.WriteFile("MINE.DAT", present);
+    std::string shown;
+    PlayHost([&](HostPeer& p) {
+      Negotiate(p, HostParams(1, 4, 1, 1), true);
+      p.Send(host.Packet(NextSeq(), "TDBMINE.DAT"));
+      AnswerWhenShown(p, "Continue (if", 'y');
+      AnswerWhenShown(p, "Do you wish to resume", 'y');
+      ASSERT_TRUE(TakePacket(p));  // the resume request
+      if (!appended.empty()) SendAcked(p, "N" + appended);
+      p.Send(host.Packet(NextSeq(), "FNFile differs - cannot resume"));
+      ASSERT_TRUE(p.NextOf(Unit::kAck));
+      AnswerWhenShown(p, "Retain partial file?", 'n');
+      ASSERT_TRUE(p.WaitFor([&] { return Message() != "Failure Packet received - aborting"; }));
+      shown = Message();
+    });
+    EXPECT_EQ(h.ReadFile("MINE.DAT"), present);
+    EXPECT_EQ(shown, "Received part erased - earlier file kept.");
+  }
 }
 
 TEST_F(DownloadTest, RefusingToContinueSendsAbortedAndLeavesTheFile) {

@@ -115,6 +115,9 @@ INSTANTIATE_TEST_SUITE_P(
         AckCase{"AckOfTheSecondCoversBoth", 2, 2, Ack(2), true, "", 0},
         AckCase{"WackKeepsWaiting", 1, 1, "\x10;" + Ack(1), true, "", 0},
         AckCase{"RepeatOfTheAckBeforeIsIgnored", 1, 1, Ack(0) + Ack(1), true, "", 0},
+        AckCase{"ThreeRepeatsAreStillIgnored", 1, 1, Ack(0) + Ack(0) + Ack(0) + Ack(1), true, "", 0},
+        AckCase{"AFourthRepeatIsAnErrorAndAsksTheHost", 1, 1,
+                Ack(0) + Ack(0) + Ack(0) + Ack(0) + Ack(0) + Ack(0) + Ack(1), true, "E E P1 ", 0},
         AckCase{"StrayEtxIsNaked", 1, 1, kEtxByte + Ack(1), true, "N ", 0},
         AckCase{"NakAndTheHostLacksThePacket", 1, 1, kNakByte + Ack(0) + Ack(0) + Ack(1), true,
                 "E E P1 ", 0},
@@ -233,6 +236,56 @@ TEST_F(SendTest, EscWhileWaitingResynchronisesThenSendsTheFailurePacket) {
   EXPECT_EQ(Kinds(units), "E E P2 ");
   EXPECT_EQ(units.back().data, "FAAborted by user");
   EXPECT_EQ(Message(), "");  // the resync clears the line when it is done
+}
+
+TEST_F(SendTest, AHostThatOnlyRepeatsItsLastAckIsGivenUpOn) {
+  ASSERT_TRUE(Send("Na"));
+  h.TakeSent();
+  // Every second, whatever it is asked, the host repeats the ack before.
+  bool stop = false;
+  h.world.AddPeer("stuck host", [&](pc::SimPeer& p) {
+    while (!stop) {
+      h.line.PeerWrite(Ack(0));
+      p.Sleep(kSecond);
+      while (h.line.PeerReadable()) h.line.PeerRead();
+    }
+  });
+  const pc::Nanos start = Now();
+  EXPECT_FALSE(b().AwaitAck());
+  stop = true;
+  EXPECT_EQ(b().errorCode, kErrFailure);
+  EXPECT_EQ(stats().sendErrors, 11);
+  EXPECT_LT(Now() - start, 200 * kSecond);
+}
+
+TEST_F(SendTest, EscOrCarrierLossOnASilentLineEndTheWaitWithinASecond) {
+  for (bool carrier : {false, true}) {
+    SCOPED_TRACE(carrier ? "carrier" : "Esc");
+    b().ResetProtocol();
+    b().ResetTransfer();
+    b().aborting = false;
+    h.line.SetCarrier(true);
+    ASSERT_TRUE(Send("Na"));
+    h.TakeSent();
+    pc::Nanos at = 0, seen = 0;
+    h.world.AddPeer("user", [&](pc::SimPeer& p) {
+      p.Sleep(12500 * pc::kMillisecond);  // in the middle of a 30-second read
+      at = p.Now();
+      if (carrier) {
+        h.line.SetCarrier(false);
+      } else {
+        h.machine->keyboard().Push(pc::key::kEsc);
+        // Esc asks the host where it stands before the failure packet.
+        if (p.WaitFor([&] { return h.line.PeerReadable(); }, 60 * kSecond)) seen = p.Now();
+      }
+    });
+    EXPECT_FALSE(b().AwaitAck());
+    EXPECT_EQ(b().errorCode, kErrAborted);
+    if (carrier) seen = Now();  // after the pause that lets the message be read
+    ASSERT_GT(at, 0u);
+    ASSERT_GT(seen, at);
+    EXPECT_LT(seen - at, (carrier ? 2600 : 1100) * pc::kMillisecond);
+  }
 }
 
 TEST_F(SendTest, CarrierLossWhileWaitingPausesAndAborts) {

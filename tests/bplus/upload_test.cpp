@@ -133,6 +133,43 @@ TEST_F(UploadTest, TwoPacketsTravelBeforeTheFirstAck) {
   EXPECT_EQ(packets[0].data.size(), 1025u);
 }
 
+// Hosts that never take the first packet: one refuses every copy, one
+// only repeats its acknowledgement of the transfer packet.  The upload
+// gives up and says so, to the user and to the host.
+TEST_F(UploadTest, AnUploadThatGivesUpSendsTheFailurePacketAndSaysSo) {
+  for (bool naks : {true, false}) {
+    SCOPED_TRACE(naks ? "NAKs" : "repeated acknowledgement");
+    h.WriteFile("STUCK.BIN", Pattern(600));
+    std::string failure, shown;
+    PlayHost([&](HostPeer& p) {
+      Enquire(p);
+      p.Send(host.Packet(NextSeq(), "TUBSTUCK.BIN"));
+      const int before = seq_;  // what the host last acknowledged
+      int enquiries = 0;
+      for (int i = 0; i < 1000 && failure.empty(); ++i) {
+        auto u = p.Next(false, 2 * pc::kSecond);
+        if (!u) {
+          if (!naks) p.Send(Ack(before));
+          continue;
+        }
+        if (u->kind == Unit::kPacket && u->data[0] == 'F') {
+          failure = u->data;
+          p.Send(Ack(u->seq));
+        } else if (u->kind == Unit::kPacket) {
+          p.Send(naks ? std::string(1, kNak) : Ack(before));
+        } else if (u->kind == Unit::kEnq && ++enquiries % 2 == 0) {
+          p.Send(Ack(before) + Ack(before));
+        }
+      }
+      ASSERT_TRUE(p.WaitFor([&] { return Message() == "Upload failure"; }, 60 * pc::kSecond));
+      shown = Message();
+    });
+    EXPECT_EQ(failure, "FAAborted");
+    EXPECT_EQ(shown, "Upload failure");
+    EXPECT_EQ(b().errorCode, kErrFailure);
+  }
+}
+
 TEST_F(UploadTest, EscWhileWaitingForAnAckAborts) {
   h.WriteFile("ABORT.BIN", Pattern(600));
   std::string failure;

@@ -14,13 +14,38 @@ namespace {
 constexpr int kRows = 25;
 constexpr int kColumns = 80;
 
+// A colour text screen as an adapter renders it: the 16 text colours, each
+// attribute colour its own palette entry.
+pc::Frame TextFrame(int columns, int rows) {
+  pc::Frame f;
+  f.text = true;
+  f.columns = columns;
+  f.rows = rows;
+  f.cell_height = 8;
+  f.cursor_visible = true;
+  f.cursor_start = 6;
+  f.cursor_end = 7;
+  for (int i = 0; i < 16; ++i) {
+    const std::uint8_t hi = (i & 8) ? 0x55 : 0x00;
+    f.palette[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(((i & 4) ? 0xAA : 0) + hi),
+                                              static_cast<std::uint8_t>(i == 6 ? 0x55 : ((i & 2) ? 0xAA : 0) + hi),
+                                              static_cast<std::uint8_t>(((i & 1) ? 0xAA : 0) + hi)};
+    f.attribute_colours[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
+  }
+  return f;
+}
+
 class TtyRendererTest : public ::testing::Test {
  protected:
-  TtyRendererTest() {
+  TtyRendererTest() : view_(TextFrame(kColumns, kRows)) {
     Fill(' ', 0x07);
-    view_.cells = cells_.data();
     view_.cursor_row = 0;
     view_.cursor_column = 0;
+  }
+  // The frame with the cells as they are now.
+  const pc::Frame& Shown() {
+    view_.cells.assign(cells_.begin(), cells_.end());
+    return view_;
   }
 
   void Fill(std::uint8_t ch, std::uint8_t attr) {
@@ -35,18 +60,18 @@ class TtyRendererTest : public ::testing::Test {
   }
   std::string Frame() {
     std::string out;
-    renderer_.Render(view_, out);
+    renderer_.Render(Shown(), out);
     return out;
   }
   // Draws the first frame and returns what the next one adds.
   void DrawOnce() {
     std::string out;
     renderer_.Reset(out);
-    renderer_.Render(view_, out);
+    renderer_.Render(Shown(), out);
   }
 
   std::array<std::uint8_t, kRows * kColumns * 2> cells_{};
-  pc::TextView view_;
+  pc::Frame view_;
   TtyRenderer renderer_{ColourDepth::kAnsi16};
 };
 
@@ -61,7 +86,7 @@ TEST_F(TtyRendererTest, FirstFrameDrawsEveryCellThenOnlyChanges) {
   const std::string first = [&] {
     std::string out;
     renderer_.Reset(out);
-    renderer_.Render(view_, out);
+    renderer_.Render(Shown(), out);
     return out;
   }();
   EXPECT_EQ(Count(first, "."), 2000u);
@@ -87,10 +112,8 @@ TEST_F(TtyRendererTest, FirstFrameDrawsEveryCellThenOnlyChanges) {
 // The SGR sequence written for a single cell with `attr` on a fresh terminal.
 std::string SgrFor(std::uint8_t attr, bool mono, bool blink, ColourDepth depth) {
   std::array<std::uint8_t, 2> cell{'A', attr};
-  pc::TextView view;
-  view.columns = 1;
-  view.rows = 1;
-  view.cells = cell.data();
+  pc::Frame view = TextFrame(1, 1);
+  view.cells.assign(cell.begin(), cell.end());
   view.mono = mono;
   view.blink_enabled = blink;
   view.cursor_visible = false;
@@ -182,11 +205,11 @@ TEST_F(TtyRendererTest, CursorFollowsPositionShapeAndVisibility) {
   view_.cursor_column = 20;
   view_.cursor_start = 6;
   view_.cursor_end = 7;
-  view_.char_height = 8;
+  view_.cell_height = 8;
   std::string out;
   renderer_.Reset(out);
   out.clear();
-  renderer_.Render(view_, out);
+  renderer_.Render(Shown(), out);
   EXPECT_TRUE(out.ends_with("\x1b[3 q\x1b[11;21H\x1b[?25h")) << out;  // underline
 
   view_.cursor_column = 21;
@@ -199,7 +222,7 @@ TEST_F(TtyRendererTest, CursorFollowsPositionShapeAndVisibility) {
   EXPECT_EQ(Frame(), "");  // half a cell is still a block
   view_.cursor_start = 12;
   view_.cursor_end = 13;
-  view_.char_height = 14;
+  view_.cell_height = 14;
   EXPECT_EQ(Frame(), "\x1b[3 q");
   view_.cursor_visible = false;
   EXPECT_EQ(Frame(), "\x1b[?25l");
@@ -219,7 +242,7 @@ TEST_F(TtyRendererTest, SmallTerminalClipsTheScreen) {
   const std::string out = [&] {
     std::string o;
     renderer_.Reset(o);
-    renderer_.Render(view_, o);
+    renderer_.Render(Shown(), o);
     return o;
   }();
   EXPECT_EQ(out.find('Z'), std::string::npos);
@@ -260,7 +283,7 @@ TEST_F(TtyRendererTest, FinishLeavesTheCursorBelowTheLastShownRow) {
     if (c.row >= 0) Put(c.row, 30, c.ch, c.attr);
     TtyRenderer renderer(ColourDepth::kAnsi16);
     std::string out;
-    renderer.Render(view_, out);
+    renderer.Render(Shown(), out);
     out.clear();
     renderer.Finish(out);
     EXPECT_TRUE(out.starts_with("\x1b[0m")) << c.what;

@@ -42,7 +42,14 @@ TEST(VantoProgram, ALineThatCannotBeOpenedIsReportedWithTheHostsReason) {
 TEST(VantoProgram, HelpListsTheHostOptions) {
   const Result r = RunVanto("--help");
   EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.output.find("--com1=LINE"), std::string::npos);
+  for (const char* option : {"--com1=LINE", "--video=CARD", "herculesplus", "--svga=CHIPSET", "everex"})
+    EXPECT_NE(r.output.find(option), std::string::npos) << option;
+}
+
+TEST(VantoProgram, AnUnknownCardIsRefusedByName) {
+  const Result r = RunVanto("--video=pgc --display=none");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.output.find("option '--video' does not know 'pgc'"), std::string::npos) << r.output;
 }
 
 }  // namespace

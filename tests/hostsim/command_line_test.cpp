@@ -9,7 +9,8 @@ TEST(CommandLineTest, ReadsEveryOption) {
   ListenOptions o;
   std::string error;
   ASSERT_TRUE(ParseCommandLine({"--port=0", "--bind=127.0.0.2", "--library=/tmp/lib", "--user=ME",
-                                "--password=pw", "--idle=90", "--seed=42", "--once"},
+                                "--password=pw", "--idle=90", "--seed=42", "--once",
+                                "--pictures=/tmp/pics", "--picture-speed=9600"},
                                o, error))
       << error;
   EXPECT_EQ(o.port, 0);
@@ -21,6 +22,9 @@ TEST(CommandLineTest, ReadsEveryOption) {
   EXPECT_EQ(o.session.conference_seed, 42u);
   EXPECT_TRUE(o.once);
   EXPECT_FALSE(o.help);
+  EXPECT_EQ(o.session.picture_dir, "/tmp/pics");
+  EXPECT_TRUE(o.pictures_given);
+  EXPECT_EQ(o.session.picture_bps, 9600);
 }
 
 TEST(CommandLineTest, RefusesBadValues) {
@@ -37,6 +41,9 @@ TEST(CommandLineTest, RefusesBadValues) {
       {{"--user="}, "the user ID must not be empty"},
       {{"--password="}, "the password must not be empty"},
       {{"--frobnicate"}, "unknown option '--frobnicate'"},
+      {{"--pictures="}, "the picture folder must not be empty"},
+      {{"--picture-speed=299"}, "bad picture speed '299'"},
+      {{"--picture-speed=fast"}, "bad picture speed 'fast'"},
       // The default password is public: beyond this machine it must be set.
       {{"--bind=0.0.0.0"}, "listening on 0.0.0.0 needs a --password of its own"},
   };
@@ -57,7 +64,8 @@ TEST(CommandLineTest, HelpListsTheOptions) {
   ASSERT_TRUE(ParseCommandLine({"--help"}, o, error));
   EXPECT_TRUE(o.help);
   for (const char* option : {"--port=", "--bind=", "--library=", "--user=", "--password=",
-                             "--idle=", "--seed=", "--once", "--help"})
+                             "--idle=", "--seed=", "--once", "--help", "--pictures=",
+                             "--picture-speed="})
     EXPECT_NE(UsageText().find(option), std::string::npos) << option;
 }
 

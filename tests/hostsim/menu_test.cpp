@@ -8,7 +8,8 @@ using MenuTest = SessionTest;
 TEST_F(MenuTest, ListsItsEntriesAndRefusesUnknownChoices) {
   LogOn();
   for (const char* entry :
-       {"Echo", "Colours", "Cursor", "VT52", "Queries", "Conference", "File library", "Bye"})
+       {"Echo", "Colours", "Cursor", "VT52", "Queries", "Conference", "File library", "Pictures",
+        "Bye"})
     EXPECT_NE(Output().find(entry), std::string::npos) << entry;
   Choose("9");
   ASSERT_TRUE(Expect("No such choice: 9"));

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "hostsim/call.h"
 #include "hostsim/session.h"
 #include "hostsim/sim_host_io.h"
 #include "pc/sim/loopback_line.h"
@@ -16,15 +17,27 @@
 namespace hostsim::test {
 
 inline constexpr pc::Nanos kPatience = 60 * pc::kSecond;
+inline constexpr pc::Nanos kMinute = 60 * pc::kSecond;
 
-class SessionTest : public ::testing::Test {
- protected:
-  ~SessionTest() override { world_.Shutdown(); }
+// The session (or one of its pages) on a simulated world and the caller's
+// end of the line; a test may make several of these in a row.
+class SessionRig {
+ public:
+  virtual ~SessionRig() { world_.Shutdown(); }
 
   void Start() {
     world_.AddPeer("host", [this](pc::SimPeer& peer) {
       SimHostIo io(peer, line_);
       RunSession(io, options_);
+      ended_ = true;
+    });
+  }
+  // One page on its own, as if chosen from the menu.
+  void StartPage(void (*page)(Call&, const SessionOptions&)) {
+    world_.AddPeer("host", [this, page](pc::SimPeer& peer) {
+      SimHostIo io(peer, line_);
+      Call call(io, options_.idle_timeout_ms);
+      page(call, options_);
       ended_ = true;
     });
   }
@@ -90,5 +103,7 @@ class SessionTest : public ::testing::Test {
   std::size_t mark_ = 0;
   std::string last_;
 };
+
+class SessionTest : public ::testing::Test, public SessionRig {};
 
 }  // namespace hostsim::test

@@ -116,6 +116,36 @@ TEST_F(MachineTest, KeyboardBufferHoldsFifteenKeysAndPushBackComesFirst) {
   EXPECT_EQ(key::AltF(10), 0x7100);
 }
 
+// A world whose waits wake late, as a host's poll does, on a clock that
+// only its waits and the program's calls move.
+class LateWakingWorld final : public World {
+ public:
+  explicit LateWakingWorld(Nanos lateness) : lateness_(lateness) {}
+  SimClock& clock() { return clock_; }
+  void AtSafePoint(Machine&) override {}
+  void WaitUntil(Machine&, Nanos deadline) override { clock_.SkipTo(deadline + lateness_); }
+
+ private:
+  SimClock clock_;
+  Nanos lateness_;
+};
+
+TEST(MachineDelay, ShortDelaysInARowKeepToTheClockWhenEveryWaitWakesLate) {
+  LateWakingWorld world(90 * kMicrosecond);
+  MachineConfig config;
+  Machine m(world.clock(), world, config);
+  const Nanos t0 = world.clock().Now();
+  for (int i = 0; i < 30000; ++i) m.Delay(1);
+  const Nanos took = world.clock().Now() - t0;
+  EXPECT_GE(took, 30 * kSecond);
+  EXPECT_LT(took, 30 * kSecond + 5 * kMillisecond);
+  // A delay after a pause of its own is counted from its start.
+  world.clock().Spend(50 * kMillisecond);
+  const Nanos t1 = world.clock().Now();
+  m.Delay(10);
+  EXPECT_GE(world.clock().Now() - t1, 10 * kMillisecond);
+}
+
 TEST(ProgramEnd, ExitRoutinesRunNewestFirstOnceHoweverTheProgramEnds) {
   ExitChain exits;
   std::vector<int> order;

@@ -38,19 +38,30 @@ TEST(Identification, BytesArrivingWhileTheSumGoesOutAreShown) {
   EXPECT_EQ(h.CursorRow(), 2);
 }
 
-TEST(Identification, AHostEchoingItsQueryCannotNestRepliesWithoutBound) {
+TEST(Identification, EveryQueryOfABurstIsAnsweredWholeAndWhatFollowsIsActedOn) {
   VantoHarness h;
   h.Start();
-  std::string queries;
-  for (int i = 0; i < 3000; ++i) queries += "\x1bI";
-  Receive(h, queries);
+  const std::string reply = kId + "2390\r";
+  const std::string capability = "#87a;1;0,320,200,4,0;0,640,200,2,2;0,640,350,4,2\r";
+  // Ten queries, then a capability enquiry, cursor addressing, a colour and
+  // text; then enough queries to overrun the receive ring many times.
+  std::string burst;
+  for (int i = 0; i < 10; ++i) burst += "\x1bI";
+  burst += "\x1b[0g\x1bY%*\x1b[1;31mX\x1bI";
+  Receive(h, burst);
+  std::string expected;
+  for (int i = 0; i < 10; ++i) expected += reply;
+  EXPECT_EQ(h.TakeSent(), expected + capability + reply);
+  EXPECT_EQ(h.CharAt(6, 11), 'X');
+  EXPECT_EQ(h.AttrAt(6, 11), 0x0C);
+
+  std::string flood;
+  for (int i = 0; i < 3000; ++i) flood += "\x1bI";
+  Receive(h, flood + "ok");
   const std::string sent = h.TakeSent();
-  std::size_t replies = 0;
-  for (std::size_t at = sent.find(kId); at != std::string::npos; at = sent.find(kId, at + 1)) ++replies;
-  EXPECT_GE(replies, 1u);
-  EXPECT_LT(replies, 3000u);
-  // The program goes on as before.
-  Receive(h, "ok");
+  std::string all;
+  for (int i = 0; i < 3000; ++i) all += reply;
+  EXPECT_TRUE(sent == all) << "replies interleaved or missing: " << sent.size() << " bytes";
   EXPECT_NE(h.ScreenDump().find("ok"), std::string::npos);
 }
 

@@ -80,9 +80,10 @@ TEST_F(AbortsTest, ThreeMoreEscPressesGiveUpOnAHostThatDoesNotAnswer) {
   plan.silent_after = 30000;
   RunFaultyHost(plan, [&](hostsim::HostIo& io) { report = BPlusHost(io).Download("BIG.BIN", big); });
   ASSERT_TRUE(Under(60 * pc::kSecond, [&] { return faulty && faulty->silent(); }));
+  h.RunForMs(5500);  // well into the wait for the next packet
   h.Key(pc::key::kEsc);
-  // Esc is looked at between packets: after the wait for this one.
-  ASSERT_TRUE(Shows("Keyboard Abort requested - processing", 40 * pc::kSecond));
+  // Esc is looked at between the one-second attempts of the read.
+  ASSERT_TRUE(Shows("Keyboard Abort requested - processing", 1200 * pc::kMillisecond));
   const pc::Nanos pressed = h.world.now();
   h.Keys({pc::key::kEsc, pc::key::kEsc, pc::key::kEsc});
   ASSERT_TRUE(Shows("Retain partial file? (Y/N)", 60 * pc::kSecond));
@@ -107,10 +108,15 @@ TEST_F(AbortsTest, ALostCarrierEndsADownloadOrAnUpload) {
       RunFaultyHost(plan,
                     [&](hostsim::HostIo& io) { report = BPlusHost(io).Download("BIG.BIN", big); });
     }
-    ASSERT_TRUE(Shows("Carrier dropped - performing EOA", 60 * pc::kSecond));
+    ASSERT_TRUE(Under(60 * pc::kSecond, [&] { return !h.line.Inputs().dcd; }));
+    const pc::Nanos dropped = h.world.now();
+    // Seen within a second (not after a whole 30-second read), and the
+    // message stays for the user to read.
+    ASSERT_TRUE(Shows("Carrier dropped - performing EOA", 2 * pc::kSecond));
     if (!upload) {
       ASSERT_TRUE(Shows("Retain partial file? (Y/N)"));
-      EXPECT_EQ(Message(), "Download failure");
+      EXPECT_LT(h.world.now() - dropped, 3 * pc::kSecond);
+      EXPECT_EQ(Message(), "Carrier dropped - performing EOA");
       EXPECT_EQ(ErrorCode(), 2);
       ASSERT_TRUE(AnswerRetain('n'));
     }

@@ -15,21 +15,19 @@ std::string Describe(const std::vector<HwEvent>& events) {
   return s;
 }
 
-HwRecorder::~HwRecorder() {
-  machine_.ports().Release(this);
-  if (mapped_) machine_.memory().Unmap(this);
-}
+HwRecorder::~HwRecorder() { machine_.ports().Release(this); }
 
 void HwRecorder::MapMemory(std::uint32_t first, std::uint32_t bytes) {
   memFirst_ = first;
   memory.assign(bytes, 0);
   machine_.memory().Map(first, first + bytes - 1, this);
-  mapped_ = true;
 }
 
 std::uint8_t HwRecorder::In(std::uint16_t port) {
   std::uint8_t v = 0xFF;
-  if (auto it = reads.find(port); it != reads.end() && !it->second.empty()) {
+  if (forward) {
+    v = forward->In(port);
+  } else if (auto it = reads.find(port); it != reads.end() && !it->second.empty()) {
     v = it->second.front();
     if (it->second.size() > 1) it->second.erase(it->second.begin());
   }
@@ -39,6 +37,7 @@ std::uint8_t HwRecorder::In(std::uint16_t port) {
 }
 
 void HwRecorder::Out(std::uint16_t port, std::uint8_t value) {
+  if (forward) forward->Out(port, value);
   events.push_back({HwEvent::kOut, port, value});
   interruptsOn.push_back(machine_.interrupts_enabled());
 }
@@ -75,18 +74,19 @@ std::vector<HwEvent> HwRecorder::MemWrites() const {
 }
 
 namespace {
-pc::MachineConfig ConfigFor(pc::VideoCard::Kind kind) {
+pc::MachineConfig ConfigFor(const pc::VideoConfig& video) {
   pc::MachineConfig c;
-  c.video = kind;
+  c.video = video;
   return c;
 }
 }  // namespace
 
-VideoRig::VideoRig(pc::VideoCard::Kind kind)
-    : machine(std::make_unique<pc::Machine>(world.clock(), world, ConfigFor(kind))), hw(*machine) {
+VideoRig::VideoRig(pc::VideoConfig card)
+    : machine(std::make_unique<pc::Machine>(world.clock(), world, ConfigFor(card))), hw(*machine) {
   world.Attach(*machine);
   app = std::make_unique<App>(*machine, std::vector<std::string>{});
   video = app->video.get();
+  cardBios_ = machine->GetVector(0x10);
   machine->SetVector(0x10, {&VideoRig::BiosHandler, this});
 }
 
@@ -94,13 +94,17 @@ VideoRig::~VideoRig() = default;
 
 void VideoRig::BiosHandler(void* context, pc::Registers& regs) {
   auto* rig = static_cast<VideoRig*>(context);
-  BiosCall call{regs, {}};
-  std::size_t bytes = 0;
-  if (regs.ax == 0x1002) bytes = 17;
-  if (regs.ax == 0x1012) bytes = 3u * regs.cx;
-  for (std::size_t i = 0; i < bytes; ++i)
-    call.buffer.push_back(rig->machine->memory().Read8(pc::Linear(regs.es, regs.dx) + static_cast<std::uint32_t>(i)));
-  rig->bios.push_back(std::move(call));
+  const bool display = (regs.ax >> 8) == 0 || regs.ax == 0x1002 || regs.ax == 0x1012 || regs.ax == 0x6F05;
+  if (display) {
+    BiosCall call{regs, {}};
+    std::size_t bytes = 0;
+    if (regs.ax == 0x1002) bytes = 17;
+    if (regs.ax == 0x1012) bytes = 3u * regs.cx;
+    for (std::size_t i = 0; i < bytes; ++i)
+      call.buffer.push_back(rig->machine->memory().Read8(pc::Linear(regs.es, regs.dx) + static_cast<std::uint32_t>(i)));
+    rig->bios.push_back(std::move(call));
+  }
+  rig->machine->CallHandler(rig->cardBios_, regs);
 }
 
 void VideoRig::SetRow(std::int32_t start, const std::vector<std::uint8_t>& pixels) {

@@ -45,6 +45,9 @@ class HwRecorder final : public pc::PortDevice, public pc::MemoryDevice {
   std::uint8_t Read(std::uint32_t linear) override;
   void Write(std::uint32_t linear, std::uint8_t value) override;
 
+  // When set, port accesses go on to this device (the card) and reads
+  // answer what it answers; otherwise they answer from `reads`.
+  pc::PortDevice* forward = nullptr;
   // Port reads answer these values, one after another; the last stays.
   std::map<std::uint16_t, std::vector<std::uint8_t>> reads;
   std::vector<HwEvent> events;
@@ -64,11 +67,11 @@ class HwRecorder final : public pc::PortDevice, public pc::MemoryDevice {
  private:
   pc::Machine& machine_;
   std::uint32_t memFirst_ = 0;
-  bool mapped_ = false;
 };
 
-// An int 10h handler that records every call and the bytes of the buffer
-// that ES:DX points at (for the palette and DAC loads).
+// A record of an int 10h call that changes the display (a mode set, the
+// palette and DAC loads, the two extended mode sets) with the bytes ES:DX
+// points at for the loads.  Every call goes on to the card's BIOS.
 struct BiosCall {
   pc::Registers regs;
   std::vector<std::uint8_t> buffer;
@@ -76,7 +79,7 @@ struct BiosCall {
 
 class VideoRig {
  public:
-  explicit VideoRig(pc::VideoCard::Kind kind = pc::VideoCard::Kind::kColour);
+  explicit VideoRig(pc::VideoConfig card = {});
   ~VideoRig();
 
   pc::SimWorld world;
@@ -96,6 +99,7 @@ class VideoRig {
 
  private:
   static void BiosHandler(void* context, pc::Registers& regs);
+  pc::FarProc cardBios_;
 };
 
 }  // namespace vanto::test

@@ -37,6 +37,16 @@ bool IsDosName(std::string_view name) {
   return true;
 }
 
+bool IsDosDeviceName(std::string_view name) {
+  std::string base = DosUpper(name.substr(0, name.find('.')));
+  while (!base.empty() && base.back() == ' ') base.pop_back();
+  static constexpr std::string_view kDevices[] = {"CON",  "PRN",  "AUX",  "NUL",  "CLOCK$", "COM1",
+                                                  "COM2", "COM3", "COM4", "LPT1", "LPT2",   "LPT3"};
+  for (std::string_view d : kDevices)
+    if (base == d) return true;
+  return false;
+}
+
 namespace {
 
 // The characters of one part of a long name that can go into an alias:

@@ -25,6 +25,10 @@ bool IsDosName(std::string_view name);
 // same set of names always gives the same result.
 std::vector<std::string> AssignDosNames(const std::vector<std::string>& sorted_host_names);
 
+// A name DOS keeps for a device, whatever its extension: CON, PRN, AUX,
+// NUL, CLOCK$, COM1-COM4, LPT1-LPT3 (trailing blanks and case ignored).
+bool IsDosDeviceName(std::string_view name);
+
 bool HasWildcards(std::string_view name);
 // Whether a DOS name matches a pattern under DOS's 8.3 rules: name and
 // extension are compared separately, blank-padded to 8 and 3; '?' matches

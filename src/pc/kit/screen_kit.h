@@ -141,11 +141,16 @@ class ScreenKit {
                       std::string_view initial);
 
  private:
-  std::uint8_t* Cell(int row, int column) const;  // screen coordinates
+  // The address of a cell, screen coordinates.
+  std::uint32_t Cell(int row, int column) const;
   void SyncCursor();
+  void FillCells(int row, int column, int count, std::uint8_t ch, std::uint8_t attr);
 
   Machine& machine_;
-  std::uint8_t* text_ = nullptr;
+  std::uint8_t mode_ = 3;
+  std::uint8_t startup_mode_ = 3;
+  std::uint16_t segment_ = 0xB800;
+  std::uint16_t page_start_ = 0;
   int columns_ = 80;
   int rows_ = 25;
   Rect window_{1, 1, 80, 25};
