@@ -1,6 +1,7 @@
-// The interleaved one- and two-bit layouts: CGA at B800h (two banks of
-// rows, 80 bytes a row) and Hercules graphics page 0 at B000h (four banks,
-// 90 bytes a row).  Their pixels share bytes, so they go one at a time.
+// The one- and two-bit layouts: CGA at B800h (two banks of rows, 80 bytes
+// a row), the MCGA's two-colour mode at A000h (80 bytes a row, no banks)
+// and Hercules graphics page 0 at B000h (four banks, 90 bytes a row).
+// Their pixels share bytes, so they go one at a time.
 #include "pc/machine.h"
 #include "video/video_output.h"
 #include "video/video_ports.h"
@@ -11,6 +12,7 @@ namespace {
 // The windows the two layouts live in; a byte beyond is not video memory.
 constexpr std::uint32_t kCgaWindow = 0x8000;
 constexpr std::uint32_t kHerculesWindow = 0x10000;
+constexpr std::uint32_t kMcgaWindow = 0x10000;
 
 void SetBits(pc::Memory& memory, std::uint16_t segment, std::uint32_t window, std::uint32_t offset,
              std::uint8_t mask, std::uint8_t bits) {
@@ -41,6 +43,14 @@ void VideoOutput::Cga2Pixel(int x, int y, std::uint8_t colour) {
           static_cast<std::uint8_t>((colour & 1) << bit));
 }
 
+void VideoOutput::Mcga2Pixel(int x, int y, std::uint8_t colour) {
+  if (x < 0 || y < 0) return;
+  const std::uint32_t offset = 80 * static_cast<std::uint32_t>(y) + static_cast<std::uint32_t>(x) / 8;
+  const int bit = 7 - x % 8;
+  SetBits(memory_, segment::kGraphics, kMcgaWindow, offset, static_cast<std::uint8_t>(1 << bit),
+          static_cast<std::uint8_t>((colour & 1) << bit));
+}
+
 void VideoOutput::HerculesPixel(int x, int y, std::uint8_t colour) {
   if (x < 0 || y < 0) return;
   const auto row = static_cast<std::uint32_t>(y);
@@ -63,6 +73,10 @@ void VideoOutput::Cga4Rows(int y) {
 
 void VideoOutput::Cga2Rows(int y) {
   EachPixel(geometry, RowPixels(), *rowBuffer, [&](int x, std::uint8_t c) { Cga2Pixel(x, y, c); });
+}
+
+void VideoOutput::Mcga2Rows(int y) {
+  EachPixel(geometry, RowPixels(), *rowBuffer, [&](int x, std::uint8_t c) { Mcga2Pixel(x, y, c); });
 }
 
 void VideoOutput::HerculesRows(int y) {

@@ -62,8 +62,10 @@ void VideoOutput::ChooseVideoMode(std::uint16_t width, std::uint16_t height) {
           s.adapterClass = adapter::kVga;
           again = true;
         } else {
+          // Two colours, a bit a pixel as on the CGA, but in the layout the
+          // MCGA shows this mode from: 80 bytes a row at A000h.
           RecordMode(bios_mode::kMcga2);
-          s.RowWriter = &VideoOutput::Cga2Rows;
+          s.RowWriter = &VideoOutput::Mcga2Rows;
         }
         break;
       case adapter::kEga:

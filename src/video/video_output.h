@@ -108,13 +108,15 @@ class VideoOutput {
   void BankedRows(int y);
   void Cga4Rows(int y);
   void Cga2Rows(int y);
+  void Mcga2Rows(int y);
   void HerculesRows(int y);
-  // ... and the pixel routines (PixelWriter; the two-colour one serves
-  // its rows only).
+  // ... and the pixel routines (PixelWriter; the two-colour ones serve
+  // their rows only).
   void PlanarPixel(int x, int y, std::uint8_t colour);
   void LinearPixel(int x, int y, std::uint8_t colour);
   void Cga4Pixel(int x, int y, std::uint8_t colour);
   void Cga2Pixel(int x, int y, std::uint8_t colour);
+  void Mcga2Pixel(int x, int y, std::uint8_t colour);
   void HerculesPixel(int x, int y, std::uint8_t colour);
 
   // --- Palettes --------------------------------------------------------------------

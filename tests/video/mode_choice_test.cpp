@@ -13,6 +13,7 @@ constexpr Writer kLinear = &VideoOutput::LinearRows;
 constexpr Writer kBanked = &VideoOutput::BankedRows;
 constexpr Writer kCga4 = &VideoOutput::Cga4Rows;
 constexpr Writer kCga2 = &VideoOutput::Cga2Rows;
+constexpr Writer kMcga2 = &VideoOutput::Mcga2Rows;
 constexpr Writer kHerc = &VideoOutput::HerculesRows;
 
 struct ModeCase {
@@ -55,8 +56,8 @@ const ModeCase kModeCases[] = {
     {"cga 321x100", 1, N, 5, false, 321, 100, 0x06, 640, 200, 16, 80, false, kCga2, 1, false},
     {"cga 320x400", 1, N, 5, false, 320, 400, 0x05, 320, 200, 16, 80, false, kCga4, 1, false},
     // MCGA.
-    {"mcga 640x480", 2, N, 5, false, 640, 480, 0x11, 640, 480, 16, 80, false, kCga2, 2, false},
-    {"mcga 321x200", 2, N, 5, false, 321, 200, 0x11, 640, 480, 16, 80, false, kCga2, 2, false},
+    {"mcga 640x480", 2, N, 5, false, 640, 480, 0x11, 640, 480, 16, 80, false, kMcga2, 2, false},
+    {"mcga 321x200", 2, N, 5, false, 321, 200, 0x11, 640, 480, 16, 80, false, kMcga2, 2, false},
     {"mcga 320x200 becomes vga", 2, N, 5, false, 320, 200, 0x13, 320, 200, 256, 80, false, kLinear, 9, false},
     // Hercules.
     {"hercules", 7, N, 5, false, 1024, 768, kHercMode, 720, 350, 16, 80, false, kHerc, 7, false},
