@@ -234,7 +234,9 @@ TEST(OnTheCards, APictureInEachModeRendersToItsPaletteColours) {
       }
     if (c.shows == Shows::kTwoLevels || c.shows == Shows::kFourLevels) {
       EXPECT_EQ(levels.size(), c.shows == Shows::kTwoLevels ? 2u : 4u);
-      if (levels.count(0)) EXPECT_EQ(levels[0], (pc::Rgb{0, 0, 0}));
+      if (levels.count(0)) {
+        EXPECT_EQ(levels[0], (pc::Rgb{0, 0, 0}));
+      }
       for (auto a = levels.begin(); a != levels.end(); ++a)
         for (auto b = std::next(a); b != levels.end(); ++b) EXPECT_FALSE(a->second == b->second);
     }
