@@ -36,6 +36,7 @@ class Transfer;
 class TransferWindow;
 class Pictures;
 class VideoOutput;
+class GifReception;
 
 // The program's version, as the banner shows it.
 inline constexpr std::string_view kVersion = "9.4d";
@@ -85,6 +86,7 @@ struct App {
   std::unique_ptr<Transfer> transfer;
   std::unique_ptr<TransferWindow> transferWindow;
   std::unique_ptr<VideoOutput> video;
+  std::unique_ptr<GifReception> gif;
   std::unique_ptr<Pictures> pictures;
 
   // --- The spine ---------------------------------------------------------

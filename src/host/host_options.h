@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,12 +15,22 @@
 
 namespace host {
 
+// The machine's heap when no --heap= is given.  VANTO keeps its dynamic
+// memory within 40960 bytes with the default 24-line scrollback; a
+// 400-line one (the most /T allows) needs 376 x 160 bytes more.
+constexpr std::size_t kDefaultHeapBudget = 40960 + (400 - 24) * 160;
+
 struct HostOptions {
   std::array<std::string, 4> com;  // line specs for COM1..COM4; empty: no UART
   std::string display;             // tty, sdl or none; empty: tty when on a terminal
   std::vector<std::pair<char, std::string>> drives;  // --drive=C:PATH
   pc::VideoConfig video;           // --video=CARD, --svga=CHIPSET
   bool pace = false;               // --pace: lines run at the programmed speed
+  std::size_t heap = kDefaultHeapBudget;  // --heap=BYTES (or KiB with a K)
+  std::string phonebook;           // --phonebook=FILE: the modem's phone book
+  // --comspec=machine|host: the command interpreter the DOS shell runs;
+  // empty: COMSPEC from the environment, else what suits the display.
+  std::string comspec;
   bool help = false;
   std::vector<std::string> program_args;
 };

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "host/frontend.h"
@@ -43,6 +44,7 @@ class HostWorld final : public pc::World {
   std::optional<std::uint64_t> shown_generation_;  // empty: show the next frame whatever it is
   std::vector<std::uint16_t> keys_;
   std::vector<std::uint16_t> waiting_keys_;  // typed while the BIOS buffer was full
+  std::vector<std::string> notices_;
 };
 
 }  // namespace host

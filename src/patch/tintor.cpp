@@ -67,8 +67,10 @@ class Tintor {
   Set& Selected() { return mono_selected_ ? mono_set_ : colour_set_; }
   // The BIOS keeps the display mode; 7 is the monochrome text mode.
   bool MonoDisplay() const { return machine_.memory().Read8(pc::bda::kVideoMode) == 7; }
+  // TINTOR's own messages keep the colours it was built with: the file's
+  // may be anything, unreadable ones included.
   std::uint8_t ErrorAttr() const {
-    return (MonoDisplay() ? copy_.monoSet : copy_.colourSet)[kErrorRole];
+    return (MonoDisplay() ? patch::kDefaultMonoSet : patch::kDefaultColourSet)[kErrorRole];
   }
 
   static constexpr int kErrorRole = 3;

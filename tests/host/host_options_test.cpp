@@ -9,7 +9,8 @@ TEST(HostOptions, AreTakenOutAndTheProgramKeepsItsOwn) {
   HostOptions o;
   std::string error;
   ASSERT_TRUE(ParseHostOptions({"/B2400", "--com2=tcp:h:23", "--display=none", "/P2",
-                                "--drive=d:/tmp", "--video=mono", "--pace"},
+                                "--drive=d:/tmp", "--video=mono", "--pace", "--comspec=machine",
+                                "--phonebook=pb.txt"},
                                nullptr, o, error))
       << error;
   EXPECT_EQ(o.program_args, (std::vector<std::string>{"/B2400", "/P2"}));
@@ -20,6 +21,21 @@ TEST(HostOptions, AreTakenOutAndTheProgramKeepsItsOwn) {
   EXPECT_EQ(o.drives[0].second, "/tmp");
   EXPECT_EQ(o.video.card, pc::VideoCard::kMda);  // the old name of the monochrome card
   EXPECT_TRUE(o.pace);
+  EXPECT_EQ(o.phonebook, "pb.txt");
+  EXPECT_EQ(o.comspec, "machine");
+}
+
+TEST(HostOptions, TheHeapBudgetIsBytesOrKibibytes) {
+  const std::pair<const char*, std::size_t> cases[] = {
+      {nullptr, 101120}, {"--heap=40960", 40960}, {"--heap=640K", 640 * 1024}, {"--heap=0", 0}};
+  for (const auto& [arg, bytes] : cases) {
+    HostOptions o;
+    std::string error;
+    std::vector<std::string> args;
+    if (arg) args.push_back(arg);
+    ASSERT_TRUE(ParseHostOptions(args, nullptr, o, error)) << error;
+    EXPECT_EQ(o.heap, bytes) << (arg ? arg : "default");
+  }
 }
 
 TEST(HostOptions, TheEnvironmentGivesDefaultsTheCommandLineOverrides) {
@@ -43,6 +59,13 @@ TEST(HostOptions, BadOnesAreNamed) {
       {{"--video=tandy"}, "option '--video' does not know 'tandy' (cga, mcga, ega"},
       {{"--svga=s3"}, "option '--svga' does not know 's3' (none, tseng"},
       {{"--video=ega", "--svga=tseng"}, "option '--svga' needs a VGA (--video=vga), not 'ega'"},
+      {{"--heap=lots"}, "option '--heap' wants a number of bytes"},
+      {{"--heap=10M"}, "option '--heap' wants a number of bytes"},
+      {{"--heap=99999999999999999999"}, "option '--heap' wants a number of bytes"},
+      {{"--pace=3"}, "option '--pace' takes no value"},
+      {{"--help=me"}, "option '--help' takes no value"},
+      {{"--phonebook="}, "option '--phonebook' needs a value"},
+      {{"--comspec=/bin/sh"}, "option '--comspec' wants machine or host"},
   };
   for (const Case& c : cases) {
     HostOptions o;

@@ -109,6 +109,31 @@ TEST(ShellInTerminal, AltARunsTheHostShellAndTheTerminalComesBackWithWhatArrived
   EXPECT_TRUE(t.Shows("VANTO-EXIT=0")) << t.Screen();
 }
 
+TEST(ShellInTerminal, TheMachinesOwnPromptRunsInTheSameTerminal) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  VantoInTmux t("machine");
+  t.Start("env -u COMSPEC VANTO_HOST_OPTIONS=--comspec=machine",
+          "printf 'host-ready\\r\\n'\nexec sleep 600\n");
+  ASSERT_TRUE(t.Shows("host-ready")) << t.Screen();
+
+  t.Keys("M-a");
+  ASSERT_TRUE(t.Shows("DOS Shell - enter EXIT to return to VANTO")) << t.Screen();
+  ASSERT_TRUE(t.Shows("C:\\>")) << t.Screen();
+  t.Keys("'dir' Enter");
+  ASSERT_TRUE(t.Shows(" Directory of C:\\")) << t.Screen();
+  EXPECT_TRUE(t.Shows("HOST     SH")) << t.Screen();
+  t.Keys("'md made' Enter 'ver' Enter");
+  ASSERT_TRUE(t.Shows("Machine DOS Version 5.00")) << t.Screen();
+  EXPECT_TRUE(fs::is_directory(t.dir() / "made"));
+
+  t.Keys("'EXIT' Enter");
+  ASSERT_TRUE(t.Shows(kStatusHint)) << t.Screen();
+  EXPECT_TRUE(t.Shows("host-ready")) << t.Screen();
+  EXPECT_EQ(t.Screen().find("C:\\>"), std::string::npos) << t.Screen();
+  t.Keys("M-x");
+  EXPECT_TRUE(t.Shows("VANTO-EXIT=0")) << t.Screen();
+}
+
 TEST(ShellInTerminal, CtrlCInTheChildDoesNotEndTheTerminal) {
   if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
   VantoInTmux t("ctrl-c");

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "pc/command/command_main.h"
 #include "pc/keyboard.h"
 
 namespace vanto::test {
@@ -22,11 +23,15 @@ VantoHarness::VantoHarness(HarnessOptions options) : options_(std::move(options)
   dos_ = std::make_unique<pc::DosFileSystem>(options_.files ? *options_.files : host_files_);
   dos_->Mount('C', drive_c_.string());
   pc::MachineConfig config = options_.machine;
-  if (options_.com1) config.com[0] = &line;
+  if (options_.com1_line)
+    config.com[0] = options_.com1_line(world);
+  else if (options_.com1)
+    config.com[0] = &line;
   config.dos = dos_.get();
   config.environment = options_.environment;
   machine = std::make_unique<pc::Machine>(world.clock(), world, config);
   world.Attach(*machine);
+  machine->programs().Register(pc::command::kFileName, pc::command::CommandMain);
   // The settings a previous program left on the port.
   if (pc::Uart8250* uart = machine->uart(1)) {
     uart->Out(0x3FB, 0x80);

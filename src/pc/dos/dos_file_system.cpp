@@ -535,6 +535,7 @@ std::uint8_t DosFileSystem::AttributesOf(const Entry& entry) const {
 DosDirEntry DosFileSystem::DirEntryOf(const Entry& entry) const {
   DosDirEntry d;
   d.name = entry.dos_name;
+  if (DosUpper(entry.host_name) != entry.dos_name) d.long_name = entry.host_name;
   d.attributes = AttributesOf(entry);
   d.stamp = PackDosStamp(entry.stat.mtime);
   std::uint64_t size = IsDir(entry.stat) ? 0 : std::min(entry.stat.size, kMaxPosition);

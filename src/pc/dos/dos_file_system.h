@@ -40,6 +40,9 @@ constexpr std::uint8_t kAll = 0x3F;
 
 struct DosDirEntry {
   std::string name;  // 8.3, upper case
+  // The entry's name on its drive when `name` is an alias for it; empty
+  // when the name is the entry's own.
+  std::string long_name;
   std::uint8_t attributes = 0;
   DosStamp stamp;
   std::uint32_t size = 0;
