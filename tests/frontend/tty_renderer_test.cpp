@@ -210,23 +210,108 @@ TEST_F(TtyRendererTest, CursorFollowsPositionShapeAndVisibility) {
   EXPECT_EQ(Frame(), "\x1b[25;80H\x1b[?25h");
 }
 
-TEST_F(TtyRendererTest, SmallTerminalClipsTheScreen) {
+// A terminal of 40x20: the status line (row 25) stays on the terminal's
+// bottom row; above it, 19 rows and 40 columns around the cursor.
+TEST_F(TtyRendererTest, SmallTerminalKeepsTheStatusLineAndTheCursorInView) {
   renderer_.SetTerminalSize(20, 40);
-  for (int c = 0; c < kColumns; ++c) Put(24, c, 'Z');
+  for (int c = 0; c < kColumns; ++c) Put(24, c, c < 40 ? 'S' : 's');
   for (int r = 0; r < kRows; ++r) Put(r, 60, 'Y');
-  Put(19, 39, 'W');
-  view_.cursor_row = 22;
-  const std::string out = [&] {
+  Put(18, 20, 'W');  // in the first view, not in the second
+  Put(19, 30, 'V');  // the first row below it
+  const auto draw = [&] {
     std::string o;
     renderer_.Reset(o);
     renderer_.Render(view_, o);
     return o;
-  }();
-  EXPECT_EQ(out.find('Z'), std::string::npos);
+  };
+  std::string out = draw();
+  EXPECT_EQ(Count(out, "S"), 40u);
+  EXPECT_NE(out.find("\x1b[20H" + std::string(40, 'S')), std::string::npos) << "status line on the bottom row";
+  EXPECT_EQ(out.find('s'), std::string::npos);
   EXPECT_EQ(out.find('Y'), std::string::npos);
   EXPECT_NE(out.find('W'), std::string::npos);
-  EXPECT_EQ(Count(out, " ") + 1, 20u * 40u);
-  EXPECT_FALSE(out.ends_with("\x1b[?25h"));  // the cursor is off the terminal
+  EXPECT_EQ(out.find('V'), std::string::npos);
+  // Every cell of the terminal once (one more blank is in the cursor
+  // shape's sequence).
+  EXPECT_EQ(Count(out, " ") - 1 + Count(out, "W") + 40, 20u * 40u);
+  EXPECT_EQ(renderer_.hidden_rows(), 5);
+  EXPECT_EQ(renderer_.hidden_columns(), 40);
+
+  // The cursor goes to row 23, column 61: the view follows it, as little as
+  // keeps it in sight, and everything is drawn again where it now lands.
+  view_.cursor_visible = true;
+  view_.cursor_row = 22;
+  view_.cursor_column = 60;
+  out = Frame();
+  EXPECT_EQ(out.find("\x1b[2J"), out.find("\x1b[0m\x1b[2J") + 4) << "cleared first";
+  EXPECT_NE(out.find('V'), std::string::npos);  // rows 5-23 now
+  EXPECT_EQ(out.find('W'), std::string::npos);  // columns 22-61 now
+  EXPECT_EQ(Count(out, "Y"), 20u);
+  EXPECT_NE(out.find("\x1b[20H" + std::string(19, 'S') + std::string(20, 's') + "Y"),
+            std::string::npos);
+  EXPECT_TRUE(out.ends_with("\x1b[19;40H\x1b[?25h")) << "the cursor in the last shown row and column";
+
+  // A cursor on the status line moves nothing.
+  view_.cursor_row = 24;
+  view_.cursor_column = 45;
+  out = Frame();
+  EXPECT_EQ(out, "\x1b[20;25H");
+}
+
+// A terminal larger than the screen shows it in its middle, in a frame,
+// and has a row outside it for the host's notices.
+TEST_F(TtyRendererTest, LargeTerminalCentresAndFramesTheScreen) {
+  renderer_.SetTerminalSize(31, 100);
+  std::string out;
+  renderer_.Reset(out);
+  renderer_.Render(view_, out);
+  // Rows 4-28, columns 11-90; the frame one cell around.
+  EXPECT_NE(out.find("\x1b[3;10H\u250C"), std::string::npos) << out.substr(0, 80);
+  EXPECT_NE(out.find("\u2518"), std::string::npos);
+  EXPECT_EQ(renderer_.hidden_rows(), 0);
+  Put(1, 0, 'A');
+  Put(24, 79, 'Z');
+  out = Frame();
+  EXPECT_NE(out.find("\x1b[5;11HA"), std::string::npos) << out;
+  EXPECT_NE(out.find("\x1b[28;90HZ"), std::string::npos) << out;
+
+  renderer_.SetNotice("tcp:x:23: the far end hung up");
+  out = Frame();
+  EXPECT_NE(out.find("\x1b[30;47m\x1b[30H tcp:x:23: the far end hung up \x1b[K"),
+            std::string::npos)
+      << out;
+  // Cleared, the notice's row is cleared with the rest.
+  renderer_.ClearNotice();
+  out = Frame();
+  EXPECT_NE(out.find("\x1b[2J"), std::string::npos);
+  EXPECT_EQ(out.find("far end"), std::string::npos);
+
+  // Finishing leaves the cursor below the frame.
+  renderer_.SetNotice("bye");
+  Frame();
+  out.clear();
+  renderer_.Finish(out);
+  EXPECT_NE(out.find("\x1b[30H\x1b[2K"), std::string::npos) << "the notice row is wiped";
+  EXPECT_NE(out.find("\x1b[29H\r\n"), std::string::npos) << out;
+}
+
+// Without a spare row the notice covers the top shown row until cleared.
+TEST_F(TtyRendererTest, ANoticeWithoutASpareRowCoversTheTopRow) {
+  renderer_.SetTerminalSize(25, 80);
+  Fill('.', 0x07);
+  DrawOnce();
+  renderer_.SetNotice("hello");
+  std::string out = Frame();
+  EXPECT_TRUE(out.find("\x1b[30;47m\x1b[H hello \x1b[K") != std::string::npos) << out;
+  Put(0, 5, 'X');  // under the notice: not drawn yet
+  Put(1, 5, 'Y');
+  out = Frame();
+  EXPECT_EQ(out.find('X'), std::string::npos);
+  EXPECT_NE(out.find('Y'), std::string::npos);
+  renderer_.ClearNotice();
+  out = Frame();
+  EXPECT_NE(out.find('X'), std::string::npos);
+  EXPECT_EQ(out.find("hello"), std::string::npos);
 }
 
 TEST_F(TtyRendererTest, ModeAndBlinkChangesRedrawEverything) {

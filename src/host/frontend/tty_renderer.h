@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/frontend/viewport.h"
 #include "pc/video.h"
 
 namespace host {
@@ -23,8 +24,21 @@ class TtyRenderer {
  public:
   explicit TtyRenderer(ColourDepth depth) : depth_(depth) {}
 
-  // Cells beyond the terminal's size are not drawn (0: no limit).
+  // The terminal's size (0: unknown, no limit).  A larger terminal shows
+  // the screen in its middle, a smaller one the part around the cursor
+  // with the last row kept (see viewport.h).
   void SetTerminalSize(int rows, int columns);
+
+  // A message of the host, shown on a terminal row outside the screen, or
+  // over the screen's top shown row when there is none, until cleared.
+  void SetNotice(const std::string& text);
+  void ClearNotice();
+  bool notice_shown() const { return !notice_.empty(); }
+
+  // Rows and columns of the screen that the terminal is too small to show
+  // at once (as of the last frame).
+  int hidden_rows() const { return view_.hidden_rows(); }
+  int hidden_columns() const { return view_.hidden_columns(); }
 
   // The terminal is cleared: attributes reset, cursor hidden and at the
   // top-left; the next frame draws every cell.
@@ -64,8 +78,11 @@ class TtyRenderer {
   void AppendPen(const Pen& pen, std::string& out);
   void AppendColour(int pc_colour, bool background, std::string& out) const;
   void MoveTo(int row, int column, std::string& out);
-  void AppendCursor(const pc::TextView& screen, int shown_rows, int shown_columns,
-                    std::string& out);
+  void AppendCursor(const pc::TextView& screen, std::string& out);
+  void AppendFrame(std::string& out);
+  void AppendNotice(std::string& out);
+  // The terminal row the notice goes on, and whether it covers the screen.
+  int NoticeRow(bool& over_screen) const;
   void Forget();
   int LastShownRow() const;
 
@@ -80,6 +97,11 @@ class TtyRenderer {
   bool mono_ = false;
   bool blink_enabled_ = true;
   bool full_ = true;  // the next frame draws every cell
+  bool clear_ = false;  // ... on a cleared terminal
+  bool fresh_ = false;  // the terminal has just been cleared
+  Viewport view_;
+  std::string notice_;
+  bool notice_drawn_ = false;
 
   // What is known of the terminal's state.
   std::optional<Pen> pen_;
