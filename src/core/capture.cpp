@@ -33,12 +33,13 @@ bool CaptureFiles::CopyFile(std::string_view source, std::string_view target) {
       from == to)
     return false;
 
+  // Without memory for the copy no empty target is left behind.
+  pc::HeapBlock buffer(app_.machine.heap(), kCopyChunk);
+  if (!buffer) return false;
   pc::DosHandle in = 0, out = 0;
   if (dos.Open(source, pc::DosAccess::kRead, in) != pc::kDosOk) return false;
   bool failed = dos.Create(target, 0, out) != pc::kDosOk;
   const bool outOpen = !failed;
-  pc::HeapBlock buffer(app_.machine.heap(), kCopyChunk);
-  if (!buffer) failed = true;
 
   while (!failed) {
     std::size_t got = 0, put = 0;

@@ -50,6 +50,21 @@ bool ParseOne(const std::string& arg, HostOptions& o, std::string& error) {
     }
     return true;
   }
+  if (name == "--heap") {
+    // Decimal bytes, or KiB with a K after the number.
+    std::size_t digits = 0, bytes = 0;
+    while (digits < value.size() && std::isdigit(static_cast<unsigned char>(value[digits])) &&
+           bytes < (std::size_t{1} << 40))
+      bytes = bytes * 10 + static_cast<std::size_t>(value[digits++] - '0');
+    const std::string unit = value.substr(digits);
+    if (unit == "K" || unit == "k") bytes *= 1024;
+    if (digits == 0 || (!unit.empty() && unit != "K" && unit != "k") || bytes > (std::size_t{1} << 30)) {
+      error = "option '--heap' wants a number of bytes, as in --heap=40960 or --heap=640K";
+      return false;
+    }
+    o.heap = bytes;
+    return true;
+  }
   if (name == "--phonebook") {
     if (!need_value()) return false;
     o.phonebook = value;
@@ -117,6 +132,8 @@ std::string HostOptionsHelp(const std::string& program) {
          "                             current folder unless given)\n"
          "  --video=colour|mono        the display adapter\n"
          "  --pace                     serial lines run at the speed the program sets\n"
+         "  --heap=BYTES               the program's dynamic memory (K for KiB;\n"
+         "                             default 101120, room for a 400-line scrollback)\n"
          "  --comspec=machine|host     the DOS shell runs the machine's COMMAND.COM or\n"
          "                             the host's shell (default: COMSPEC if set, else\n"
          "                             machine in a window, host in a terminal)\n"
