@@ -79,6 +79,27 @@ void TtyRenderer::Reset(std::string& out) {
 }
 
 void TtyRenderer::Release(std::string& out) {
+  if (view_.shifted() && !shadow_.empty()) {
+    // What the child writes follows the screen as the PC shows it, from the
+    // terminal's top-left corner: the screen moves there for the time.
+    out += "\x1b[0m\x1b[2J";
+    pen_.reset();
+    row_ = column_ = -1;
+    const int rows = term_rows_ > 0 ? std::min(rows_, term_rows_) : rows_;
+    const int columns = term_columns_ > 0 ? std::min(columns_, term_columns_) : columns_;
+    for (int r = 0; r < rows; ++r) {
+      MoveTo(r, 0, out);
+      for (int c = 0; c < columns; ++c) {
+        const Cell& cell = shadow_[static_cast<std::size_t>(r) * columns_ + c];
+        bool invisible = false;
+        AppendPen(PenFor(cell.attr, invisible), out);
+        AppendUtf8(out, invisible ? U' ' : Cp437Glyph(cell.ch));
+      }
+      row_ = column_ = -1;
+    }
+    if (pc_cursor_row_ >= 0 && pc_cursor_row_ < rows && pc_cursor_column_ < columns)
+      MoveTo(pc_cursor_row_, pc_cursor_column_, out);
+  }
   out += "\x1b[0m";
   if (cursor_style_ != 0) out += "\x1b[0 q";
   // The screen stays as it is, the cursor where the program had it: what
@@ -306,6 +327,8 @@ void TtyRenderer::AppendNotice(std::string& out) {
 }
 
 void TtyRenderer::AppendCursor(const pc::TextView& screen, std::string& out) {
+  pc_cursor_row_ = screen.cursor_row;
+  pc_cursor_column_ = screen.cursor_column;
   int row = 0, column = 0;
   bool visible = screen.cursor_visible && screen.cursor_row >= 0 && screen.cursor_row < rows_ &&
                  screen.cursor_column >= 0 && screen.cursor_column < columns_ &&

@@ -50,7 +50,8 @@ class TtyRenderer {
 
   // Hands the terminal to someone else: attributes and cursor shape back to
   // the terminal's defaults, the screen left as it is with the cursor where
-  // the program had it.  The next frame draws everything.
+  // the program had it (a screen shown in the middle of a larger terminal is
+  // drawn at its top-left corner first).  The next frame draws everything.
   void Release(std::string& out);
 
   // The program ended: attributes and cursor back to the terminal's
@@ -102,6 +103,7 @@ class TtyRenderer {
   Viewport view_;
   std::string notice_;
   bool notice_drawn_ = false;
+  int pc_cursor_row_ = -1, pc_cursor_column_ = 0;  // the PC's, in the last frame
 
   // What is known of the terminal's state.
   std::optional<Pen> pen_;

@@ -35,6 +35,9 @@ class Viewport {
   // host can go, or -1 when every row shows the screen.
   int notice_row() const { return notice_row_; }
 
+  // The screen does not start at the terminal's top-left corner.
+  bool shifted() const { return vertical_.origin > 0 || horizontal_.origin > 0 || framed_; }
+
   int hidden_rows() const { return hidden_rows_; }
   int hidden_columns() const { return hidden_columns_; }
   int term_rows() const { return term_rows_; }
