@@ -14,9 +14,12 @@ class Pictures {
   // screen in text mode.  Entry only for now: the viewer code fills it in.
   void RunOfflineViewer();
 
-  // Hand-off flag read by the capture naming: the last on-line RLE picture
-  // ended normally.  Set by the terminal's picture hand-over for now.
+  // Hand-off flags read by the capture naming: the last on-line RLE picture
+  // ended normally (set by the terminal's picture hand-over); RLECAP.$$$
+  // holds it; it was a high-resolution picture.
   bool RlePictureDone = false;
+  bool RleCaptureReady = false;
+  bool RleHighRes = false;
 
  private:
   App& app_;

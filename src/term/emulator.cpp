@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "core/app.h"
+#include "image/gif_reception.h"
 #include "serial/serial_driver.h"
 #include "term/scrollback.h"
 
@@ -35,9 +36,9 @@ void Emulator::InitTerminal() {
   EscapeBuffer.clear();
   sgrColourSeen = false;
   idString = kDefaultIdString;
-  // The picture entries; until picture reception is there they return at
+  // The picture entries; until RLE reception is there its entry returns at
   // once (an RLE picture that did not run did not end normally).
-  GifPictureHook = [] {};
+  GifPictureHook = [this] { app_.gif->RunOnlineGif(); };
   RlePictureHook = [](bool) { return false; };
   app_.kit.SetWindow(TermWindow);
   SetColours(7, 0);

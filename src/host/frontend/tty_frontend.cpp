@@ -67,7 +67,7 @@ void TtyFrontend::UpdateSize() {
   renderer_.SetTerminalSize(rows, columns);
 }
 
-void TtyFrontend::TellWhatIsHidden(const pc::TextView& screen) {
+void TtyFrontend::TellWhatIsHidden(const pc::Frame& screen) {
   const int rows = renderer_.hidden_rows();
   const int columns = renderer_.hidden_columns();
   if (rows == told_hidden_rows_ && columns == told_hidden_columns_) return;
@@ -88,7 +88,7 @@ void TtyFrontend::TellWhatIsHidden(const pc::TextView& screen) {
   Notice(text);
 }
 
-void TtyFrontend::Present(const pc::TextView& screen) {
+void TtyFrontend::Present(const pc::Frame& screen) {
   if (!open_ || suspended_) return;
   std::string out;
   if (RawTerminal::TakeResized()) {

@@ -4,6 +4,7 @@
 // itself, so frames can be checked without a terminal.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,7 +12,7 @@
 #include <vector>
 
 #include "host/frontend/viewport.h"
-#include "pc/video.h"
+#include "pc/video/frame.h"
 
 namespace host {
 
@@ -46,7 +47,7 @@ class TtyRenderer {
 
   // Appends what brings the terminal from the last frame to `screen`;
   // nothing when nothing changed.
-  void Render(const pc::TextView& screen, std::string& out);
+  void Render(const pc::Frame& screen, std::string& out);
 
   // Hands the terminal to someone else: attributes and cursor shape back to
   // the terminal's defaults, the screen left as it is with the cursor where
@@ -79,7 +80,7 @@ class TtyRenderer {
   void AppendPen(const Pen& pen, std::string& out);
   void AppendColour(int pc_colour, bool background, std::string& out) const;
   void MoveTo(int row, int column, std::string& out);
-  void AppendCursor(const pc::TextView& screen, std::string& out);
+  void AppendCursor(const pc::Frame& screen, std::string& out);
   void AppendFrame(std::string& out);
   void AppendNotice(std::string& out);
   // The terminal row the notice goes on, and whether it covers the screen.
@@ -97,6 +98,8 @@ class TtyRenderer {
   int columns_ = 0;
   bool mono_ = false;
   bool blink_enabled_ = true;
+  // What the 16 attribute colours look like on the adapter now.
+  std::array<pc::Rgb, 16> colours_{};
   bool full_ = true;  // the next frame draws every cell
   bool clear_ = false;  // ... on a cleared terminal
   bool fresh_ = false;  // the terminal has just been cleared
