@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/frontend/tty_picture.h"
 #include "host/frontend/viewport.h"
 #include "pc/video/frame.h"
 
@@ -46,7 +47,10 @@ class TtyRenderer {
   void Reset(std::string& out);
 
   // Appends what brings the terminal from the last frame to `screen`;
-  // nothing when nothing changed.
+  // nothing when nothing changed.  A graphics screen is shown in half
+  // blocks, two pixels a cell, shrunk to the 80 x 25 cells of the text
+  // screen (or the terminal, when that is smaller), from the terminal's
+  // top-left corner.
   void Render(const pc::Frame& screen, std::string& out);
 
   // Hands the terminal to someone else: attributes and cursor shape back to
@@ -82,6 +86,8 @@ class TtyRenderer {
   void MoveTo(int row, int column, std::string& out);
   void AppendCursor(const pc::Frame& screen, std::string& out);
   void AppendFrame(std::string& out);
+  void RenderPicture(const pc::Frame& screen, std::string& out);
+  void AppendPicturePen(const HalfBlock& pen, std::string& out);
   void AppendNotice(std::string& out);
   // The terminal row the notice goes on, and whether it covers the screen.
   int NoticeRow(bool& over_screen) const;
@@ -107,6 +113,12 @@ class TtyRenderer {
   std::string notice_;
   bool notice_drawn_ = false;
   int pc_cursor_row_ = -1, pc_cursor_column_ = 0;  // the PC's, in the last frame
+  // A graphics screen as last drawn, and the colours last asked for.
+  bool picture_ = false;
+  int picture_rows_ = 0;
+  std::vector<HalfBlock> picture_shadow_;
+  std::vector<HalfBlock> blocks_;
+  std::optional<HalfBlock> picture_pen_;
 
   // What is known of the terminal's state.
   std::optional<Pen> pen_;
