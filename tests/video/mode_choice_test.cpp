@@ -76,6 +76,8 @@ const ModeCase kModeCases[] = {
     {"paradise 641x200", 9, kPara, 5, false, 641, 200, 0x5E, 640, 400, 256, 80, true, kBanked, 9, false},
 };
 
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.what; }
+
 class ModeChoice : public ::testing::TestWithParam<ModeCase> {};
 
 TEST_P(ModeChoice, RecordsTheModeItsGeometryAndItsWriter) {
