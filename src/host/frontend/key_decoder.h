@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,14 @@ class KeyDecoder {
   // A sequence has started and waits for more bytes.
   bool pending() const { return state_ != State::kGround; }
 
+  // The terminal's answer to the device-attributes query (CSI c), when one
+  // came since the last call: its parameters after the '?'.  It is no key.
+  std::optional<std::vector<int>> TakeDeviceAttributes() {
+    auto a = std::move(device_attributes_);
+    device_attributes_.reset();
+    return a;
+  }
+
  private:
   enum class State { kGround, kEsc, kEscEsc, kCsi, kSs3, kLinuxF, kUtf8 };
 
@@ -54,6 +63,7 @@ class KeyDecoder {
   char32_t code_point_ = 0;   // UTF-8 character being read
   int utf8_left_ = 0;
   int utf8_length_ = 0;
+  std::optional<std::vector<int>> device_attributes_;
 };
 
 }  // namespace host

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "host/frontend/cp437.h"
+#include "host/frontend/sixel.h"
 #include "host/frontend/tty_picture.h"
 
 namespace host {
@@ -245,31 +246,37 @@ void TtyRenderer::AppendPicturePen(const HalfBlock& pen, std::string& out) {
 
 void TtyRenderer::RenderPicture(const pc::Frame& screen, std::string& out) {
   if (screen.width <= 0 || screen.height <= 0) return;
-  if (!picture_) {
-    if (rows_ != 0) Reset(out);  // the text goes
+  const int rows = term_rows_ > 0 ? term_rows_ : 25;
+  const int columns = term_columns_ > 0 ? term_columns_ : 80;
+  const CellArea area = sixel_ ? CellArea{0, 0, rows, columns} : PictureArea(screen, rows, columns);
+  if (!picture_ || area != picture_area_) {
+    // The text, or a picture of another shape, goes.
+    Reset(out);
     picture_ = true;
-    out += "\x1b[0m";
-    picture_pen_.reset();
+    picture_area_ = area;
   }
-  constexpr int kRows = 25, kColumns = 80;
-  const int rows = term_rows_ > 0 ? std::min(kRows, term_rows_) : kRows;
-  const int columns = term_columns_ > 0 ? std::min(kColumns, term_columns_) : kColumns;
-  ToHalfBlocks(screen, columns, rows, blocks_);
-  const bool full = picture_shadow_.size() != blocks_.size() || picture_rows_ != rows;
-  if (full) picture_shadow_.assign(blocks_.size(), HalfBlock{});
-  picture_rows_ = rows;
   if (cursor_shown_) {
     out += "\x1b[?25l";
     cursor_shown_ = false;
   }
-  for (int r = 0; r < rows; ++r) {
-    for (int c = 0; c < columns; ++c) {
-      const std::size_t i = static_cast<std::size_t>(r) * columns + c;
+  if (sixel_) {
+    out += "\x1b[0m\x1b[H";
+    AppendSixel(screen, out);
+    row_ = column_ = -1;  // where the image left the cursor depends on the terminal
+    return;
+  }
+  ToHalfBlocks(screen, area.columns, area.rows, blocks_);
+  const bool full = picture_shadow_.size() != blocks_.size();
+  if (full) picture_shadow_.assign(blocks_.size(), HalfBlock{});
+  for (int r = 0; r < area.rows; ++r) {
+    for (int c = 0; c < area.columns; ++c) {
+      const std::size_t i = static_cast<std::size_t>(r) * area.columns + c;
       if (!full && picture_shadow_[i] == blocks_[i]) continue;
       picture_shadow_[i] = blocks_[i];
-      MoveTo(r, c, out);
+      MoveTo(area.top + r, area.left + c, out);
       AppendPicturePen(blocks_[i], out);
       AppendUtf8(out, U'\u2580');
+      // After the terminal's last column its cursor may or may not wrap.
       if (++column_ >= columns) row_ = column_ = -1;
     }
   }
@@ -322,7 +329,7 @@ void TtyRenderer::Finish(std::string& out) {
   pen_.reset();
   if (cursor_style_ != 0) out += "\x1b[0 q";
   cursor_style_ = 0;
-  const int last = picture_ ? picture_rows_ - 1 : LastShownRow();
+  const int last = picture_ ? (sixel_ ? -1 : picture_area_.top + picture_area_.rows - 1) : LastShownRow();
   if (last >= 0) {
     row_ = -1;  // force an absolute move
     MoveTo(last, 0, out);
