@@ -65,9 +65,26 @@ void KeyDecoder::TimePassed(Keys& keys) {
         keys.push_back(pc::key::Alt('O'));
       }
       break;
+    case State::kUtf8:
+      // A lead byte with nothing after it was an 8-bit Alt key.
+      state_ = State::kGround;
+      MetaBytes(keys);
+      return;
     default: break;
   }
   state_ = State::kGround;
+}
+
+void KeyDecoder::Meta(std::uint8_t b, Keys& keys) {
+  // A terminal that sends Alt by setting the eighth bit: Alt and the key
+  // without it, as after an Esc prefix.  '[' and 'O' do not come here
+  // (their eighth-bit forms start UTF-8 characters).
+  AfterEsc(static_cast<std::uint8_t>(b & 0x7F), keys);
+}
+
+void KeyDecoder::MetaBytes(Keys& keys) {
+  for (int i = 0; i < utf8_count_; ++i) Meta(utf8_bytes_[i], keys);
+  utf8_count_ = 0;
 }
 
 void KeyDecoder::StartSequence(State state, bool alt) {
@@ -130,9 +147,13 @@ void KeyDecoder::Ground(std::uint8_t b, Keys& keys) {
     utf8_length_ = b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
     utf8_left_ = utf8_length_ - 1;
     code_point_ = b & (0x7F >> utf8_length_);
+    utf8_bytes_[0] = b;
+    utf8_count_ = 1;
     state_ = State::kUtf8;
+  } else {
+    // A byte that cannot start a UTF-8 character: an 8-bit Alt key.
+    Meta(b, keys);
   }
-  // Other bytes cannot start a UTF-8 character and are dropped.
 }
 
 void KeyDecoder::AfterEsc(std::uint8_t b, Keys& keys) {
@@ -154,10 +175,13 @@ void KeyDecoder::AfterEsc(std::uint8_t b, Keys& keys) {
 
 void KeyDecoder::Utf8(std::uint8_t b, Keys& keys) {
   if ((b & 0xC0) != 0x80) {
+    // Not UTF-8 after all: what came so far were 8-bit Alt keys.
     state_ = State::kGround;
+    MetaBytes(keys);
     Ground(b, keys);
     return;
   }
+  utf8_bytes_[utf8_count_++] = b;
   code_point_ = (code_point_ << 6) | (b & 0x3F);
   if (--utf8_left_ > 0) return;
   state_ = State::kGround;
@@ -165,7 +189,11 @@ void KeyDecoder::Utf8(std::uint8_t b, Keys& keys) {
   const bool valid = (utf8_length_ == 2) ||
                      (utf8_length_ == 3 && cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF)) ||
                      (utf8_length_ == 4 && cp >= 0x10000 && cp <= 0x10FFFF);
-  if (!valid) return;
+  if (!valid) {
+    MetaBytes(keys);
+    return;
+  }
+  utf8_count_ = 0;
   if (const std::uint16_t code = TypedCharCode(cp)) keys.push_back(code);
 }
 

@@ -39,6 +39,8 @@ class TtyFrontend final : public Frontend {
   void UpdateSize();
   void Draw(const pc::Frame& screen);
   void ShowTitle(const std::string& text);
+  // Says once per size how much of the screen a small terminal hides.
+  void TellWhatIsHidden(const pc::Frame& screen);
 
   RawTerminal terminal_;
   TtyRenderer renderer_;
@@ -58,6 +60,9 @@ class TtyFrontend final : public Frontend {
   std::int64_t last_sixel_ms_ = -1'000'000;
   bool sixel_waiting_ = false;
   pc::Frame waiting_frame_;
+  std::int64_t notice_until_ms_ = 0;
+  int term_rows_ = 0, term_columns_ = 0;
+  int told_hidden_rows_ = 0, told_hidden_columns_ = 0;
 };
 
 }  // namespace host
