@@ -573,5 +573,41 @@ TEST_F(TtyRendererTest, WithSixelsAGraphicsScreenIsOneImageAndTextComesBackAsTex
   EXPECT_EQ(term.At(3, 4), (AnsiCell{U'T', 14, 1, false, false}));
 }
 
+// The host's notices show over a picture too: on a row the picture leaves
+// free, else over its top row until they go.
+TEST_F(TtyRendererTest, ANoticeShowsBesideOrOverAPicture) {
+  struct Case {
+    int rows, columns;
+    int notice_row;   // where the notice goes
+    int first_row;    // the picture's first row, and its left column
+    int left;
+  } cases[] = {
+      {50, 80, 49, 10, 0},  // 80 x 60 half cells, rows 10-39
+      {25, 80, 0, 0, 6},    // the picture fills every row
+  };
+  for (const Case& c : cases) {
+    TtyRenderer renderer(ColourDepth::kAnsi16);
+    renderer.SetTerminalSize(c.rows, c.columns);
+    AnsiScreen term(c.rows, c.columns);
+    std::string out;
+    renderer.Reset(out);
+    renderer.Render(Picture(), out);
+    renderer.SetNotice("screenshot vanto-0001.png");
+    renderer.Render(Picture(134, 100, 60, 50), out);  // a little less red
+    term.Feed(out);
+    EXPECT_EQ(term.At(c.notice_row, 1).glyph, U's') << c.rows;
+    EXPECT_EQ(term.At(c.notice_row, 1).bg, 7) << c.rows;
+    const AnsiCell red{U'\u2580', 12, 12, false, false};
+    if (c.notice_row != c.first_row) EXPECT_EQ(term.At(c.first_row, c.left), red) << c.rows;
+    renderer.ClearNotice();
+    out.clear();
+    renderer.Render(Picture(), out);
+    term.Feed(out);
+    EXPECT_EQ(term.At(c.first_row, c.left), red) << c.rows;
+    EXPECT_EQ(term.At(c.notice_row, 1), (AnsiCell{U' ', 7, 0, false, false})) << c.rows;
+    EXPECT_EQ(term.faults, 0);
+  }
+}
+
 }  // namespace
 }  // namespace host
