@@ -1,11 +1,21 @@
 #include "image/pictures.h"
 
+#include "image/gif_reception.h"
+#include "image/pick_list.h"
+#include "image/rle_pictures.h"
+#include "image/viewer.h"
+
 namespace vanto {
 
-Pictures::Pictures(App& app) : app_(app) {}
-void Pictures::DetectVideo() {}
-void Pictures::PrepareImageBuffers() {}
-// Entry for the off-line viewer; the viewer code fills it in.
-void Pictures::RunOfflineViewer() {}
+Pictures::Pictures(App& app)
+    : gif(std::make_unique<GifReception>(app)),
+      rle(std::make_unique<RlePictures>(app)),
+      pickList(std::make_unique<PickList>(app)),
+      viewer(std::make_unique<Viewer>(app)) {}
+
+Pictures::~Pictures() = default;
+
+void Pictures::PrepareImageBuffers() { viewer->PrepareImageBuffers(); }
+void Pictures::ViewerMain() { viewer->ViewerMain(); }
 
 }  // namespace vanto

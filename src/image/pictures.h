@@ -1,25 +1,42 @@
-// Pictures: video detection, on-line reception and the off-line viewer.
+// Pictures: GIF pictures on line and the block loop they share with the
+// viewer, RLE pictures, the file pick list and the off-line viewer, with
+// the hand-off flags that the capture naming reads.
 #pragma once
+
+#include <memory>
 
 namespace vanto {
 
 struct App;
+class GifReception;
+class PickList;
+class RlePictures;
+class Viewer;
 
 class Pictures {
  public:
   explicit Pictures(App& app);
-  void DetectVideo();
+  ~Pictures();
+
+  // Once at start-up (and by the off-line start), before any picture: the
+  // stream buffer, the help save area and the viewer's hooks.
   void PrepareImageBuffers();
   // The off-line viewer, run until the user leaves it; returns with the
-  // screen in text mode.  Entry only for now: the viewer code fills it in.
-  void RunOfflineViewer();
+  // screen in text mode.
+  void ViewerMain();
 
-  // Hand-off flag read by the capture naming: the last on-line RLE picture
-  // ended normally.  Set by the terminal's picture hand-over for now.
+  // Hand-off flags of RLE pictures, read by the capture naming:
+  // "RLECAP.$$$" was created and every write to it worked ...
+  bool RleCaptureReady = false;
+  // ... the last on-line RLE picture ended normally (not by Esc) ...
   bool RlePictureDone = false;
+  // ... and its resolution.
+  bool RleHighRes = false;
 
- private:
-  App& app_;
+  std::unique_ptr<GifReception> gif;
+  std::unique_ptr<RlePictures> rle;
+  std::unique_ptr<PickList> pickList;
+  std::unique_ptr<Viewer> viewer;
 };
 
 }  // namespace vanto

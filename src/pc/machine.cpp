@@ -350,6 +350,11 @@ DosFileSystem& Machine::dos() {
   return *no_drives_;
 }
 
+DosError Machine::DosRead(DosHandle handle, void* data, std::size_t count, std::size_t& done) {
+  SafePoint();
+  return dos().Read(handle, data, count, done);
+}
+
 std::string Machine::GetEnv(std::string_view name) const {
   for (const auto& [n, v] : environment_)
     if (DosEqual(n, name)) return v;

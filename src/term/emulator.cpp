@@ -4,6 +4,8 @@
 #include <charconv>
 
 #include "core/app.h"
+#include "image/pictures.h"
+#include "image/rle_pictures.h"
 #include "serial/serial_driver.h"
 #include "term/scrollback.h"
 
@@ -35,10 +37,9 @@ void Emulator::InitTerminal() {
   EscapeBuffer.clear();
   sgrColourSeen = false;
   idString = kDefaultIdString;
-  // The picture entries; until picture reception is there they return at
-  // once (an RLE picture that did not run did not end normally).
+  // The picture entries; until GIF reception is there it returns at once.
   GifPictureHook = [] {};
-  RlePictureHook = [](bool) { return false; };
+  RlePictureHook = [this](bool highRes) { return app_.pictures->rle->ReceiveRlePicture(highRes); };
   app_.kit.SetWindow(TermWindow);
   SetColours(7, 0);
 }
