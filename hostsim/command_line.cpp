@@ -3,6 +3,8 @@
 #include <arpa/inet.h>
 
 #include <charconv>
+#include <filesystem>
+#include <system_error>
 
 namespace hostsim {
 
@@ -36,9 +38,10 @@ std::string UsageText() {
       "port and serves each caller, one at a time, the service's text session.\n"
       "  --port=N          the TCP port to listen on (2323; 0 takes any free port)\n"
       "  --bind=ADDR       the IPv4 address to listen on (127.0.0.1)\n"
-      "  --library=DIR     the folder of the file library (the current folder)\n"
+      "  --library=DIR     the folder of the file library, where uploads go too (the\n"
+      "                    sample library that comes with the program)\n"
       "  --pictures=DIR    the folder of the picture library (the pictures made with\n"
-      "                    the program: \"pictures\" in its own folder)\n";
+      "                    the program, which come with it)\n";
   text += "  --picture-speed=BPS  how fast pictures go out, 300 to 1000000 bits a second (" +
           std::to_string(defaults.picture_bps) + ")\n";
   text += "  --user=ID         the user ID the log-on accepts (" + defaults.user_id + ")\n";
@@ -78,7 +81,20 @@ bool ParseCommandLine(const std::vector<std::string>& args, ListenOptions& optio
       }
       options.bind_address = v;
     } else if (TakeValue(a, "--library", v)) {
-      options.session.library_dir = v.empty() ? "." : v;
+      // A folder that is not there would only show up as an empty library
+      // once someone called.
+      std::error_code ec;
+      if (v.empty()) {
+        error = "the library folder must not be empty";
+        return false;
+      }
+      if (!std::filesystem::is_directory(v, ec)) {
+        error = "the library folder '" + v + "' " +
+                (std::filesystem::exists(v, ec) ? "is not a folder" : "does not exist");
+        return false;
+      }
+      options.session.library_dir = v;
+      options.library_given = true;
     } else if (TakeValue(a, "--pictures", v)) {
       if (v.empty()) {
         error = "the picture folder must not be empty";

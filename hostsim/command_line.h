@@ -14,6 +14,7 @@ struct ListenOptions {
   bool once = false;
   bool help = false;
   bool pictures_given = false;  // --pictures named the folder
+  bool library_given = false;   // --library named the folder
   SessionOptions session;
 };
 

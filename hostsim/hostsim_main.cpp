@@ -49,12 +49,17 @@ int Listen(const hostsim::ListenOptions& options) {
   return listener;
 }
 
-// The pictures made with the program lie beside it.
-std::string DefaultPictureDir() {
+// The folders that come with the program (its pictures, its sample file
+// library) lie beside it in a build, and in ../share/vanto when installed.
+std::string SampleFolder(const std::string& name) {
   std::error_code ec;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return "pictures";
-  return (self.parent_path() / "pictures").string();
+  if (ec) return name;
+  const std::filesystem::path beside = self.parent_path() / name;
+  const std::filesystem::path installed = self.parent_path().parent_path() / "share" / "vanto" / name;
+  if (!std::filesystem::is_directory(beside, ec) && std::filesystem::is_directory(installed, ec))
+    return installed.string();
+  return beside.string();
 }
 
 }  // namespace
@@ -84,8 +89,9 @@ int main(int argc, char** argv) {
     std::fputs(hostsim::bplus::TransferUsageText().c_str(), stdout);
     return 0;
   }
+  if (!options.library_given) options.session.library_dir = SampleFolder("library");
   if (!options.pictures_given) {
-    options.session.picture_dir = DefaultPictureDir();
+    options.session.picture_dir = SampleFolder("pictures");
   } else if (std::error_code ec; !std::filesystem::is_directory(options.session.picture_dir, ec)) {
     std::fprintf(stderr, "vanto-hostsim: the picture folder '%s' is not there\n",
                  options.session.picture_dir.c_str());

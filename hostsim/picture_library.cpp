@@ -137,17 +137,15 @@ std::optional<RlePicture> ReadRlePicture(std::string_view bytes, bool high_by_na
 std::string LibraryPicture::Description() const {
   if (kind == Kind::kRle)
     return rle_high ? "RLE, high resolution (256x192)" : "RLE, medium resolution (128x96)";
-  const auto count = [](int n, const char* one, const char* many) {
-    return n == 1 ? std::string(one) : std::to_string(n) + " " + many;
-  };
   std::string d = std::to_string(gif.width) + "x" + std::to_string(gif.height);
   if (gif.global_colours) d += ", " + std::to_string(gif.global_colours) + " colours";
   if (gif.images > 1) d += ", " + std::to_string(gif.images) + " images";
-  if (gif.local_tables) d += ", " + count(gif.local_tables, "a local table", "local tables");
+  if (gif.local_tables)
+    d += ", " + std::to_string(gif.local_tables) + (gif.local_tables > 1 ? " local tables" : " local table");
   if (gif.interlaced == gif.images)
     d += ", interlaced";
   else if (gif.interlaced)
-    d += ", " + (gif.interlaced == 1 ? std::string("one") : std::to_string(gif.interlaced)) + " interlaced";
+    d += ", " + std::to_string(gif.interlaced) + " interlaced";
   return d;
 }
 

@@ -19,8 +19,11 @@ void ShowPictures(Call& call, const std::vector<LibraryPicture>& pictures) {
     std::string number = std::to_string(i + 1);
     number.insert(0, number.size() < 3 ? 3 - number.size() : 0, ' ');
     std::string name = pictures[i].name;
-    if (name.size() < 14) name.resize(14, ' ');
-    call.Print(number + "  " + name + " " + pictures[i].Description() + "\r\n");
+    if (name.size() < 13) name.resize(13, ' ');
+    // One row each: a line as wide as the screen would wrap.
+    std::string line = number + "  " + name + " " + pictures[i].Description();
+    if (line.size() > 79) line.resize(79);
+    call.Print(line + "\r\n");
   }
 }
 

@@ -31,10 +31,16 @@ const MenuEntry kMenu[] = {
     {"8", "Pictures", "GIF and RLE pictures, plain or in B Plus packets", PicturePage},
 };
 
-// The service says nothing until the caller shows he is there with Enter,
-// so that a log-on macro can start its waits before the first prompt.
+// The service says nothing more until the caller shows he is there with
+// Enter, so that a log-on macro can start its waits before the first
+// prompt.  Its pages draw with the PC's line characters, which a terminal
+// that keeps only seven bits turns into letters: the greeting shows a few
+// and names the key that shows them right.
 bool AwaitCaller(Call& call) {
-  call.Print("\r\nVANTO test service\r\nPress Enter to log on.\r\n");
+  call.Print("\r\nVANTO test service\r\n"
+             "Some pages draw with the PC's line characters: \xC9\xCD\xCD\xCD\xBB\r\n"
+             "If you see IMMM; there, press Alt-M (VANTO's 7-bit mask) to see all 8 bits.\r\n"
+             "Press Enter to log on.\r\n");
   return call.ReadLine(Call::Echo::kSilent).has_value();
 }
 

@@ -4,9 +4,10 @@
 set -euo pipefail
 
 # The host simulator's picture library is made while building, with
-# ImageMagick, netpbm and giflib.
+# ImageMagick, netpbm and giflib.  The Debian package (scripts/package.sh)
+# needs file and dpkg-dev for its dependency list.
 build_pkgs=(build-essential cmake g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-            libgif-dev netpbm imagemagick)
+            libgif-dev netpbm imagemagick file dpkg-dev)
 # The test corpus of the picture decoder is made with these tools, and the
 # independent decoder it is compared with comes from libgif-dev.
 test_pkgs=(libgif-dev giflib-tools netpbm imagemagick gifsicle clang libclang-rt-14-dev tmux)

@@ -27,11 +27,11 @@ bool Transfer::Download(const std::string& name) {
     dos.Close(probe);
     if (app_.params->agreedResume >= 1) {
       w.ShowField(FieldMessage, "File exists.  You may abort now or request resume.");
-      if (w.AskYesNo("Continue (if you go on, you may overwrite the file)? [Y/N] ") == 'N') {
+      if (w.AskYesNo("Continue (if you go on, you may overwrite the file)? [Y/N] ", 'N') == 'N') {
         b.SendFailurePacket("AAborted");
         return false;
       }
-      resume = w.AskYesNo("Do you wish to resume downloading (N = overwrite)? [Y/N] ") == 'Y';
+      resume = w.AskYesNo("Do you wish to resume downloading (N = overwrite)? [Y/N] ", 'Y') == 'Y';
       if (!resume) w.ShowField(FieldMessage, "File being overwritten.");
     }
     dos.SetAttributes(name, 0);
@@ -201,7 +201,7 @@ void Transfer::OfferRetainPartial() {
   CloseFile();
   TransferWindow& w = *app_.transferWindow;
   pc::DosFileSystem& dos = app_.machine.dos();
-  if (w.AskYesNo("Retain partial file? (Y/N) ") == 'N') {
+  if (w.AskYesNo("Retain partial file? (Y/N) ", 'Y') == 'N') {
     if (resumedFrom_) {
       // A resumed file was there before the transfer: only what this
       // transfer appended goes.

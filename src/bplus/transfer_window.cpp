@@ -118,7 +118,10 @@ void TransferWindow::ShowNumber(int n, std::int32_t v) {
   ShowField(n, text);
 }
 
-char TransferWindow::AskYesNo(std::string_view prompt) {
+char TransferWindow::AskYesNo(std::string_view prompt, char unseen) {
+  // Without the window (no memory to save the screen under it) the
+  // question cannot be seen: the answer that loses nothing is taken.
+  if (!transferWindowOpen) return unseen;
   ShowField(FieldPrompt, prompt);
   char answer = 0;
   while (answer != 'Y' && answer != 'N') {

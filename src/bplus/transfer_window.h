@@ -93,7 +93,8 @@ class TransferWindow {
   // a negative value as '?'.
   void ShowNumber(int n, std::int32_t v);
   // Shows the prompt and waits for y or n; returns 'Y' or 'N'.
-  char AskYesNo(std::string_view prompt);
+  // 'Y' or 'N' from the user; `unseen` when the window is not open.
+  char AskYesNo(std::string_view prompt, char unseen);
   // `wait`: the alarm repeats until a key is pressed; else a 3-second pause.
   void CloseTransferWindow(bool wait);
   void SoundAlarm();

@@ -11,6 +11,7 @@
 #include "core/macros.h"
 #include "core/popups.h"
 #include "core/split_screen.h"
+#include "image/gif_reception.h"
 #include "image/pictures.h"
 #include "pc/machine.h"
 #include "serial/serial_driver.h"
@@ -39,6 +40,7 @@ App::App(pc::Machine& m, std::vector<std::string> args)
       params(std::make_unique<Params>(*this)),
       transfer(std::make_unique<Transfer>(*this)),
       transferWindow(std::make_unique<TransferWindow>(*this)),
+      gif(std::make_unique<GifReception>(*this)),
       pictures(std::make_unique<Pictures>(*this)) {}
 
 App::~App() = default;

@@ -1,6 +1,13 @@
 #include "core/capture.h"
 
+#include <algorithm>
+#include <climits>
+
+#include "bplus/transfer_window.h"
 #include "core/app.h"
+#include "core/popups.h"
+#include "image/gif_reception.h"
+#include "image/pictures.h"
 #include "pc/dos/dos_text_file.h"
 #include "pc/machine.h"
 #include "term/scrollback.h"
@@ -21,9 +28,57 @@ std::string TrimRight(std::string text) {
 
 CaptureFiles::CaptureFiles(App& app) : app_(app) {}
 
-// Entries only; the picture code fills them in.
-void CaptureFiles::CheckGifCaptureNaming() {}
-void CaptureFiles::CheckRleCaptureNaming() {}
+void CaptureFiles::CheckGifCaptureNaming() {
+  GifReception& gif = *app_.gif;
+  if (!gif.GifPictureDone) return;
+  gif.GifPictureDone = false;
+  if (!gif.GifCaptureReady) return;
+
+  // A picture that came in packets shows its transfer figures meanwhile.
+  PopupWindow specs;
+  if (gif.PacketMode) ShowTransferSpecs(specs);
+  const std::string name = app_.popups->EditPrompt("GIF capture file name (blank if no-save): ", "");
+  app_.popups->ClosePopup(specs);
+  SaveCapture(name, GifReception::kCaptureName, "GIF");
+}
+
+void CaptureFiles::CheckRleCaptureNaming() {
+  Pictures& pictures = *app_.pictures;
+  if (!pictures.RlePictureDone) return;
+  pictures.RlePictureDone = false;
+  if (!pictures.RleCaptureReady) return;
+  const std::string name = app_.popups->EditPrompt("RLE capture file name (blank if no-save): ", "");
+  SaveCapture(name, kRleCaptureName, pictures.RleHighRes ? "RLE" : "RLM");
+}
+
+void CaptureFiles::ShowTransferSpecs(PopupWindow& window) {
+  if (!app_.popups->OpenPopup(window, 30, 10, 50, 15, " Transfer Specs ")) return;
+  const TransferStats& s = app_.transferWindow->stats;
+  const std::uint8_t attr = app_.activeColours[kWindowHighlight];
+  pc::ScreenKit& kit = app_.kit;
+  kit.WriteAt("Time: " + FormatDuration(s.elapsed), 11, 33, attr);
+  kit.WriteAt("Port: " + std::to_string(s.portRate), 12, 33, attr);
+  kit.WriteAt("Data: " + std::to_string(s.dataRate), 13, 33, attr);
+  kit.WriteAt(" Eff: " + std::to_string(Efficiency(s.dataRate, s.portRate)) + "% ", 14, 33, attr);
+}
+
+std::int32_t CaptureFiles::Efficiency(std::int32_t dataRate, std::int32_t portRate) {
+  if (portRate == 0) return 0;
+  // Rounded to the nearest percent (the +5 on a tenth of a percent).
+  const std::int64_t e = (std::int64_t{dataRate} * 1000 + 5) / (std::int64_t{portRate} * 10);
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(e, INT32_MIN, INT32_MAX));
+}
+
+void CaptureFiles::SaveCapture(std::string_view name, std::string_view capture, std::string_view extension) {
+  // An empty answer keeps the capture where it is, for the next picture to
+  // overwrite.
+  if (name.empty()) return;
+  const std::string target = AppendBackslash(app_.settings.gifPath) + ReplaceExtension(name, extension);
+  if (CopyFile(capture, target))
+    DeleteFile(capture);
+  else
+    app_.popups->ShowStatusError("Copy failed - saved as " + std::string(capture));
+}
 
 bool CaptureFiles::CopyFile(std::string_view source, std::string_view target) {
   pc::DosFileSystem& dos = app_.machine.dos();
@@ -33,12 +88,13 @@ bool CaptureFiles::CopyFile(std::string_view source, std::string_view target) {
       from == to)
     return false;
 
+  // Without memory for the copy no empty target is left behind.
+  pc::HeapBlock buffer(app_.machine.heap(), kCopyChunk);
+  if (!buffer) return false;
   pc::DosHandle in = 0, out = 0;
   if (dos.Open(source, pc::DosAccess::kRead, in) != pc::kDosOk) return false;
   bool failed = dos.Create(target, 0, out) != pc::kDosOk;
   const bool outOpen = !failed;
-  pc::HeapBlock buffer(app_.machine.heap(), kCopyChunk);
-  if (!buffer) failed = true;
 
   while (!failed) {
     std::size_t got = 0, put = 0;

@@ -3,23 +3,31 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace vanto {
 
 struct App;
+struct PopupWindow;
 
 class CaptureFiles {
  public:
   static constexpr std::size_t kCopyChunk = 8192;
+  static constexpr std::string_view kRleCaptureName = "RLECAP.$$$";
 
   explicit CaptureFiles(App& app);
 
-  // Run on every pass of the main loop; they ask for a name once a picture
-  // has been captured.  Entries only for now: the picture code fills them in.
+  // Run on every pass of the main loop; once a picture has been dismissed
+  // with its capture complete they ask for a name and copy the capture
+  // under it into the picture directory.
   void CheckGifCaptureNaming();
   void CheckRleCaptureNaming();
+
+  // The share of the line that carried picture data, in percent rounded to
+  // the nearest; 0 without a line rate.
+  static std::int32_t Efficiency(std::int32_t dataRate, std::int32_t portRate);
 
   // Copies source to target (created or emptied); true only when every
   // byte arrived and both files closed cleanly.
@@ -40,6 +48,10 @@ class CaptureFiles {
   static std::string AppendBackslash(std::string_view path);
 
  private:
+  // The " Transfer Specs " window with the figures of the last packet picture.
+  void ShowTransferSpecs(PopupWindow& window);
+  void SaveCapture(std::string_view name, std::string_view capture, std::string_view extension);
+
   App& app_;
 };
 

@@ -33,6 +33,11 @@ class Frontend {
   // 0 when nothing is pending.
   virtual int pending_input_ms() const { return 0; }
 
+  // A message from the host side for the user (a line that failed, and
+  // why).  Unless the display shows it some other way, it goes to
+  // standard error at once.
+  virtual void Notice(const std::string& text);
+
   // The speaker: a tone of `hz` starts, or (hz == 0) stops.
   virtual void Tone(int /*hz*/) {}
 

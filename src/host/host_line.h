@@ -6,10 +6,13 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "pc/serial_line.h"
 
 namespace host {
+
+class PhoneBook;
 
 class HostLine : public pc::SerialLine {
  public:
@@ -26,15 +29,34 @@ class HostLine : public pc::SerialLine {
   // poll(2): POLLIN, plus POLLOUT while output is queued); -1 when none.
   virtual int fd() const = 0;
   virtual short poll_events() const = 0;
+
+  // Messages for the user of the host since the last call, appended to
+  // `out`: a connection that failed or ended by itself, and why.
+  virtual void TakeNotices(std::vector<std::string>& /*out*/) {}
+};
+
+// What some lines need beyond their spec.
+struct LineContext {
+  // The machine's clock, for lines that keep time (the modem).
+  const pc::Clock* clock = nullptr;
+  // The modem's phone book; null when there is none.
+  const PhoneBook* phone_book = nullptr;
 };
 
 // Makes the line a --comN= option names:
 //   tcp:HOST:PORT     TCP client (telnet handled when the peer speaks it)
 //   telnet:HOST:PORT  TCP client that speaks telnet from the start
-//   listen:PORT       waits for one caller on a TCP port
-//   exec:COMMAND      a program run by /bin/sh on a pseudo-terminal
+//   listen:PORT       waits for one caller on a TCP port of 127.0.0.1
+//   listen:ADDR:PORT  the same on another address (0.0.0.0: every one)
+//   modem             a Hayes modem that dials out over TCP
+//   modem:listen=[ADDR:]PORT  the same, answering callers on a TCP port too
+//   exec:COMMAND      a program run by /bin/sh on a pseudo-terminal, with
+//                     the terminal settings of a login
+//   exec-raw:COMMAND  the same on a raw terminal, for programs that speak a
+//                     protocol of their own
 //   /dev/...          a serial device (termios; DTR, RTS, DCD, CTS are real)
 // Returns null and sets `error` for a spec it does not understand.
-std::unique_ptr<HostLine> MakeHostLine(const std::string& spec, std::string& error);
+std::unique_ptr<HostLine> MakeHostLine(const std::string& spec, std::string& error,
+                                       const LineContext& context = {});
 
 }  // namespace host

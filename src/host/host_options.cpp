@@ -50,6 +50,26 @@ bool ParseOne(const std::string& arg, HostOptions& o, std::string& error) {
     }
     return true;
   }
+  if (name == "--heap") {
+    // Decimal bytes, or KiB with a K after the number.
+    std::size_t digits = 0, bytes = 0;
+    while (digits < value.size() && std::isdigit(static_cast<unsigned char>(value[digits])) &&
+           bytes < (std::size_t{1} << 40))
+      bytes = bytes * 10 + static_cast<std::size_t>(value[digits++] - '0');
+    const std::string unit = value.substr(digits);
+    if (unit == "K" || unit == "k") bytes *= 1024;
+    if (digits == 0 || (!unit.empty() && unit != "K" && unit != "k") || bytes > (std::size_t{1} << 30)) {
+      error = "option '--heap' wants a number of bytes, as in --heap=40960 or --heap=640K";
+      return false;
+    }
+    o.heap = bytes;
+    return true;
+  }
+  if (name == "--phonebook") {
+    if (!need_value()) return false;
+    o.phonebook = value;
+    return true;
+  }
   if (name == "--comspec") {
     if (value != "machine" && value != "host") {
       error = "option '--comspec' wants machine or host";
@@ -58,12 +78,12 @@ bool ParseOne(const std::string& arg, HostOptions& o, std::string& error) {
     o.comspec = value;
     return true;
   }
-  if (name == "--pace" && !has_value) {
-    o.pace = true;
-    return true;
-  }
-  if (name == "--help" && !has_value) {
-    o.help = true;
+  if (name == "--pace" || name == "--help") {
+    if (has_value) {
+      error = "option '" + name + "' takes no value";
+      return false;
+    }
+    (name == "--pace" ? o.pace : o.help) = true;
     return true;
   }
   error = "unknown option '" + name + "'";
@@ -97,17 +117,29 @@ std::string HostOptionsHelp(const std::string& program) {
   return "usage: " + program + " [host options] [program options]\n"
          "host options:\n"
          "  --com1=LINE .. --com4=LINE  what is behind a serial port:\n"
-         "      tcp:HOST:PORT  telnet:HOST:PORT  listen:PORT  exec:COMMAND  /dev/DEVICE\n"
-         "  --display=tty|sdl|none     where the screen is shown (tty on a terminal)\n"
+         "      modem                  a Hayes modem: ATDT HOST:PORT dials over TCP\n"
+         "      modem:listen=[ADDR:]PORT  the same, answering callers on a TCP port\n"
+         "      tcp:HOST:PORT          a TCP connection (telnet when the host speaks it)\n"
+         "      telnet:HOST:PORT       a TCP connection that speaks telnet\n"
+         "      listen:[ADDR:]PORT     waits for a caller on a TCP port\n"
+         "      exec:COMMAND           a program on a terminal, as after a login\n"
+         "      exec-raw:COMMAND       a program on a raw terminal\n"
+         "      /dev/DEVICE            a serial device\n"
+         "      (ADDR is 127.0.0.1 unless given; 0.0.0.0 takes callers from anywhere)\n"
+         "  --phonebook=FILE           the modem's phone book (ATDS=NAME dials an entry)\n"
+         "  --display=tty|none         where the screen is shown (tty on a terminal)\n"
          "  --drive=D:PATH             mount a host folder as drive D: (C: is the\n"
          "                             current folder unless given)\n"
          "  --video=colour|mono        the display adapter\n"
          "  --pace                     serial lines run at the speed the program sets\n"
+         "  --heap=BYTES               the program's dynamic memory (K for KiB;\n"
+         "                             default 101120, room for a 400-line scrollback)\n"
          "  --comspec=machine|host     the DOS shell runs the machine's COMMAND.COM or\n"
          "                             the host's shell (default: COMSPEC if set, else\n"
          "                             machine in a window, host in a terminal)\n"
          "  --help                     this text\n"
-         "The variable VANTO_HOST_OPTIONS may hold host options too.\n";
+         "The variable VANTO_HOST_OPTIONS may hold host options too.\n"
+         "The program's own options are DOS options: " + program + " /? lists them.\n";
 }
 
 }  // namespace host

@@ -6,11 +6,17 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace host {
+
+// The machine's heap when no --heap= is given.  VANTO keeps its dynamic
+// memory within 40960 bytes with the default 24-line scrollback; a
+// 400-line one (the most /T allows) needs 376 x 160 bytes more.
+constexpr std::size_t kDefaultHeapBudget = 40960 + (400 - 24) * 160;
 
 struct HostOptions {
   std::array<std::string, 4> com;  // line specs for COM1..COM4; empty: no UART
@@ -18,6 +24,8 @@ struct HostOptions {
   std::vector<std::pair<char, std::string>> drives;  // --drive=C:PATH
   bool mono = false;               // --video=mono
   bool pace = false;               // --pace: lines run at the programmed speed
+  std::size_t heap = kDefaultHeapBudget;  // --heap=BYTES (or KiB with a K)
+  std::string phonebook;           // --phonebook=FILE: the modem's phone book
   // --comspec=machine|host: the command interpreter the DOS shell runs;
   // empty: COMSPEC from the environment, else what suits the display.
   std::string comspec;

@@ -26,6 +26,9 @@ HostWorld::HostWorld(Frontend& frontend, std::vector<HostLine*> lines)
 
 void HostWorld::Pump(pc::Machine& machine) {
   for (HostLine* line : lines_) line->Pump();
+  notices_.clear();
+  for (HostLine* line : lines_) line->TakeNotices(notices_);
+  for (const std::string& notice : notices_) frontend_.Notice(notice);
   if (suspended_) return;  // a child program has the keyboard
   keys_.clear();
   frontend_.PollKeys(keys_);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "host/frontend.h"
@@ -40,6 +41,7 @@ class HostWorld final : public pc::World {
   pc::Nanos next_present_ = 0;
   std::vector<std::uint16_t> keys_;
   std::vector<std::uint16_t> waiting_keys_;  // typed while the BIOS buffer was full
+  std::vector<std::string> notices_;
 };
 
 }  // namespace host

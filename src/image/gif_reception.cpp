@@ -1,26 +1,34 @@
 #include "image/gif_reception.h"
 
 #include <algorithm>
+#include <cstring>
 
+#include "bplus/packets.h"
+#include "bplus/params.h"
+#include "bplus/transfer_window.h"
 #include "core/app.h"
-#include "pc/keyboard.h"
+#include "core/sound.h"
+#include "pc/machine.h"
+#include "serial/serial_driver.h"
 #include "serial/time_services.h"
-#include "video/video_output.h"
 
 namespace vanto {
 
 namespace {
 
-// Interlace passes: step to the next row and the pass's first row; pass 5
-// is a plain image, 6 what comes after the last pass.
-struct Pass {
-  int step, first;
-};
-constexpr Pass kPasses[7] = {{0, 0}, {8, 0}, {8, 4}, {4, 2}, {2, 1}, {1, 0}, {0, 0}};
+constexpr std::uint8_t kEnq = 5, kDle = 16, kXon = 17, kXoff = 19, kCr = 13;
+constexpr std::uint32_t kFirstByteSeconds = 30, kNextByteSeconds = 10, kStreamSeconds = 30;
+constexpr std::uint32_t kQuietSeconds = 3;
+constexpr std::uint32_t kInitMessageMs = 2000, kFailMessageMs = 3000;
+// The initialisation window and its text field.
+constexpr int kWindowX1 = 10, kWindowY1 = 10, kWindowX2 = 70, kWindowY2 = 14;
+constexpr int kTextColumn = 11, kTextWidth = 58, kFirstLine = 12, kSecondLine = 13;
 
 }  // namespace
 
-GifReception::GifReception(App& app) : app_(app) {}
+GifReception::GifReception(App& app) : placement(app, *this), app_(app) {}
+
+// --- The stream window ----------------------------------------------------------------
 
 void GifReception::ResetStream() {
   stream = {};
@@ -28,23 +36,308 @@ void GifReception::ResetStream() {
 }
 
 std::uint8_t GifReception::HandOut(std::size_t count) {
-  if (count == 0 || !StreamBuffer) {
+  auto* buffer = StreamBuffer.as<std::uint8_t>();
+  if (!buffer || count == 0) {
     stream = {};
     return 0;
   }
-  const auto* data = StreamBuffer.as<std::uint8_t>();
-  stream.next = data + 1;
-  stream.end = data + count;
-  return data[0];
+  stream.next = buffer + 1;
+  stream.end = buffer + count;
+  return buffer[0];
 }
 
-void GifReception::FailPicture(std::string_view text) {
+std::size_t GifReception::StreamIndex() const {
+  return stream.next ? static_cast<std::size_t>(stream.next - StreamBuffer.as<std::uint8_t>()) : 0;
+}
+
+std::size_t GifReception::StreamCount() const {
+  return stream.end ? static_cast<std::size_t>(stream.end - StreamBuffer.as<std::uint8_t>()) : 0;
+}
+
+// --- Start and end of an on-line picture -------------------------------------------
+
+void GifReception::RunOnlineGif() {
+  PictureAborted = false;
+  Sound = app_.settings.noise;
+  OnlineMode = true;
+  PacketMode = false;
   pc::ScreenKit& kit = app_.kit;
-  app_.video->LeavePictureMode();
+  try {
+    decoder.byteSource = gif::GifByteSource(&SerialRefill, this);
+    kit.SetTextAttr(0x07);
+    app_.popups->OpenPopup(initWindow_, kWindowX1, kWindowY1, kWindowX2, kWindowY2, " GIF Initialization ");
+    kit.HiddenCursor();
+    InitMessage("Waiting for GIF initialization", kFirstLine, app_.activeColours[kWindowHighlight]);
+    ShowGifStream();
+    // Only Enter leaves a picture; nothing asks for it.
+    while ((kit.ReadKeyCode() & 0xFF) != kCr) {
+    }
+    app_.serial->SendByte(kCr);
+    GifPictureDone = true;
+    AbortPictureByKey();
+  } catch (const PictureAbort&) {
+    // Whatever ended the picture, its window and capture are given back.
+    CloseInitWindow();
+    if (captureOpen_) CloseCapture(true);
+    app_.time->ShowClock = true;
+    app_.time->ShowTimers = true;
+  }
+  OnlineMode = false;
+}
+
+void GifReception::InitMessage(std::string_view text, int row, std::uint8_t attr) {
+  app_.kit.WriteAt(pc::Center(text, kTextWidth), row, kTextColumn, attr);
+}
+
+void GifReception::CloseInitWindow() { app_.popups->ClosePopup(initWindow_); }
+
+// --- The picture loop ----------------------------------------------------------------
+
+bool GifReception::SignatureValid(std::string_view s) {
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  return s.size() == 6 && s.substr(0, 3) == "GIF" && digit(s[3]) && digit(s[4]) && s[5] >= 'a' && s[5] <= 'z';
+}
+
+void GifReception::ShowGifStream() {
+  captureOpen_ = false;
+  endOfStream_ = false;
+  ResetStream();
+  decoder.tableSelector = gif::kGlobalTable;
+  placement.offScreen = false;
+
+  if (OnlineMode) {
+    OpenGifCapture();
+    const int how = NegotiateGifStream();
+    if (how < 0) {
+      CloseInitWindow();
+      return;
+    }
+    if (how == 1) decoder.ReadGifSignature();
+  } else {
+    decoder.ReadGifSignature();
+  }
+  if (!SignatureValid(decoder.signature.View())) {
+    if (OnlineMode && PacketMode) app_.bplus->SendFailurePacket("AAborting");
+    if (OnlineMode) CloseInitWindow();
+    FailPicture("Invalid GIF signature");
+  }
+
+  decoder.ReadScreenDescriptor();
+
+  if (OnlineMode) {
+    PaceHost();
+    CloseInitWindow();
+  }
+  // The status-line clock must not draw into graphics memory.
+  app_.time->ShowClock = false;
+  app_.time->ShowTimers = false;
+  if (OnlineMode) app_.serial->SendByte(kXon);
+
+  BlockLoop();
+  if (Sound) {
+    vanto::Sound(app_.machine, 440);
+    app_.machine.Delay(100);
+    NoSound(app_.machine);
+  }
+}
+
+// XOFF until the line falls quiet; at most eleven XOFFs and ten waits.
+void GifReception::PaceHost() {
+  SerialDriver& serial = *app_.serial;
+  for (int xoffs = 1;; ++xoffs) {
+    serial.SendByte(kXoff);
+    if (xoffs == kMaxXoffs) break;
+    if (serial.WaitForQuiet(kQuietSeconds)) return;
+  }
+  CloseInitWindow();
+  FailPicture("Unable to sync port");
+}
+
+void GifReception::BlockLoop() {
+  while (!endOfStream_) {
+    const std::uint8_t separator = decoder.byteSource();
+    // A file source gives zeros once its file is exhausted: a stream
+    // without a trailer ends there.
+    if (streamEnded) break;
+    switch (separator) {
+      case ',':
+        decoder.ReadImageDescriptor();
+        decoder.tableSelector = decoder.localTable.present ? gif::kLocalTable : gif::kGlobalTable;
+        if (decoder.GifDecode() != 0) AbortPictureByKey();
+        SkipImageRest();
+        break;
+      case '!':
+        decoder.SkipExtension();
+        break;
+      case ';':
+        endOfStream_ = true;
+        if (OnlineMode) Trailer();
+        break;
+      default:
+        break;  // filler between blocks
+    }
+  }
+}
+
+void GifReception::SkipImageRest() {
+  const gif::GifByteSource& next = decoder.byteSource;
+  for (unsigned n = decoder.BytesLeftInSubBlock(); n > 0 && !streamEnded; --n) next();
+  for (unsigned n = next(); n != 0 && !streamEnded; n = next()) {
+    while (n-- > 0 && !streamEnded) next();
+  }
+}
+
+void GifReception::Trailer() {
+  BPlus& bplus = *app_.bplus;
+  if (PacketMode) app_.transferWindow->stats.elapsed = bplus.TransferSeconds();
+  GifCaptureReady = captureOpen_;
+  if (!captureOpen_ || app_.machine.dos().Close(captureHandle_) != pc::kDosOk) GifCaptureReady = false;
+  captureOpen_ = false;
+  if (PacketMode) {
+    if (!bplus.ReadPacketQuiet()) FailPicture("Invalid protocol termination packet received");
+    bplus.SendAck();
+  }
+}
+
+// --- Negotiation ---------------------------------------------------------------------
+
+int GifReception::NegotiateGifStream() {
+  SerialDriver& serial = *app_.serial;
+  const std::uint8_t highlight = app_.activeColours[kWindowHighlight];
+  const std::uint8_t error = app_.activeColours[kWindowError];
+  gif::GifSignature& signature = decoder.signature;
+  signature.length = 0;
+  for (int count = 1; count <= kSignatureBytes; ++count) {
+    const std::uint16_t got = serial.ReceiveByteTimeout(count == 1 ? kFirstByteSeconds : kNextByteSeconds);
+    CaptureByte(static_cast<std::uint8_t>(got & 0xFF));
+    if (got == SerialDriver::kTimedOut) {
+      InitMessage("TIMEOUT receiving initialization", kFirstLine, error);
+      app_.kit.Delay(kInitMessageMs);
+      return -1;
+    }
+    if (got == kEnq) {
+      InitMessage("Responding to protocol enquiry", kFirstLine, highlight);
+      app_.bplus->AnswerEnquiry();
+      --count;  // an enquiry is not part of the stream
+      continue;
+    }
+    if (got == kDle) {
+      InitMessage("Negotiating parameters", kFirstLine, highlight);
+      if (!app_.params->NegotiatePictureStream()) {
+        InitMessage("Protocol negotiation failure", kSecondLine, error);
+        app_.kit.Delay(kInitMessageMs);
+        return -1;
+      }
+      if (!StreamBuffer) {
+        // Nowhere to keep a packet: tell the host, as for a failed exchange.
+        app_.bplus->SendFailurePacket("AAborting");
+        InitMessage("Protocol negotiation failure", kSecondLine, error);
+        app_.kit.Delay(kInitMessageMs);
+        return -1;
+      }
+      InitMessage("Protocol negotiation complete", kFirstLine, highlight);
+      InitMessage("Processing GIF image header - Please wait", kSecondLine, highlight);
+      decoder.byteSource = gif::GifByteSource(&PacketRefill, this, &stream);
+      PacketMode = true;
+      // The bytes captured so far (the enquiry, the DLE) are not the
+      // picture's: the capture starts again, a packet's data at a time.
+      if (captureOpen_) app_.machine.dos().Close(captureHandle_);
+      captureOpen_ = app_.machine.dos().Create(kCaptureName, 0, captureHandle_) == pc::kDosOk;
+      if (!captureOpen_) DropCapture();
+      app_.time->ResetTimer(3);
+      return 1;
+    }
+    signature.text[signature.length++] = static_cast<char>(got);
+  }
+  return 0;
+}
+
+// --- Byte sources ----------------------------------------------------------------------
+
+std::uint8_t GifReception::SerialStreamByte() {
+  const std::uint16_t got = app_.serial->ReceiveByteTimeout(kStreamSeconds);
+  if (got == SerialDriver::kTimedOut) FailPicture("Timeout waiting for port");
+  const auto b = static_cast<std::uint8_t>(got);
+  CaptureByte(b);
+  return b;
+}
+
+std::uint8_t GifReception::SerialRefill(void* self) { return static_cast<GifReception*>(self)->SerialStreamByte(); }
+
+std::uint8_t GifReception::PacketStreamByte() {
+  if (stream.next != stream.end) return *stream.next++;
+  BPlus& bplus = *app_.bplus;
+  TransferStats& s = app_.transferWindow->stats;
+  for (;;) {
+    if (!bplus.ReadPacketQuiet()) {
+      switch (bplus.errorCode) {
+        case kErrAborted: FailPicture("Image stream aborted");
+        case kErrTimeout: FailPicture("Image stream packet timeout");
+        default: FailPicture("Image stream protocol failure - too many errors");
+      }
+    }
+    // The data after the type letter; a packet without even its type
+    // letter holds none.
+    const std::size_t n = static_cast<std::size_t>(std::max(bplus.rxLength - 1, 0));
+    const std::int32_t elapsed = bplus.TransferSeconds();
+    s.elapsed = elapsed;
+    s.dataReceived += static_cast<std::int32_t>(n);
+    // No rate before the first second has passed.
+    if (elapsed > 0) {
+      s.portRate = s.charsReceived / elapsed;
+      s.dataRate = s.dataReceived / elapsed;
+    }
+    std::memcpy(StreamBuffer.data(), bplus.RxBuffer.data() + 1, n);
+    if (captureOpen_ && !WriteCapture(StreamBuffer.as<std::uint8_t>(), n)) DropCapture();
+    bplus.SendAck();
+    if (n > 0) return HandOut(n);
+  }
+}
+
+std::uint8_t GifReception::PacketRefill(void* self) { return static_cast<GifReception*>(self)->PacketStreamByte(); }
+
+// --- Capture ------------------------------------------------------------------------------
+
+void GifReception::OpenGifCapture() {
+  captureOpen_ = app_.machine.dos().Create(kCaptureName, 0, captureHandle_) == pc::kDosOk;
+  GifCaptureReady = false;
+}
+
+bool GifReception::WriteCapture(const std::uint8_t* data, std::size_t n) {
+  std::size_t written = 0;
+  return app_.machine.dos().Write(captureHandle_, data, n, written) == pc::kDosOk && written == n;
+}
+
+void GifReception::CaptureByte(std::uint8_t b) {
+  if (!captureOpen_ || PacketMode) return;
+  if (!WriteCapture(&b, 1)) DropCapture();
+}
+
+void GifReception::CloseCapture(bool erase) {
+  pc::DosFileSystem& dos = app_.machine.dos();
+  dos.Close(captureHandle_);
+  if (erase) dos.Delete(kCaptureName);
+  captureOpen_ = false;
+}
+
+void GifReception::DropCapture() {
+  // A low tone: the picture goes on without its copy.
+  vanto::Sound(app_.machine, 100);
+  app_.machine.Delay(500);
+  NoSound(app_.machine);
+  CloseCapture(true);
+}
+
+// --- Ending a picture ------------------------------------------------------------------
+
+void GifReception::FailPicture(std::string_view text) {
+  if (captureOpen_) DropCapture();
+  CloseInitWindow();
+  pc::ScreenKit& kit = app_.kit;
   kit.ClearWindow();
   if (!text.empty()) {
     kit.WriteLine(text);
-    kit.Delay(3000);
+    kit.Delay(kFailMessageMs);
   }
   kit.NormalCursor();
   PictureAborted = true;
@@ -52,100 +345,10 @@ void GifReception::FailPicture(std::string_view text) {
 }
 
 void GifReception::AbortPictureByKey() {
+  if (captureOpen_) DropCapture();
   PictureAborted = true;
-  app_.video->LeavePictureMode();
   if (ClosePictureFileHook) ClosePictureFileHook();
   throw PictureAbort{};
-}
-
-void GifReception::LoadDisplayPalette() {
-  VideoOutput& video = *app_.video;
-  const std::int16_t c = video.state.adapterClass;
-  if (adapter::IsEgaFamily(c)) video.LoadEgaPalette();
-  else if (c == adapter::kVga) video.LoadDac();
-}
-
-void GifReception::PollPictureKeys() {
-  pc::ScreenKit& kit = app_.kit;
-  const std::uint16_t code = kit.ReadKeyCode();
-  if (code == pc::key::kEsc) AbortPictureByKey();
-  if (code == pc::key::F(1)) {
-    const std::uint16_t next = kit.ReadKeyCode();
-    if (next == pc::key::kEsc) kit.UnreadKey(next);
-  }
-}
-
-void GifReception::PlaceRow() {
-  VideoOutput& video = *app_.video;
-  PictureGeometry& g = video.geometry;
-  if (pass_ <= 5) {
-    if (app_.kit.KeyWaiting()) PollPictureKeys();
-    video.TranslateRow();
-    video.RowWriter(g.currentRow);
-  }
-  g.currentRow += kPasses[pass_].step;
-  if (pass_ < 6 && g.currentRow >= g.imageBottomRow) {
-    do {
-      ++pass_;
-      g.currentRow = g.imageTopRow + kPasses[pass_].first;
-    } while (pass_ <= 4 && g.currentRow >= g.imageBottomRow);
-    // Rows beyond the image are not drawn.
-    if (pass_ >= 5) pass_ = 6;
-  }
-}
-
-void GifReception::ShowGifStream() {
-  VideoOutput& video = *app_.video;
-  ResetStream();
-  decoder.ReadGifSignature();
-  const std::string_view s = decoder.signature.View();
-  const bool valid = s.size() == 6 && s.substr(0, 3) == "GIF" && s[3] >= '0' && s[3] <= '9' && s[4] >= '0' &&
-                     s[4] <= '9' && s[5] >= 'a' && s[5] <= 'z';
-  if (!valid) FailPicture("Invalid GIF signature");
-
-  decoder.ReadScreenDescriptor();
-  video.PrepareScaling(decoder.screenWidth, decoder.screenHeight);
-  decoder.tableSelector = gif::kGlobalTable;
-  if (decoder.globalTable.present) video.BuildPalette(decoder.globalTable, gif::kGlobalTable);
-  else video.DefaultPalette(decoder.globalTable, gif::kGlobalTable);
-
-  app_.time->ShowClock = false;
-  app_.time->ShowTimers = false;
-  video.rowBuffer = &decoder.rowBuffer;
-  video.EnterPictureMode();
-
-  decoder.rowSink = gif::GifRowSink([](void* self) { static_cast<GifReception*>(self)->PlaceRow(); }, this);
-  for (bool end = false; !end && !streamEnded;) {
-    switch (decoder.byteSource()) {
-      case ',': {
-        decoder.ReadImageDescriptor();
-        if (decoder.localTable.present) {
-          decoder.tableSelector = gif::kLocalTable;
-          video.BuildPalette(decoder.localTable, gif::kLocalTable);
-          LoadDisplayPalette();
-        } else {
-          decoder.tableSelector = gif::kGlobalTable;
-        }
-        PictureGeometry& g = video.geometry;
-        g.RowStartX = decoder.imageLeft;
-        g.RowEndX = decoder.imageLeft + decoder.imageWidth;
-        g.imageTopRow = decoder.imageTop;
-        g.imageBottomRow = decoder.imageTop + decoder.imageHeight;
-        g.currentRow = g.imageTopRow;
-        g.lastIndex = std::min<int>(decoder.imageWidth, gif::kRowBufferSize) - 1;
-        if (adapter::IsEgaFamily(video.state.adapterClass)) video.PreparePlanarRow();
-        const gif::ColourTableRecord& table = decoder.TableInUse();
-        for (unsigned i = 0; i <= table.highestIndex; ++i)
-          video.palette.active[i] = video.palette.maps[decoder.tableSelector][i];
-        pass_ = decoder.localTable.interlaced ? 1 : 5;
-        if (decoder.GifDecode() != 0) AbortPictureByKey();
-        break;
-      }
-      case '!': decoder.SkipExtension(); break;
-      case ';': end = true; break;
-      default: break;
-    }
-  }
 }
 
 }  // namespace vanto

@@ -1,13 +1,11 @@
-// GIF pictures: the block loop that shows one GIF stream from the current
-// byte source, the shared stream buffer and picture state, and the ways a
-// picture ends.
+// GIF pictures: the on-line reception (the start from the terminal, the
+// negotiation that tells the plain and the packet transport apart, the byte
+// sources, the capture file, the block loop, every failure message, the way
+// back to the terminal) and the block loop that the off-line viewer shares.
 //
-// A picture ends early through PictureAbort, thrown from any depth and
-// caught only at the two entries: the on-line picture and the viewer.
-//
-// For now this holds the off-line half only (no line, no capture, rows
-// placed one after the other through the interlace passes, unscaled); the
-// on-line reception and the full row placement take its place.
+// A picture ends early through PictureAbort, thrown from any depth (a byte
+// source, the key check of the row placement, the checks here) and caught
+// only at the two entries: RunOnlineGif and the viewer.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +14,8 @@
 #include <string_view>
 
 #include "image/gif_decoder.h"
+#include "image/row_placement.h"
+#include "core/popups.h"
 #include "pc/heap.h"
 
 namespace vanto {
@@ -29,19 +29,30 @@ struct PictureAbort {};
 class GifReception {
  public:
   static constexpr std::size_t kStreamBufferSize = 8193;
+  static constexpr std::string_view kCaptureName = "GIFCAP.$$$";
+  // The six bytes collected before the stream is known to be plain.
+  static constexpr int kSignatureBytes = 6;
+  static constexpr int kMaxXoffs = 11;
 
   explicit GifReception(App& app);
 
-  // The decoder; its byteSource is the GifByteSource hook.
+  // --- Shared with the viewer ----------------------------------------------------
+  // The decoder; its byteSource is the GifByteSource hook (SerialStreamByte,
+  // PacketStreamByte, or the viewer's file source), its rowSink the
+  // GifRowSink that the row placement chooses.
   gif::GifDecoder decoder;
-  // The current file block (viewer).  Allocated once at start-up; empty
-  // when that failed.
+  // The data of the current packet (packet transport) or file block
+  // (viewer).  Allocated once at start-up; empty when that failed.
   pc::HeapBlock StreamBuffer;
-  // The bytes of StreamBuffer still to hand out.  A buffered source is
-  // installed as gif::GifByteSource(&Refill, context, &stream); its Refill
-  // fills StreamBuffer and returns HandOut(count).
+  // The bytes of StreamBuffer still to hand out: the stream index is
+  // stream.next, the stream count stream.end (both relative to the buffer).
+  // A buffered source is installed as
+  //   decoder.byteSource = gif::GifByteSource(&Refill, context, &stream);
+  // its Refill fills StreamBuffer and returns HandOut(count).
   gif::GifByteWindow stream;
-  // Set by a source that has nothing more to give: the block loop stops.
+  // Set by a source that has nothing more to give (the file source past the
+  // end of its file, which then delivers zeros): the block loop stops there
+  // instead of passing over zeros for ever.
   bool streamEnded = false;
 
   // Empties the stream window, so the next byte refills; clears streamEnded.
@@ -49,35 +60,72 @@ class GifReception {
   // Makes StreamBuffer[0, count) the stream's next bytes and hands out the
   // first one (0 when count is 0, with nothing handed out).
   std::uint8_t HandOut(std::size_t count);
+  std::size_t StreamIndex() const;
+  std::size_t StreamCount() const;
 
-  // The viewer's picture file, closed when a picture is ended by Esc.
+  // The viewer's picture file, closed when a picture is ended by Esc; the
+  // viewer sets it (nothing is open on-line).
   std::function<void()> ClosePictureFileHook;
 
-  bool OnlineMode = false;
-  bool PacketMode = false;
-  bool PictureAborted = false;
-  bool Sound = true;
+  // --- State -------------------------------------------------------------------------
+  bool OnlineMode = false;      // an on-line picture is being handled
+  bool PacketMode = false;      // B Plus was negotiated for this picture
+  bool PictureAborted = false;  // the last picture ended through PictureAbort
+  bool Sound = true;            // beep when a picture completes
+  // Hand-offs to the capture naming: a picture was dismissed with Enter;
+  // the capture file holds it whole.
   bool GifPictureDone = false;
   bool GifCaptureReady = false;
+  bool captureOpen() const { return captureOpen_; }
 
-  // Shows one GIF stream from the current byte source.  Returns at the
-  // trailer; every other end is PictureAbort.
+  // --- Operations ----------------------------------------------------------------------
+  // The terminal's GifPictureHook.  Returns when the picture is over, with
+  // the screen in text mode.
+  void RunOnlineGif();
+  // Shows one GIF stream from the current byte source; on-line it also runs
+  // the negotiation, the capture and the pacing of the host.  Returns at the
+  // trailer or after a failed negotiation; every other end is PictureAbort.
   void ShowGifStream();
-  // Ends the picture with a message (none, and no pause, when empty) on a
-  // cleared screen.
+  // -1 failed (message shown), 0 plain (signature collected), 1 packets.
+  int NegotiateGifStream();
+  std::uint8_t SerialStreamByte();
+  std::uint8_t PacketStreamByte();
+
+  void OpenGifCapture();
+  void CaptureByte(std::uint8_t b);
+  void DropCapture();
+
+  // "GIF", two digits and a lower-case letter.
+  static bool SignatureValid(std::string_view signature);
+
+  // Ends the picture with a message (none when empty) on a cleared screen.
   [[noreturn]] void FailPicture(std::string_view text);
-  // Ends the picture silently (Esc while drawing, an image the decoder
-  // refuses).
+  // Ends the picture silently: Esc while drawing, an image the decoder
+  // refuses, or the Enter after a complete picture.
   [[noreturn]] void AbortPictureByKey();
 
+  RowPlacement placement;
+
  private:
-  void LoadDisplayPalette();
-  void PlaceRow();
-  void PollPictureKeys();
+  static std::uint8_t SerialRefill(void* self);
+  static std::uint8_t PacketRefill(void* self);
+  // Writes one of the initialisation window's lines (row 12 or 13).
+  void InitMessage(std::string_view text, int row, std::uint8_t attr);
+  void CloseInitWindow();
+  void PaceHost();
+  void BlockLoop();
+  void Trailer();
+  // The rest of an image's data after its end code: the bytes left in the
+  // last sub-block, any further sub-blocks and the terminator.
+  void SkipImageRest();
+  bool WriteCapture(const std::uint8_t* data, std::size_t n);
+  void CloseCapture(bool erase);
 
   App& app_;
-  int row_ = 0;
-  int pass_ = 5;
+  PopupWindow initWindow_;
+  bool captureOpen_ = false;
+  std::uint16_t captureHandle_ = 0;
+  bool endOfStream_ = false;
 };
 
 }  // namespace vanto

@@ -283,7 +283,7 @@ bool PickList::HandlePickKey(std::uint16_t code, std::int16_t& result, std::stri
       break;
     case kAltA: app_.video->state.AutoSize = !app_.video->state.AutoSize; break;
     case kAltB: app_.settings.BandedIL = !app_.settings.BandedIL; break;
-    case kAltN: app_.pictures->gif->Sound = !app_.pictures->gif->Sound; break;
+    case kAltN: app_.gif->Sound = !app_.gif->Sound; break;
     case kAltP: PathPrompt(); break;
     case kAltH:
     case kQuestion: HelpHook(true); break;

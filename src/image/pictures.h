@@ -1,6 +1,6 @@
-// Pictures: GIF pictures on line and the block loop they share with the
-// viewer, RLE pictures, the file pick list and the off-line viewer, with
-// the hand-off flags that the capture naming reads.
+// Pictures: RLE pictures, the file pick list and the off-line viewer, with
+// the hand-off flags of RLE pictures that the capture naming reads.  GIF
+// pictures and the picture loop the viewer shares are app.gif.
 #pragma once
 
 #include <memory>
@@ -8,7 +8,6 @@
 namespace vanto {
 
 struct App;
-class GifReception;
 class PickList;
 class RlePictures;
 class Viewer;
@@ -33,7 +32,6 @@ class Pictures {
   // ... and its resolution.
   bool RleHighRes = false;
 
-  std::unique_ptr<GifReception> gif;
   std::unique_ptr<RlePictures> rle;
   std::unique_ptr<PickList> pickList;
   std::unique_ptr<Viewer> viewer;

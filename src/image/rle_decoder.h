@@ -26,6 +26,16 @@ struct RleByte {
 // The bytes of an escape sequence that are dropped after ESC.
 constexpr bool InEscape(std::uint8_t b) { return b == kEsc || b == 'G' || b == 'H' || b == 'M' || b == 'N'; }
 
+// A run as a screen of width x height pixels takes it: false when nothing
+// of it is on the screen, otherwise the visible part in `row`, `x1`, `x2`.
+constexpr bool ClipRun(std::int64_t y, int& x1, int& x2, int width, int height, int& row) {
+  if (y < 0 || y >= height || x1 > x2 || x2 < 0 || x1 >= width) return false;
+  if (x1 < 0) x1 = 0;
+  if (x2 >= width) x2 = width - 1;
+  row = static_cast<int>(y);
+  return true;
+}
+
 // After an ESC: reads on while the bytes belong to the sequence and returns
 // the first that does not (or a failed read).
 template <class Reader>

@@ -17,10 +17,8 @@ RlePictures::RlePictures(App& app) : app_(app) {}
 
 void RlePictures::DrawClipped(std::int64_t y, int x1, int x2) {
   const VideoState& v = app_.video->state;
-  if (y < 0 || y >= v.screenHeight) return;
-  if (x2 >= v.screenWidth) x2 = v.screenWidth - 1;
-  if (x1 < 0) x1 = 0;
-  app_.video->DrawRun(static_cast<int>(y), x1, x2);
+  int row = 0;
+  if (rle::ClipRun(y, x1, x2, v.screenWidth, v.screenHeight, row)) app_.video->DrawRun(row, x1, x2);
 }
 
 bool RlePictures::EscPressed() {
@@ -30,7 +28,7 @@ bool RlePictures::EscPressed() {
 }
 
 void RlePictures::Beep() {
-  if (!app_.pictures->gif->Sound) return;
+  if (!app_.gif->Sound) return;
   vanto::Sound(app_.machine, 440);
   app_.machine.Delay(100);
   NoSound(app_.machine);

@@ -60,7 +60,7 @@ void Viewer::Clock(bool on) {
 // --- Start-up ------------------------------------------------------------------------
 
 bool Viewer::EnsureStreamBuffer() {
-  pc::HeapBlock& buffer = app_.pictures->gif->StreamBuffer;
+  pc::HeapBlock& buffer = app_.gif->StreamBuffer;
   if (!buffer) buffer = pc::HeapBlock(app_.machine.heap(), GifReception::kStreamBufferSize);
   if (buffer) return true;
   pc::ScreenKit& kit = app_.kit;
@@ -79,7 +79,7 @@ void Viewer::PrepareImageBuffers() {
   const bool mono = app_.kit.mono();
   ListAttr = mono ? 0x07 : 0x06;
   BarAttr = mono ? 0x70 : 0x1F;
-  app_.pictures->gif->GifPictureDone = false;
+  app_.gif->GifPictureDone = false;
   app_.pictures->RlePictureDone = false;
   list.StatusHook = [this] { ShowViewerStatus(); };
 }
@@ -91,7 +91,7 @@ void Viewer::LoadPictureList(const std::string& path) {
   std::uint16_t r = list.NewPickList(path, "GIF");
   if (r == 0) r = list.AppendPickList(path, "RLE");
   if (r == 0) r = list.AppendPickList(path, "RLM");
-  if (r != 0) app_.pictures->gif->FailPicture("Error scanning directory");
+  if (r != 0) app_.gif->FailPicture("Error scanning directory");
 }
 
 void Viewer::ShowViewerStatus() {
@@ -99,7 +99,7 @@ void Viewer::ShowViewerStatus() {
   const auto put = [&line](std::size_t position, bool on) { line.replace(position - 1, 3, on ? "On " : "Off"); };
   put(10, app_.settings.BandedIL);
   put(31, app_.video->state.AutoSize);
-  put(45, app_.pictures->gif->Sound);
+  put(45, app_.gif->Sound);
   app_.kit.WriteAt(line, 22, 1, ListAttr);
 }
 
@@ -120,13 +120,13 @@ void Viewer::ShowViewerHelp(bool) {
 // --- Reading picture files -------------------------------------------------------------
 
 void Viewer::ResetFileStream() {
-  app_.pictures->gif->ResetStream();
+  app_.gif->ResetStream();
   lastBlock_ = false;
   endOfFile_ = false;
 }
 
 std::uint8_t Viewer::FileStreamByte() {
-  GifReception& gif = *app_.pictures->gif;
+  GifReception& gif = *app_.gif;
   if (gif.stream.next != gif.stream.end) return *gif.stream.next++;
   if (!endOfFile_ && lastBlock_) endOfFile_ = true;
   if (!endOfFile_ && fileOpen_) {
@@ -145,7 +145,7 @@ std::uint8_t Viewer::FileStreamByte() {
 
 gif::GifByteSource Viewer::FileSource() {
   return gif::GifByteSource([](void* v) { return static_cast<Viewer*>(v)->FileStreamByte(); }, this,
-                            &app_.pictures->gif->stream);
+                            &app_.gif->stream);
 }
 
 std::string Viewer::FullName(const std::string& name) const {
@@ -175,7 +175,7 @@ void Viewer::OpenError() {
 
 bool Viewer::CheckGifFile() {
   pc::ScreenKit& kit = app_.kit;
-  gif::GifDecoder& decoder = app_.pictures->gif->decoder;
+  gif::GifDecoder& decoder = app_.gif->decoder;
   ResetFileStream();
   if (!OpenPictureFile()) {
     OpenError();
@@ -210,8 +210,8 @@ bool Viewer::ShowGifFile() {
     return false;
   }
   ResetFileStream();
-  app_.pictures->gif->decoder.byteSource = FileSource();
-  app_.pictures->gif->ShowGifStream();
+  app_.gif->decoder.byteSource = FileSource();
+  app_.gif->ShowGifStream();
   ClosePictureFile();
   return true;
 }
@@ -220,7 +220,7 @@ void Viewer::PostDisplayKeys() {
   VideoOutput& video = *app_.video;
   VideoState& v = video.state;
   const bool autoSize = v.AutoSize;
-  const int pictureHeight = app_.pictures->gif->decoder.screenHeight;
+  const int pictureHeight = app_.gif->decoder.screenHeight;
   for (;;) {
     const std::uint16_t code = app_.kit.ReadKeyCode();
     const bool pans = v.adapterClass == adapter::kEga || v.adapterClass == adapter::kVga;
@@ -310,7 +310,7 @@ void Viewer::RestoreViewerScreen() {
 
 void Viewer::ViewerMain() {
   Pictures& pictures = *app_.pictures;
-  GifReception& gif = *pictures.gif;
+  GifReception& gif = *app_.gif;
   PickList& list = *pictures.pickList;
   pc::ScreenKit& kit = app_.kit;
   VideoOutput& video = *app_.video;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "pc/clock.h"
@@ -52,6 +53,11 @@ class SerialLine {
   // UART to line: one byte leaves the transmitter.
   virtual void Write(std::uint8_t byte) = 0;
 
+  // The settings the line had before the machine came to it (a real
+  // device's own speed and framing, as another program left them): the
+  // UART starts with these instead of its power-on 9600 8N1.  Nothing for
+  // a line that has no settings of its own.
+  virtual std::optional<LineSettings> InitialSettings() const { return std::nullopt; }
   // The program changed speed or framing (a real device follows it).
   virtual void Configure(const LineSettings&) {}
   // The program changed DTR or RTS.

@@ -1,5 +1,7 @@
 #include "pc/uart8250.h"
 
+#include <algorithm>
+
 #include "pc/pic8259.h"
 
 namespace pc {
@@ -9,6 +11,19 @@ using namespace uart;
 Uart8250::Uart8250(std::uint16_t base, int irq, SerialLine& line, Pic8259& pic,
                    const Clock& clock, int irq_source)
     : base_(base), irq_(irq), irq_source_(irq_source), line_(line), pic_(pic), clock_(clock) {
+  if (const auto initial = line_.InitialSettings()) {
+    // The line's own settings are what the program finds left on the port.
+    divisor_ = initial->divisor;
+    lcr_ = static_cast<std::uint8_t>((std::clamp(initial->data_bits, 5, 8) - 5) |
+                                     (initial->stop_bits == 2 ? kLcrTwoStopBits : 0));
+    switch (initial->parity) {
+      case 'O': lcr_ |= kLcrParityEnable; break;
+      case 'E': lcr_ |= kLcrParityEnable | kLcrEvenParity; break;
+      case 'M': lcr_ |= kLcrParityEnable | kLcrStickParity; break;
+      case 'S': lcr_ |= kLcrParityEnable | kLcrStickParity | kLcrEvenParity; break;
+      default: break;
+    }
+  }
   configured_ = settings();
   line_.Configure(configured_);
   SampleModem();

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "core/app.h"
+#include "image/gif_reception.h"
 #include "image/pictures.h"
 #include "image/rle_pictures.h"
 #include "serial/serial_driver.h"
@@ -37,8 +38,8 @@ void Emulator::InitTerminal() {
   EscapeBuffer.clear();
   sgrColourSeen = false;
   idString = kDefaultIdString;
-  // The picture entries; until GIF reception is there it returns at once.
-  GifPictureHook = [] {};
+  // The picture entries.
+  GifPictureHook = [this] { app_.gif->RunOnlineGif(); };
   RlePictureHook = [this](bool highRes) { return app_.pictures->rle->ReceiveRlePicture(highRes); };
   app_.kit.SetWindow(TermWindow);
   SetColours(7, 0);

@@ -378,6 +378,44 @@ HarnessOptions SlowMachine() {
   return o;
 }
 
+// At the design's 40960 bytes with a 150-line scrollback there is no room
+// to save the screen under the transfer window: the transfer runs unseen,
+// and a question it cannot show takes the answer that loses nothing.
+class NoRoomForTheWindowTest : public TransferFixture {
+ protected:
+  NoRoomForTheWindowTest() : TransferFixture(NoRoom()) {}
+  static HarnessOptions NoRoom() {
+    HarnessOptions o;
+    o.machine.heap_budget = 40960;
+    o.args = {"/T150"};
+    return o;
+  }
+};
+
+TEST_F(NoRoomForTheWindowTest, AnExistingFileIsLeftAloneAndAPartialOneKept) {
+  h.WriteFile("MINE.DAT", "precious");
+  std::string failure;
+  PlayHost([&](HostPeer& p) {
+    Negotiate(p, HostParams(1, 4, 1, 1), true);
+    p.Send(host.Packet(NextSeq(), "TDBMINE.DAT"));
+    auto u = TakePacket(p);
+    ASSERT_TRUE(u);
+    failure = u->data;
+  });
+  EXPECT_FALSE(w().transferWindowOpen);
+  EXPECT_EQ(failure, "FAAborted");
+  EXPECT_EQ(h.ReadFile("MINE.DAT"), "precious");
+
+  PlayHost([&](HostPeer& p) {
+    Enquire(p);
+    SendAcked(p, "TDBNEW.DAT");
+    SendAcked(p, "Nhalf");
+    p.Send(host.Packet(NextSeq(), "FEHost gave up"));
+    ASSERT_TRUE(p.NextOf(Unit::kAck));
+  });
+  EXPECT_EQ(h.ReadFile("NEW.DAT"), "half");
+}
+
 class SlowDownloadTest : public TransferFixture {
  protected:
   SlowDownloadTest() : TransferFixture(SlowMachine()) {}

@@ -92,12 +92,12 @@ TEST_F(WindowTest, NothingIsDrawnWhileClosed) {
 
 TEST_F(WindowTest, AskYesNoTakesOnlyYesOrNoAndBlanksThePrompt) {
   for (char c : {'x', 'Q', '\r', 'n'}) PressKey(pc::key::Char(c));
-  EXPECT_EQ(w().AskYesNo("Retain partial file? (Y/N) "), 'N');
+  EXPECT_EQ(w().AskYesNo("Retain partial file? (Y/N) ", 'Y'), 'N');
   EXPECT_TRUE(h.machine->keyboard().empty());
   EXPECT_EQ(PromptLine(), "");
   EXPECT_EQ(h.AttrAt(WindowRow(11), WindowColumn(2)), 0x1F);
   PressKey(pc::key::Char('Y'));
-  EXPECT_EQ(w().AskYesNo("Again? "), 'Y');
+  EXPECT_EQ(w().AskYesNo("Again? ", 'N'), 'Y');
 }
 
 TEST_F(WindowTest, ClosingWithNoiseOffTakesThreeSecondsAndNoKey) {

@@ -6,14 +6,21 @@
 #include <cstdint>
 #include <string>
 
+#include "ansi_screen.h"
 #include "host/frontend/cp437.h"
 
 namespace host {
 namespace {
 
+using testing::AnsiCell;
+using testing::AnsiScreen;
+
 constexpr int kRows = 25;
 constexpr int kColumns = 80;
 
+// The renderer's output goes through a small ANSI terminal and the tests
+// compare the screen it shows with the machine's: any sequences that give
+// the same picture are right.
 class TtyRendererTest : public ::testing::Test {
  protected:
   TtyRendererTest() {
@@ -33,59 +40,70 @@ class TtyRendererTest : public ::testing::Test {
     cells_[2 * (row * kColumns + column)] = ch;
     cells_[2 * (row * kColumns + column) + 1] = attr;
   }
+  // One frame onto the terminal; what it wrote is returned as well.
   std::string Frame() {
     std::string out;
     renderer_.Render(view_, out);
+    term_.drawn = 0;
+    term_.Feed(out);
     return out;
   }
-  // Draws the first frame and returns what the next one adds.
+  // A cleared terminal and the first frame on it.
   void DrawOnce() {
     std::string out;
     renderer_.Reset(out);
-    renderer_.Render(view_, out);
+    term_.Feed(out);
+    Frame();
+  }
+  // The terminal shows what the machine's screen holds: the glyph of
+  // every cell in its colours (colour display, bit 7 blinking).
+  ::testing::AssertionResult ShowsTheScreen(int rows = kRows, int columns = kColumns) const {
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < columns; ++c) {
+        const std::uint8_t ch = cells_[2 * (r * kColumns + c)];
+        const std::uint8_t attr = cells_[2 * (r * kColumns + c) + 1];
+        AnsiCell want{Cp437Glyph(ch), attr & 0x0F, (attr >> 4) & 7, (attr & 0x80) != 0, false};
+        if (!(term_.At(r, c) == want))
+          return ::testing::AssertionFailure() << "row " << r << " column " << c;
+      }
+    if (term_.faults) return ::testing::AssertionFailure() << term_.faults << " faults";
+    return ::testing::AssertionSuccess();
   }
 
   std::array<std::uint8_t, kRows * kColumns * 2> cells_{};
   pc::TextView view_;
   TtyRenderer renderer_{ColourDepth::kAnsi16};
+  AnsiScreen term_;
 };
-
-std::size_t Count(const std::string& haystack, const std::string& needle) {
-  std::size_t n = 0;
-  for (auto at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1)) ++n;
-  return n;
-}
 
 TEST_F(TtyRendererTest, FirstFrameDrawsEveryCellThenOnlyChanges) {
   Fill('.', 0x07);
-  const std::string first = [&] {
-    std::string out;
-    renderer_.Reset(out);
-    renderer_.Render(view_, out);
-    return out;
-  }();
-  EXPECT_EQ(Count(first, "."), 2000u);
-  EXPECT_EQ(Count(first, "m"), 2u);  // the reset and one pen for the whole screen
-  EXPECT_EQ(Frame(), "");            // nothing changed: nothing to write
+  DrawOnce();
+  EXPECT_TRUE(ShowsTheScreen());
+  EXPECT_EQ(Frame(), "");  // nothing changed: nothing to write
 
-  // One cell: hide the cursor, move there, draw it, put the cursor back.
   Put(5, 10, 'X');
-  EXPECT_EQ(Frame(), "\x1b[?25l\x1b[6;11HX\x1b[H\x1b[?25h");
+  Frame();
+  EXPECT_TRUE(ShowsTheScreen());
+  EXPECT_EQ(term_.drawn, 1);
+  EXPECT_EQ(term_.cursor_row, 0);  // the cursor back where the PC has it
+  EXPECT_EQ(term_.cursor_column, 0);
+  EXPECT_TRUE(term_.cursor_visible);
 
-  // Neighbours are drawn in one run; a gap on the same row is skipped forward.
+  // Neighbours and a gap on the same row; the last column and the next
+  // row's first (the terminal's wrap is not relied on).
   Put(2, 3, 'A');
   Put(2, 4, 'B');
   Put(2, 8, 'C');
-  EXPECT_EQ(Frame(), "\x1b[?25l\x1b[3;4HAB\x1b[3CC\x1b[H\x1b[?25h");
-
-  // After the last column the terminal's cursor is not trusted to wrap.
   Put(3, 79, 'D');
   Put(4, 0, 'E');
-  EXPECT_EQ(Frame(), "\x1b[?25l\x1b[4;80HD\x1b[5HE\x1b[H\x1b[?25h");
+  Frame();
+  EXPECT_TRUE(ShowsTheScreen());
+  EXPECT_EQ(term_.drawn, 5);
 }
 
-// The SGR sequence written for a single cell with `attr` on a fresh terminal.
-std::string SgrFor(std::uint8_t attr, bool mono, bool blink, ColourDepth depth) {
+// What the terminal shows for a single cell 'A' with `attr` on a fresh one.
+AnsiCell CellFor(std::uint8_t attr, bool mono, bool blink, ColourDepth depth) {
   std::array<std::uint8_t, 2> cell{'A', attr};
   pc::TextView view;
   view.columns = 1;
@@ -97,44 +115,46 @@ std::string SgrFor(std::uint8_t attr, bool mono, bool blink, ColourDepth depth) 
   TtyRenderer renderer(depth);
   std::string out;
   renderer.Reset(out);
-  out.clear();
   renderer.Render(view, out);
-  const auto start = out.find("\x1b[0;");
-  if (start == std::string::npos) return "no SGR in " + out;
-  const auto end = out.find('m', start);
-  return out.substr(start + 2, end - start - 2) + (out.substr(end + 1) == "A" ? "" : " shows " + out.substr(end + 1));
+  AnsiScreen term(1, 1);
+  term.Feed(out);
+  EXPECT_EQ(term.faults, 0) << out;
+  return term.At(0, 0);
 }
 
-TEST(TtyRendererColours, AttributeBytesBecomeSgr) {
+TEST(TtyRendererColours, AttributeBytesShowAsThePcShowsThem) {
   const auto kAnsi = ColourDepth::kAnsi16;
+  const auto kTrue = ColourDepth::kTrueColour;
   struct Case {
     std::uint8_t attr;
     bool mono;
     bool blink;
     ColourDepth depth;
-    std::string sgr;
+    AnsiCell shown;
   } cases[] = {
-      {0x07, false, true, kAnsi, "0;37;40"},
-      {0x1E, false, true, kAnsi, "0;93;44"},   // yellow on blue
-      {0x43, false, true, kAnsi, "0;36;41"},   // cyan on red
-      {0x5C, false, true, kAnsi, "0;91;45"},   // light red on magenta
-      {0x68, false, true, kAnsi, "0;90;43"},   // dark grey on brown
-      {0x8C, false, true, kAnsi, "0;91;40;5"}, // bit 7 blinks
-      {0x8C, false, false, kAnsi, "0;91;100"}, // or brightens the background
-      {0x06, false, true, ColourDepth::kTrueColour, "0;38;2;170;85;0;48;2;0;0;0"},
-      {0x79, false, true, ColourDepth::kTrueColour, "0;38;2;85;85;255;48;2;170;170;170"},
-      {0x07, true, true, kAnsi, "0;37;40"},
-      {0x0F, true, true, kAnsi, "0;97;40"},
-      {0x70, true, true, kAnsi, "0;30;47"},
-      {0x01, true, true, kAnsi, "0;37;40;4"},
-      {0x09, true, true, kAnsi, "0;97;40;4"},
-      {0x87, true, true, kAnsi, "0;37;40;5"},
-      {0x00, true, true, kAnsi, "0;30;40 shows  "},  // invisible: drawn as a space
-      {0x88, true, true, kAnsi, "0;30;40 shows  "},
+      {0x07, false, true, kAnsi, {U'A', 7, 0, false, false}},
+      {0x1E, false, true, kAnsi, {U'A', 14, 1, false, false}},  // yellow on blue
+      {0x43, false, true, kAnsi, {U'A', 3, 4, false, false}},   // cyan on red
+      {0x5C, false, true, kAnsi, {U'A', 12, 5, false, false}},  // light red on magenta
+      {0x68, false, true, kAnsi, {U'A', 8, 6, false, false}},   // dark grey on brown
+      {0x8C, false, true, kAnsi, {U'A', 12, 0, true, false}},   // bit 7 blinks
+      {0x8C, false, false, kAnsi, {U'A', 12, 8, false, false}}, // or brightens the background
+      {0x06, false, true, kTrue, {U'A', 6, 0, false, false}},
+      {0x79, false, true, kTrue, {U'A', 9, 7, false, false}},
+      {0x07, true, true, kAnsi, {U'A', 7, 0, false, false}},
+      {0x0F, true, true, kAnsi, {U'A', 15, 0, false, false}},
+      {0x70, true, true, kAnsi, {U'A', 0, 7, false, false}},
+      {0x01, true, true, kAnsi, {U'A', 7, 0, false, true}},     // underlined
+      {0x09, true, true, kAnsi, {U'A', 15, 0, false, true}},
+      {0x87, true, true, kAnsi, {U'A', 7, 0, true, false}},
+      {0x00, true, true, kAnsi, {U' ', 0, 0, false, false}},    // invisible
+      {0x88, true, true, kAnsi, {U' ', 0, 0, false, false}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(SgrFor(c.attr, c.mono, c.blink, c.depth), c.sgr)
-        << std::hex << int(c.attr) << (c.mono ? " mono" : "") << (c.blink ? "" : " no blink");
+    const AnsiCell shown = CellFor(c.attr, c.mono, c.blink, c.depth);
+    EXPECT_TRUE(shown == c.shown) << std::hex << int(c.attr) << (c.mono ? " mono" : "")
+                                  << (c.blink ? "" : " no blink") << std::dec << ": shown "
+                                  << shown.fg << " on " << shown.bg;
   }
   EXPECT_EQ(ColourDepthFromEnv("truecolor"), ColourDepth::kTrueColour);
   EXPECT_EQ(ColourDepthFromEnv("24bit"), ColourDepth::kTrueColour);
@@ -142,15 +162,15 @@ TEST(TtyRendererColours, AttributeBytesBecomeSgr) {
   EXPECT_EQ(ColourDepthFromEnv("yes"), ColourDepth::kAnsi16);
 }
 
-TEST_F(TtyRendererTest, SgrNamesOnlyWhatChanges) {
+TEST_F(TtyRendererTest, ColourChangesFromCellToCellShowRight) {
   DrawOnce();
-  view_.cursor_visible = false;
-  Frame();
   Put(0, 0, 'a', 0x1F);
   Put(0, 1, 'b', 0x9F);
   Put(0, 2, 'c', 0x97);
   Put(0, 3, 'd', 0x17);
-  EXPECT_EQ(Frame(), "\x1b[97;44ma\x1b[5mb\x1b[37mc\x1b[25md");
+  Put(0, 4, 'e', 0x07);
+  Frame();
+  EXPECT_TRUE(ShowsTheScreen());
 }
 
 TEST_F(TtyRendererTest, GlyphsAreCodePage437InUtf8) {
@@ -174,7 +194,10 @@ TEST_F(TtyRendererTest, GlyphsAreCodePage437InUtf8) {
   DrawOnce();
   Put(1, 0, 0xC9);
   Put(1, 1, 0xB1);
-  EXPECT_NE(Frame().find("\x1b[2H╔▒"), std::string::npos);
+  Frame();
+  EXPECT_EQ(term_.At(1, 0).glyph, U'╔');
+  EXPECT_EQ(term_.At(1, 1).glyph, U'▒');
+  EXPECT_TRUE(ShowsTheScreen());
 }
 
 TEST_F(TtyRendererTest, CursorFollowsPositionShapeAndVisibility) {
@@ -183,63 +206,72 @@ TEST_F(TtyRendererTest, CursorFollowsPositionShapeAndVisibility) {
   view_.cursor_start = 6;
   view_.cursor_end = 7;
   view_.char_height = 8;
-  std::string out;
-  renderer_.Reset(out);
-  out.clear();
-  renderer_.Render(view_, out);
-  EXPECT_TRUE(out.ends_with("\x1b[3 q\x1b[11;21H\x1b[?25h")) << out;  // underline
-
-  view_.cursor_column = 21;
-  EXPECT_EQ(Frame(), "\x1b[C");  // only moved: no hide, no shape
-  view_.cursor_column = 5;
-  EXPECT_EQ(Frame(), "\x1b[11;6H");
-  view_.cursor_start = 0;
-  EXPECT_EQ(Frame(), "\x1b[1 q");  // a full block
-  view_.cursor_start = 4;
-  EXPECT_EQ(Frame(), "");  // half a cell is still a block
-  view_.cursor_start = 12;
-  view_.cursor_end = 13;
-  view_.char_height = 14;
-  EXPECT_EQ(Frame(), "\x1b[3 q");
-  view_.cursor_visible = false;
-  EXPECT_EQ(Frame(), "\x1b[?25l");
-  EXPECT_EQ(Frame(), "");
-  view_.cursor_visible = true;
-  view_.cursor_row = 24;
-  view_.cursor_column = 79;
-  EXPECT_EQ(Frame(), "\x1b[25;80H\x1b[?25h");
+  DrawOnce();
+  struct Step {
+    const char* what;
+    int row, column, start, end, height;
+    bool visible;
+    int shape;  // 3 underline, 1 block
+  } steps[] = {
+      {"first frame", 10, 20, 6, 7, 8, true, 3},
+      {"moved along the row", 10, 21, 6, 7, 8, true, 3},
+      {"moved back", 10, 5, 6, 7, 8, true, 3},
+      {"a full block", 10, 5, 0, 7, 8, true, 1},
+      {"half a cell is still a block", 10, 5, 4, 7, 8, true, 1},
+      {"underline in a taller cell", 10, 5, 12, 13, 14, true, 3},
+      {"hidden", 10, 5, 12, 13, 14, false, 3},
+      {"shown at the last cell", 24, 79, 12, 13, 14, true, 3},
+  };
+  for (const Step& s : steps) {
+    view_.cursor_row = s.row;
+    view_.cursor_column = s.column;
+    view_.cursor_start = s.start;
+    view_.cursor_end = s.end;
+    view_.char_height = s.height;
+    view_.cursor_visible = s.visible;
+    Frame();
+    EXPECT_EQ(term_.cursor_visible, s.visible) << s.what;
+    if (s.visible) {
+      EXPECT_EQ(term_.cursor_row, s.row) << s.what;
+      EXPECT_EQ(term_.cursor_column, s.column) << s.what;
+      EXPECT_EQ(term_.cursor_shape, s.shape) << s.what;
+    }
+    EXPECT_EQ(Frame(), "") << s.what << ": nothing changed";
+  }
+  EXPECT_EQ(term_.faults, 0);
 }
 
 TEST_F(TtyRendererTest, SmallTerminalClipsTheScreen) {
   renderer_.SetTerminalSize(20, 40);
+  term_ = AnsiScreen(20, 40);
   for (int c = 0; c < kColumns; ++c) Put(24, c, 'Z');
   for (int r = 0; r < kRows; ++r) Put(r, 60, 'Y');
   Put(19, 39, 'W');
   view_.cursor_row = 22;
-  const std::string out = [&] {
-    std::string o;
-    renderer_.Reset(o);
-    renderer_.Render(view_, o);
-    return o;
-  }();
-  EXPECT_EQ(out.find('Z'), std::string::npos);
-  EXPECT_EQ(out.find('Y'), std::string::npos);
-  EXPECT_NE(out.find('W'), std::string::npos);
-  EXPECT_EQ(Count(out, " ") + 1, 20u * 40u);
-  EXPECT_FALSE(out.ends_with("\x1b[?25h"));  // the cursor is off the terminal
+  DrawOnce();
+  EXPECT_TRUE(ShowsTheScreen(20, 40));  // nothing beyond its edges (no faults)
+  EXPECT_EQ(term_.At(19, 39).glyph, U'W');
+  EXPECT_FALSE(term_.cursor_visible);  // the cursor is off the terminal
 }
 
 TEST_F(TtyRendererTest, ModeAndBlinkChangesRedrawEverything) {
-  Fill('.', 0x07);
+  Fill('.', 0x87);
   DrawOnce();
+  EXPECT_TRUE(ShowsTheScreen());
   view_.blink_enabled = false;
-  EXPECT_EQ(Count(Frame(), "."), 2000u);
+  Frame();
+  EXPECT_EQ(term_.drawn, 2000);
+  EXPECT_EQ(term_.At(7, 7).bg, 8);  // bit 7 now brightens the background
+  EXPECT_FALSE(term_.At(7, 7).blink);
 
-  // 40 columns: the terminal is cleared of the wider screen first.
+  // 40 columns: the wider screen goes from the terminal first.
+  view_.blink_enabled = true;
   view_.columns = 40;
-  const std::string narrow = Frame();
-  EXPECT_NE(narrow.find("\x1b[2J"), std::string::npos);
-  EXPECT_EQ(Count(narrow, "."), 1000u);
+  Frame();
+  EXPECT_EQ(term_.drawn, 1000);
+  EXPECT_EQ(term_.At(3, 40).glyph, U' ');
+  EXPECT_EQ(term_.At(3, 39).glyph, U'.');
+  EXPECT_EQ(term_.faults, 0);
 }
 
 TEST_F(TtyRendererTest, FinishLeavesTheCursorBelowTheLastShownRow) {
@@ -248,35 +280,53 @@ TEST_F(TtyRendererTest, FinishLeavesTheCursorBelowTheLastShownRow) {
     int row;
     std::uint8_t ch;
     std::uint8_t attr;
-    std::string move;
+    int cursor_row;  // where the shell's prompt will come
   } cases[] = {
-      {"text on row 4", 3, 'B', 0x07, "\x1b[4H\r\n"},
-      {"a coloured blank bar", 24, ' ', 0x1F, "\x1b[25H\r\n"},
-      {"black on black is blank", 9, 'Q', 0x00, "\x1b[H"},
-      {"nothing shown", -1, ' ', 0x07, "\x1b[H"},
+      {"text on row 4", 3, 'B', 0x07, 4},
+      {"a coloured blank bar", 24, ' ', 0x1F, 24},
+      {"black on black is blank", 9, 'Q', 0x00, 0},
+      {"nothing shown", -1, ' ', 0x07, 0},
   };
   for (const Case& c : cases) {
     Fill(' ', 0x07);
     if (c.row >= 0) Put(c.row, 30, c.ch, c.attr);
     TtyRenderer renderer(ColourDepth::kAnsi16);
+    AnsiScreen term;
     std::string out;
     renderer.Render(view_, out);
-    out.clear();
     renderer.Finish(out);
-    EXPECT_TRUE(out.starts_with("\x1b[0m")) << c.what;
-    EXPECT_TRUE(out.ends_with(c.move + "\x1b[?25h")) << c.what << ": " << out;
+    term.Feed(out);
+    EXPECT_EQ(term.faults, 0) << c.what;
+    EXPECT_EQ(term.cursor_row, c.cursor_row) << c.what;
+    EXPECT_EQ(term.cursor_column, 0) << c.what;
+    EXPECT_TRUE(term.cursor_visible) << c.what;
+    EXPECT_TRUE(term.pen == AnsiCell{}) << c.what << ": the terminal's own colours";
+    if (c.row >= 0 && c.attr != 0) {
+      EXPECT_EQ(term.At(c.row, 30).glyph, static_cast<char32_t>(c.ch)) << c.what;
+    }
   }
 }
 
 TEST_F(TtyRendererTest, ReleaseGivesADefaultTerminalAndTheNextFrameIsComplete) {
-  Fill('.', 0x07);
+  Fill('.', 0x1E);
+  view_.cursor_start = 6;
+  view_.cursor_end = 7;
+  view_.char_height = 8;
   DrawOnce();
   std::string out;
   renderer_.Release(out);
-  EXPECT_EQ(out, "\x1b[0m\x1b[0 q\x1b[?25h");
+  term_.Feed(out);
+  EXPECT_TRUE(term_.pen == AnsiCell{});
+  EXPECT_EQ(term_.cursor_shape, 0);
+  EXPECT_TRUE(term_.cursor_visible);
+  // Someone else used the terminal meanwhile; the next frame puts it all back.
+  term_ = AnsiScreen();
   out.clear();
   renderer_.Reset(out);
-  EXPECT_EQ(Count(Frame(), "."), 2000u);
+  term_.Feed(out);
+  Frame();
+  EXPECT_EQ(term_.drawn, 2000);
+  EXPECT_TRUE(ShowsTheScreen());
 }
 
 }  // namespace

@@ -9,7 +9,8 @@ TEST(HostOptions, AreTakenOutAndTheProgramKeepsItsOwn) {
   HostOptions o;
   std::string error;
   ASSERT_TRUE(ParseHostOptions({"/B2400", "--com2=tcp:h:23", "--display=none", "/P2",
-                                "--drive=d:/tmp", "--video=mono", "--pace", "--comspec=machine"},
+                                "--drive=d:/tmp", "--video=mono", "--pace", "--comspec=machine",
+                                "--phonebook=pb.txt"},
                                nullptr, o, error))
       << error;
   EXPECT_EQ(o.program_args, (std::vector<std::string>{"/B2400", "/P2"}));
@@ -20,7 +21,21 @@ TEST(HostOptions, AreTakenOutAndTheProgramKeepsItsOwn) {
   EXPECT_EQ(o.drives[0].second, "/tmp");
   EXPECT_TRUE(o.mono);
   EXPECT_TRUE(o.pace);
+  EXPECT_EQ(o.phonebook, "pb.txt");
   EXPECT_EQ(o.comspec, "machine");
+}
+
+TEST(HostOptions, TheHeapBudgetIsBytesOrKibibytes) {
+  const std::pair<const char*, std::size_t> cases[] = {
+      {nullptr, 101120}, {"--heap=40960", 40960}, {"--heap=640K", 640 * 1024}, {"--heap=0", 0}};
+  for (const auto& [arg, bytes] : cases) {
+    HostOptions o;
+    std::string error;
+    std::vector<std::string> args;
+    if (arg) args.push_back(arg);
+    ASSERT_TRUE(ParseHostOptions(args, nullptr, o, error)) << error;
+    EXPECT_EQ(o.heap, bytes) << (arg ? arg : "default");
+  }
 }
 
 TEST(HostOptions, TheEnvironmentGivesDefaultsTheCommandLineOverrides) {
@@ -42,6 +57,12 @@ TEST(HostOptions, BadOnesAreNamed) {
       {{"--com1"}, "option '--com1' needs a value"},
       {{"--drive=/tmp"}, "option '--drive' wants LETTER:PATH"},
       {{"--video=vga"}, "option '--video' wants mono or colour"},
+      {{"--heap=lots"}, "option '--heap' wants a number of bytes"},
+      {{"--heap=10M"}, "option '--heap' wants a number of bytes"},
+      {{"--heap=99999999999999999999"}, "option '--heap' wants a number of bytes"},
+      {{"--pace=3"}, "option '--pace' takes no value"},
+      {{"--help=me"}, "option '--help' takes no value"},
+      {{"--phonebook="}, "option '--phonebook' needs a value"},
       {{"--comspec=/bin/sh"}, "option '--comspec' wants machine or host"},
   };
   for (const Case& c : cases) {

@@ -37,12 +37,40 @@ TEST(VantoProgram, ALineThatCannotBeOpenedIsReportedWithTheHostsReason) {
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.output.find("COM1 (tcp:127.0.0.1:1): "), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("refused"), std::string::npos) << r.output;
+  // After its "Error opening port" the host says why and what to do.
+  EXPECT_NE(r.output.find("the program looked for COM1, which has no line: "
+                          "--com1=tcp:127.0.0.1:1 could not be opened (Connection refused)"),
+            std::string::npos)
+      << r.output;
 }
 
-TEST(VantoProgram, HelpListsTheHostOptions) {
-  const Result r = RunVanto("--help");
+TEST(VantoProgram, APortWithoutALineIsNamedWithTheOptionThatGivesItOne) {
+  // The exit code stays the program's own: 0 after "Error opening port".
+  for (const char* args : {"", "/C2 --com1=modem"}) {
+    SCOPED_TRACE(args);
+    const Result r = RunVanto(std::string("--display=none ") + args);
+    EXPECT_EQ(r.status, 0);
+    const std::string com = *args ? "COM2" : "COM1";
+    const std::string option = *args ? "--com2" : "--com1";
+    EXPECT_NE(r.output.find("the program looked for " + com + ", which has no line behind it; " +
+                            "give it one with " + option + "=LINE, such as " + option + "=modem"),
+              std::string::npos)
+        << r.output;
+    // COM1, which has its line, is not mentioned.
+    if (*args) {
+      EXPECT_EQ(r.output.find("looked for COM1"), std::string::npos) << r.output;
+    }
+  }
+}
+
+TEST(VantoProgram, HelpAndTheUsageTextPointToEachOther) {
+  Result r = RunVanto("--help");
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.output.find("--com1=LINE"), std::string::npos);
+  EXPECT_NE(r.output.find("vanto /? lists them"), std::string::npos) << r.output;
+  r = RunVanto("--display=none /?");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.output.find("vanto --help lists the host options"), std::string::npos) << r.output;
 }
 
 }  // namespace

@@ -8,14 +8,16 @@ namespace {
 TEST(CommandLineTest, ReadsEveryOption) {
   ListenOptions o;
   std::string error;
-  ASSERT_TRUE(ParseCommandLine({"--port=0", "--bind=127.0.0.2", "--library=/tmp/lib", "--user=ME",
+  const std::string library = ::testing::TempDir();
+  ASSERT_TRUE(ParseCommandLine({"--port=0", "--bind=127.0.0.2", "--library=" + library, "--user=ME",
                                 "--password=pw", "--idle=90", "--seed=42", "--once",
                                 "--pictures=/tmp/pics", "--picture-speed=9600"},
                                o, error))
       << error;
   EXPECT_EQ(o.port, 0);
   EXPECT_EQ(o.bind_address, "127.0.0.2");
-  EXPECT_EQ(o.session.library_dir, "/tmp/lib");
+  EXPECT_EQ(o.session.library_dir, library);
+  EXPECT_TRUE(o.library_given);
   EXPECT_EQ(o.session.user_id, "ME");
   EXPECT_EQ(o.session.password, "pw");
   EXPECT_EQ(o.session.idle_timeout_ms, 90000);
@@ -42,6 +44,9 @@ TEST(CommandLineTest, RefusesBadValues) {
       {{"--password="}, "the password must not be empty"},
       {{"--frobnicate"}, "unknown option '--frobnicate'"},
       {{"--pictures="}, "the picture folder must not be empty"},
+      {{"--library="}, "the library folder must not be empty"},
+      {{"--library=/nonexistent"}, "the library folder '/nonexistent' does not exist"},
+      {{"--library=/dev/null"}, "the library folder '/dev/null' is not a folder"},
       {{"--picture-speed=299"}, "bad picture speed '299'"},
       {{"--picture-speed=fast"}, "bad picture speed 'fast'"},
       // The default password is public: beyond this machine it must be set.

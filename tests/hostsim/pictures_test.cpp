@@ -93,6 +93,9 @@ class PicturesTest : public PictureRig<SessionTest> {};
 TEST_F(PicturesTest, EveryGifGoesPlainFromSignatureToTrailerThenTheHostWaitsForEnter) {
   options_.picture_bps = 115200;
   ASSERT_TRUE(Open());
+  std::istringstream rows(listing_);
+  for (std::string row; std::getline(rows, row);)
+    EXPECT_LE(row.size(), 80u) << "a row that wraps on an 80-column screen: " << row;
   std::vector<LibraryPicture> gifs;
   ASSERT_TRUE(ListPictures(HOSTSIM_PICTURE_DIR, gifs));
   std::erase_if(gifs, [](const LibraryPicture& p) { return p.kind != LibraryPicture::Kind::kGif; });

@@ -17,10 +17,10 @@ using testing::PumpUntil;
 using testing::WriteAll;
 
 TEST(ExecLine, ProgramTalksOverARawTerminal) {
-  ExecLine line("printf hello; cat");
+  ExecLine line("printf hello; cat", ExecLine::Terminal::kRaw);
   std::string error;
   ASSERT_TRUE(line.Open(error)) << error;
-  EXPECT_EQ(line.Describe(), "exec:printf hello; cat");
+  EXPECT_EQ(line.Describe(), "exec-raw:printf hello; cat");
   std::string got;
   ASSERT_TRUE(PumpUntil(line, [&] {
     Drain(line, got);
@@ -39,6 +39,35 @@ TEST(ExecLine, ProgramTalksOverARawTerminal) {
     return got.size() >= sent.size();
   }));
   EXPECT_EQ(got, sent);
+}
+
+// As after a login on a serial line: the terminal type VANTO emulates, its
+// size, echo, BS rubbing out, CR ending a line, LF going out as CR LF.
+TEST(ExecLine, ALoginTerminal) {
+  ExecLine line("echo \"$TERM\" \"$COLORTERM\"; stty size; read x; echo \"got:$x\"",
+                ExecLine::Terminal::kLogin);
+  std::string error;
+  ASSERT_TRUE(line.Open(error)) << error;
+  EXPECT_EQ(line.Describe().substr(0, 5), "exec:");
+  std::string got;
+  ASSERT_TRUE(PumpUntil(line, [&] {
+    Drain(line, got);
+    return got.find("24 80\r\n") != std::string::npos;
+  })) << got;
+  EXPECT_EQ(got, "vt100 \r\n24 80\r\n");
+  WriteAll(line, "ab\bc\r");
+  got.clear();
+  ASSERT_TRUE(PumpUntil(line, [&] {
+    Drain(line, got);
+    return got.find("got:") != std::string::npos && got.back() == '\n';
+  })) << got;
+  EXPECT_EQ(got, "ab\b \bc\r\ngot:ac\r\n");
+  std::vector<std::string> notices;
+  ASSERT_TRUE(PumpUntil(line, [&] {
+    line.TakeNotices(notices);
+    return !notices.empty();
+  }));
+  EXPECT_EQ(notices.front(), line.Describe() + ": the program ended");
 }
 
 TEST(ExecLine, CarrierDropsWhenTheProgramEndsAndItsLastWordsStayReadable) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "host/lines/listen_line.h"
+#include "host/lines/modem_line.h"
 #include "host/lines/tcp_client_line.h"
 #include "host/lines/telnet_codec.h"
 #include "line_test_util.h"
@@ -199,6 +200,27 @@ TEST(TcpClientLine, CarrierDropsWhenPeerClosesAndEarlierBytesStayReadable) {
   line.Write('x');  // nowhere to go; must not fail
   line.Pump();
   EXPECT_EQ(line.queued_output(), 0u);
+  std::vector<std::string> notices;
+  line.TakeNotices(notices);
+  EXPECT_EQ(notices, std::vector<std::string>{line.Describe() + ": the far end hung up"});
+}
+
+TEST(TcpClientLine, ABrokenConnectionIsToldWithTheHostsReason) {
+  RemoteHost remote;
+  TcpClientLine line("127.0.0.1", remote.port(), false);
+  std::string error;
+  ASSERT_TRUE(line.Open(error)) << error;
+  Peer peer = remote.Answer();
+  // Closing with a zero linger time resets the connection.
+  const linger hard{1, 0};
+  setsockopt(peer.fd(), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+  peer.Close();
+  ASSERT_TRUE(PumpUntil(line, [&] { return !line.Inputs().dcd; }));
+  std::vector<std::string> notices;
+  line.TakeNotices(notices);
+  EXPECT_EQ(notices, std::vector<std::string>{line.Describe() +
+                                              ": the connection broke: Connection reset by peer"});
+  EXPECT_EQ(line.end_reason(), "Connection reset by peer");
 }
 
 TEST(TcpClientLine, RefusedConnectionGivesTheHostsReason) {
@@ -268,6 +290,97 @@ TEST(ListenLine, PortInUseIsReported) {
   ListenLine second("127.0.0.1", first.port());
   EXPECT_FALSE(second.Open(error));
   EXPECT_EQ(error, "Address already in use");
+}
+
+// The modem over the host's TCP: the same calls as the in-process network
+// gives the modem tests, made for real.
+class ModemOverTcp : public ::testing::Test {
+ protected:
+  std::string Run(const std::string& command, const std::string& until) {
+    WriteAll(line, command + "\r");
+    std::string got;
+    PumpUntil(line, [&] {
+      Drain(line, got);
+      return got.find(until) != std::string::npos;
+    });
+    return got;
+  }
+
+  pc::RealClock clock;
+  ModemLine line{clock, TcpModemNetwork::ListenAt{"127.0.0.1", 0}, nullptr};
+};
+
+TEST_F(ModemOverTcp, DialsConnectsAndSeesTheHostHangUp) {
+  std::string error;
+  ASSERT_TRUE(line.Open(error)) << error;
+  line.SetOutputs(true, true);
+  Run("ATE0", "OK");
+  RemoteHost remote;
+  EXPECT_EQ(Run("ATDT127.0.0.1:" + std::to_string(remote.port()), "CONNECT"),
+            "\r\nCONNECT 9600\r\n");
+  EXPECT_TRUE(line.Inputs().dcd);
+  Peer peer = remote.Answer();
+  peer.Send("Welcome");
+  WriteAll(line, "hi");
+  std::string got;
+  ASSERT_TRUE(PumpUntil(line, [&] {
+    Drain(line, got);
+    peer.Collect();
+    return got == "Welcome" && peer.received == "hi";
+  }, peer.fd()));
+  peer.Close();
+  got.clear();
+  ASSERT_TRUE(PumpUntil(line, [&] {
+    Drain(line, got);
+    return !line.Inputs().dcd && got == "\r\nNO CARRIER\r\n";
+  })) << got;
+}
+
+TEST_F(ModemOverTcp, ARefusedCallIsBusyWithTheReasonForTheHost) {
+  std::string error;
+  ASSERT_TRUE(line.Open(error)) << error;
+  line.SetOutputs(true, true);
+  Run("ATE0", "OK");
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  const sockaddr_in a = Loopback(0);
+  bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a);
+  const std::string port = std::to_string(PortOf(fd));
+  close(fd);
+  EXPECT_EQ(Run("ATD127.0.0.1:" + port, "BUSY\r\n"), "\r\nBUSY\r\n");
+  std::vector<std::string> notices;
+  line.TakeNotices(notices);
+  EXPECT_EQ(notices,
+            std::vector<std::string>{"modem: 127.0.0.1:" + port + ": BUSY (Connection refused)"});
+}
+
+TEST_F(ModemOverTcp, AnswersACallerAndTurnsAwayTheNext) {
+  std::string error;
+  ASSERT_TRUE(line.Open(error)) << error;
+  line.SetOutputs(true, true);
+  Run("ATE0", "OK");
+  EXPECT_EQ(Run("ATI1", "OK"),
+            "\r\nanswering calls on 127.0.0.1:" + std::to_string(line.network().port()) +
+                "\r\n\r\nOK\r\n");
+  Peer caller = Call(line.network().port());
+  ASSERT_TRUE(caller.valid());
+  std::string got;
+  ASSERT_TRUE(PumpUntil(line, [&] {
+    Drain(line, got);
+    return got == "\r\nRING\r\n";
+  }));
+  EXPECT_TRUE(line.Inputs().ri);
+  EXPECT_EQ(Run("ATA", "CONNECT"), "\r\nCONNECT 9600\r\n");
+  caller.Send("from the caller");
+  got.clear();
+  ASSERT_TRUE(PumpUntil(line, [&] {
+    Drain(line, got);
+    return got == "from the caller";
+  }, caller.fd()));
+
+  Peer busy = Call(line.network().port());
+  ASSERT_TRUE(busy.valid());
+  ASSERT_TRUE(PumpUntil(line, [&] { return !busy.Collect(); }, busy.fd()));
+  EXPECT_TRUE(line.Inputs().dcd);
 }
 
 }  // namespace

@@ -69,6 +69,45 @@ TEST(TtySettings, FramingMapsOntoControlFlags) {
   EXPECT_EQ(cfgetospeed(&t), static_cast<speed_t>(B1200));
 }
 
+TEST(TtySettings, TheDevicesOwnSettingsReadAsTheUartWouldHoldThem) {
+  struct Case {
+    speed_t speed;
+    tcflag_t flags;
+    std::uint16_t divisor;
+    int data_bits;
+    char parity;
+    int stop_bits;
+  };
+  const Case cases[] = {
+      {B9600, CS8, 12, 8, 'N', 1},
+      {B2400, CS7 | PARENB, 48, 7, 'E', 1},
+      {B300, CS7 | PARENB | PARODD | CSTOPB, 384, 7, 'O', 2},
+      {B110, CS8, 1047, 8, 'N', 1},
+      {B57600, CS6 | PARENB | PARODD | CMSPAR, 2, 6, 'M', 1},
+      {B115200, CS5 | PARENB | CMSPAR | CSTOPB, 1, 5, 'S', 2},
+      {B230400, CS8, 1, 8, 'N', 1},  // beyond the UART: its fastest
+      {B0, CS8, 12, 8, 'N', 1},      // no speed: the UART's own
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.divisor);
+    termios t{};
+    cfmakeraw(&t);
+    t.c_cflag = (t.c_cflag & ~(CSIZE | PARENB | PARODD | CSTOPB | CMSPAR)) | c.flags;
+    cfsetospeed(&t, c.speed);
+    const pc::LineSettings s = ReadLineSettings(t);
+    EXPECT_EQ(s.divisor, c.divisor);
+    EXPECT_EQ(s.data_bits, c.data_bits);
+    EXPECT_EQ(s.parity, c.parity);
+    EXPECT_EQ(s.stop_bits, c.stop_bits);
+    if (c.speed == B0 || c.speed == B230400) continue;
+    // Written back, the same settings give the same device settings.
+    termios back = t;
+    ApplyLineSettings(back, s);
+    EXPECT_EQ(cfgetospeed(&back), c.speed);
+    EXPECT_EQ(back.c_cflag & (CSIZE | PARENB | PARODD | CSTOPB | CMSPAR), c.flags);
+  }
+}
+
 // A pseudo-terminal pair stands in for the device: the line opens the
 // terminal side by its path, the test plays the far end on the master.
 class TtyDeviceLineTest : public ::testing::Test {
@@ -135,6 +174,26 @@ TEST_F(TtyDeviceLineTest, ConfiguresTheDeviceAndRestoresItAfterwards) {
   EXPECT_EQ(after.c_iflag, before_.c_iflag);
   EXPECT_EQ(after.c_oflag, before_.c_oflag);
   EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&before_));
+}
+
+TEST_F(TtyDeviceLineTest, OpeningKeepsTheSpeedAndFramingTheDeviceHas) {
+  termios set = before_;
+  cfsetospeed(&set, B2400);
+  cfsetispeed(&set, B2400);
+  set.c_cflag |= CSTOPB;
+  ASSERT_EQ(tcsetattr(slave_, TCSANOW, &set), 0);
+  TtyDeviceLine line(name_);
+  std::string error;
+  ASSERT_TRUE(line.Open(error)) << error;
+  const auto initial = line.InitialSettings();
+  ASSERT_TRUE(initial);
+  EXPECT_EQ(initial->divisor, 48);
+  EXPECT_EQ(initial->stop_bits, 2);
+  termios now{};
+  ASSERT_EQ(tcgetattr(slave_, &now), 0);
+  EXPECT_EQ(cfgetospeed(&now), static_cast<speed_t>(B2400));  // not the UART's 9600
+  EXPECT_TRUE(now.c_cflag & CSTOPB);
+  EXPECT_FALSE(now.c_lflag & (ECHO | ICANON));  // raw all the same
 }
 
 TEST_F(TtyDeviceLineTest, BytesPassUntranslatedBothWays) {

@@ -44,6 +44,51 @@ TEST_F(UartTest, DivisorLatchAndLineControlReachTheLine) {
   EXPECT_EQ(line_.settings().char_time(), 10 * kSecond / 2400);
 }
 
+// A line with settings of its own, as a real device has when it is opened.
+class SetLine final : public SerialLine {
+ public:
+  explicit SetLine(std::optional<LineSettings> initial) : initial_(initial) {}
+  bool Readable() override { return false; }
+  std::uint8_t Read() override { return 0; }
+  void Write(std::uint8_t) override {}
+  std::optional<LineSettings> InitialSettings() const override { return initial_; }
+  void Configure(const LineSettings& s) override { configured.push_back(s); }
+  ModemInputs Inputs() override { return {}; }
+  std::string Describe() const override { return "set"; }
+  std::vector<LineSettings> configured;
+
+ private:
+  std::optional<LineSettings> initial_;
+};
+
+TEST(UartPowerOn, StartsWithTheLinesOwnSettingsAndLeavesThemOnIt) {
+  struct Case {
+    std::optional<LineSettings> initial;
+    std::uint16_t divisor;
+    std::uint8_t lcr;
+  };
+  const Case cases[] = {
+      {std::nullopt, 12, 0x03},                          // nothing of its own: 9600 8N1
+      {LineSettings{48, 7, 'E', 2, false}, 48, 0x1E},    // 2400 7E2
+      {LineSettings{1047, 8, 'O', 1, false}, 1047, 0x0B},
+      {LineSettings{1, 5, 'M', 1, false}, 1, 0x28},
+      {LineSettings{384, 6, 'S', 2, false}, 384, 0x3D},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.divisor);
+    SimClock clock;
+    Pic8259 pic;
+    SetLine line(c.initial);
+    Uart8250 uart(0x3F8, 4, line, pic, clock);
+    EXPECT_EQ(uart.divisor(), c.divisor);
+    EXPECT_EQ(uart.lcr(), c.lcr);
+    ASSERT_EQ(line.configured.size(), 1u);
+    if (c.initial) {
+      EXPECT_EQ(line.configured[0], *c.initial);  // what the device had stays on it
+    }
+  }
+}
+
 TEST_F(UartTest, ReceivedDataWaitsOnTheLineUntilRbrIsRead) {
   Out(kMcr, 0);
   line_.PeerWrite("AB");

@@ -105,10 +105,27 @@ TEST_F(SerialDriverTest, MacroStringSendsCrForBarAndPausesForTilde) {
 }
 
 TEST_F(SerialDriverTest, SendByteWaitsBoundedlyForCtsThenSendsAnyway) {
+  // Each poll of the modem status is one call into the machine.
+  const pc::Nanos poll = pc::MachineConfig{}.quantum;
+  auto timed = [&](std::uint8_t b) {
+    const pc::Nanos t0 = h.world.now();
+    serial().SendByte(b);
+    return h.world.now() - t0;
+  };
+  EXPECT_LT(timed('a'), 100 * poll);
   h.line.SetCts(false);
-  serial().SendByte('x');
-  EXPECT_EQ(h.TakeSent(), "x");
-  h.line.SetCts(true);
+  const pc::Nanos held = timed('b');
+  EXPECT_GE(held, 65536 * poll);               // it waited for CTS ...
+  EXPECT_LT(held, 65536 * poll + 2000 * poll);  // ... no longer than its bound
+  // CTS rising in the middle of the wait lets the byte go at once.
+  h.world.AddPeer("modem", [&](pc::SimPeer& p) {
+    p.Sleep(20 * pc::kMillisecond);
+    h.line.SetCts(true);
+  });
+  const pc::Nanos raised = timed('c');
+  EXPECT_GE(raised, 19 * pc::kMillisecond);
+  EXPECT_LT(raised, 23 * pc::kMillisecond);
+  EXPECT_EQ(h.TakeSent(), "abc");
 }
 
 TEST_F(SerialDriverTest, MaskByteFollowsTheSetting) {

@@ -23,7 +23,10 @@ VantoHarness::VantoHarness(HarnessOptions options) : options_(std::move(options)
   dos_ = std::make_unique<pc::DosFileSystem>(options_.files ? *options_.files : host_files_);
   dos_->Mount('C', drive_c_.string());
   pc::MachineConfig config = options_.machine;
-  if (options_.com1) config.com[0] = &line;
+  if (options_.com1_line)
+    config.com[0] = options_.com1_line(world);
+  else if (options_.com1)
+    config.com[0] = &line;
   config.dos = dos_.get();
   config.environment = options_.environment;
   machine = std::make_unique<pc::Machine>(world.clock(), world, config);

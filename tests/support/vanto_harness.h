@@ -33,6 +33,9 @@ struct HarnessOptions {
   std::vector<std::pair<std::string, std::string>> environment;
   pc::MachineConfig machine;      // com[] and dos are filled in by the harness
   bool com1 = true;               // a loopback line on COM1
+  // Another line on COM1 instead (a modem), made once the world and its
+  // clock exist.
+  std::function<pc::SerialLine*(pc::SimWorld&)> com1_line;
   // The host side of drive C:, for a test that puts faults between DOS
   // and the disk; the real file system when null.
   pc::HostFiles* files = nullptr;

@@ -194,19 +194,24 @@ TEST_P(RleHandOver, RunsTheHookWaitsForAKeyAndRestores) {
     asked = highRes;
     dataBits = h.line.settings().data_bits;
     ScribbleLikeAPicture(*h.app);
+    h.app->pictures->RleCaptureReady = true;
     return c.result;
   };
-  h.app->pictures->RlePictureDone = !c.result;
   Receive(h, c.bytes);
   ASSERT_EQ(calls, 1);
   EXPECT_EQ(asked, c.highRes);
   EXPECT_EQ(dataBits, 7);  // the line is left as it is for these pictures
   // Waiting for a key, the picture's screen still up.
   EXPECT_EQ(h.RowText(25), "picture");
-  EXPECT_EQ(h.app->pictures->RlePictureDone, !c.result);
   h.Key(pc::key::Char('q'));
   ASSERT_TRUE(h.RunUntilIdle());
-  EXPECT_EQ(h.app->pictures->RlePictureDone, c.result);
+  // A picture that ended normally is offered for saving.
+  EXPECT_EQ(h.ScreenContains("RLE capture file name"), c.result) << h.ScreenDump();
+  EXPECT_FALSE(h.app->pictures->RlePictureDone) << "taken by the naming step";
+  if (c.result) {
+    h.Key(pc::key::kEnter);
+    ASSERT_TRUE(h.RunUntilIdle());
+  }
   EXPECT_EQ(h.RowText(1), "hello");
   EXPECT_EQ(h.CursorColumn(), 6);
   EXPECT_EQ(h.TakeSent(), "");  // the key was taken, not typed

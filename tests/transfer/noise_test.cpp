@@ -18,6 +18,7 @@ struct Tally {
   int completed = 0;       // both sides report success, the copy is exact
   int failed_cleanly = 0;  // a failure reported, nothing wrong taken for right
   int corrupt = 0;         // a side reports success with a copy that differs
+  int corrupt_crc = 0;     // of those: runs that had agreed on the CRC
   int disagreed = 0;       // of the clean failures: one side reported success
   int crc_runs = 0;        // runs whose parameter exchange agreed on the CRC
   std::uint64_t hits = 0;  // bytes flipped, lost or doubled
@@ -100,12 +101,15 @@ Tally RunSet(std::uint8_t check, std::uint32_t first_seed, int runs) {
   Tally t;
   for (int i = 0; i < runs; ++i) {
     const std::uint32_t seed = first_seed + static_cast<std::uint32_t>(i);
+    const int crc_before = t.crc_runs;
     switch (NoisyTransfer(seed, check, t)) {
       case Verdict::kCompleted: ++t.completed; break;
       case Verdict::kFailedCleanly: ++t.failed_cleanly; break;
       case Verdict::kCorrupt:
         ++t.corrupt;
-        std::printf("  seed %u: corrupt copy reported complete\n", seed);
+        if (t.crc_runs > crc_before) ++t.corrupt_crc;
+        std::printf("  seed %u: corrupt copy reported complete (%s)\n", seed,
+                    t.crc_runs > crc_before ? "CRC" : "checksum");
         break;
     }
   }
@@ -118,14 +122,21 @@ Tally RunSet(std::uint8_t check, std::uint32_t first_seed, int runs) {
 
 TEST(NoiseTest, CrcTransfersNeverEndWithAWrongFileReportedRight) {
   const Tally t = RunSet(1, 1, 500);
-  EXPECT_EQ(t.corrupt, 0);
-  EXPECT_EQ(t.completed + t.failed_cleanly, 500);
+  EXPECT_EQ(t.corrupt_crc, 0);
+  EXPECT_EQ(t.corrupt, 0) << "nor did a run whose parameters were lost to the noise";
+  // Noise may cost a run its parameter exchange (it then goes on with the
+  // checksum); most must really have used the CRC for this to test it.
+  EXPECT_GT(t.crc_runs, 400);
   EXPECT_GT(t.completed, 250) << "the protocol recovers from most of the noise";
 }
 
+// The 8-bit checksum cannot catch every corruption, so a wrong copy
+// reported right is counted, not failed; what must hold is that the host's
+// offer was taken as made and that the protocol still recovers.
 TEST(NoiseTest, ChecksumTransfersAreMeasured) {
   const Tally t = RunSet(0, 100001, 500);
-  EXPECT_EQ(t.completed + t.failed_cleanly + t.corrupt, 500);
+  EXPECT_EQ(t.crc_runs, 0) << "the host offered the checksum";
+  EXPECT_GT(t.completed, 250) << "the protocol recovers from most of the noise";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "core/app.h"
 #include "image/pick_list.h"
 #include "image/pictures.h"
+#include "image/viewer.h"
 #include "pc/keyboard.h"
 #include "viewer_fixture.h"
 
@@ -43,8 +44,9 @@ TEST_F(PickListTest, ScansGifThenRleThenRlmSkippingFoldersAndShowingAliases) {
   AddFile("dir.gif/inside.gif", "GIF87a");
   AddFile("notes.txt", "x");
   StartViewer();
-  EXPECT_EQ(CellAt(2, 1).name, "B.GIF");
-  EXPECT_EQ(CellAt(3, 1).name, "ALONGP~1.GIF");
+  // In the order of the host names.
+  EXPECT_EQ(CellAt(2, 1).name, "ALONGP~1.GIF");
+  EXPECT_EQ(CellAt(3, 1).name, "B.GIF");
   EXPECT_EQ(CellAt(4, 1).name, "A.RLE");
   EXPECT_EQ(CellAt(5, 1).name, "C.RLM");
   EXPECT_EQ(CellAt(6, 1).name, "");
@@ -85,8 +87,8 @@ TEST_F(PickListTest, PagesOf100EntriesOverlapByOne) {
   Press(key::kDown);
   EXPECT_EQ(Marker(), (Cell{2, 1, "F100.GIF"}));
   EXPECT_EQ(CellAt(3, 1).name, "F101.GIF");
-  EXPECT_EQ(CellAt(13, 16).name, "F150.GIF");
-  EXPECT_EQ(CellAt(14, 16).name, "");
+  EXPECT_EQ(CellAt(12, 31).name, "F150.GIF");
+  EXPECT_EQ(CellAt(13, 31).name, "");
   Press(key::kDown);
   EXPECT_EQ(Marker(), (Cell{3, 1, "F101.GIF"}));
   Press(key::kUp);
@@ -171,7 +173,7 @@ TEST_F(PickListTest, AltABAndNToggleTheSettingsLine) {
 TEST_F(PickListTest, HelpScreenAndBackWithAnyKey) {
   AddNumberedFiles(1);
   StartViewer();
-  const std::string before = h->ScreenDump();
+  const std::string before = Rows();
   for (std::uint16_t help : {key::Alt('h'), key::Char('?')}) {
     Press(help);
     EXPECT_EQ(h->RowText(3), "VANTO will display both GIF and RLE files (including in \"slides\" mode) on all");
@@ -180,7 +182,7 @@ TEST_F(PickListTest, HelpScreenAndBackWithAnyKey) {
     EXPECT_EQ(h->AttrAt(24, 40), 0x1F);
     EXPECT_EQ(h->AttrAt(3, 1), 0x07);
     Press(key::Char('x'));
-    EXPECT_EQ(h->ScreenDump(), before);
+    EXPECT_EQ(Rows(), before);
   }
 }
 

@@ -10,10 +10,10 @@
 namespace vanto::test {
 namespace {
 
-using Run = std::tuple<long long, int, int>;  // row, first column, last column
+using Span = std::tuple<long long, int, int>;  // row, first column, last column
 
 struct Decoded {
-  std::vector<Run> runs;
+  std::vector<Span> runs;
   std::string captured;
   bool result = false;
 };
@@ -51,7 +51,7 @@ TEST(RleDecoder, RunsOfEveryKindInBothResolutions) {
     const char* what;
     std::string stream;
     bool highRes;
-    std::vector<Run> runs;
+    std::vector<Span> runs;
   };
   const Case cases[] = {
       {"a pair after the picture start", "\x1bGH#%\x07", true, {{0, 3, 7}}},
@@ -80,30 +80,30 @@ TEST(RleDecoder, RunsOfEveryKindInBothResolutions) {
 TEST(RleDecoder, CapturesTheCurrentBytesWithoutTheEscapes) {
   const Decoded d = Decode("\x1bGH#%\x1bGN&'\x07" "after", true);
   EXPECT_EQ(d.captured, "#%&'\x07");
-  EXPECT_EQ(d.runs, (std::vector<Run>{{0, 3, 7}, {0, 14, 20}}));
+  EXPECT_EQ(d.runs, (std::vector<Span>{{0, 3, 7}, {0, 14, 20}}));
 }
 
 TEST(RleDecoder, AFailedCaptureEndsThePictureAsANormalEnd) {
   const Decoded d = Decode("#%#%#%\x07", true, 3);
   EXPECT_TRUE(d.result);
   EXPECT_EQ(d.captured, "#%#");
-  EXPECT_EQ(d.runs, (std::vector<Run>{{0, 3, 7}}));
+  EXPECT_EQ(d.runs, (std::vector<Span>{{0, 3, 7}}));
 }
 
 TEST(RleDecoder, EscBetweenPairsEndsItWithFalse) {
   const Decoded d = Decode("#%#%#%\x07", true, std::string::npos, 1);
   EXPECT_FALSE(d.result);
-  EXPECT_EQ(d.runs, (std::vector<Run>{{0, 3, 7}}));
+  EXPECT_EQ(d.runs, (std::vector<Span>{{0, 3, 7}}));
 }
 
-TEST(RleDecoder, RowsKeepGrowingOnALongStream) {
-  // Every pair steps a row; nothing wraps back to the top.
+TEST(RleDecoder, RowsDoNotWrapToTheTopOnALongStream) {
+  // Each pair steps a row and sets one pixel, far past any 16-bit row.
   std::string stream;
-  for (int i = 0; i < 5000; ++i) stream += Bytes({255, 255, '!', '!'});
-  const Decoded d = Decode(stream, false);
-  ASSERT_FALSE(d.runs.empty());
-  for (std::size_t i = 1; i < d.runs.size(); ++i) EXPECT_GE(std::get<0>(d.runs[i]), std::get<0>(d.runs[i - 1]));
-  EXPECT_GT(std::get<0>(d.runs.back()), 10000);
+  for (int i = 0; i < 70000; ++i) stream += Bytes({0x1F, '!'});  // a background run of 255
+  const Decoded d = Decode(stream, true);
+  ASSERT_EQ(d.runs.size(), 70000u);
+  for (std::size_t i = 1; i < d.runs.size(); ++i)
+    ASSERT_GT(std::get<0>(d.runs[i]), std::get<0>(d.runs[i - 1])) << i;
 }
 
 }  // namespace

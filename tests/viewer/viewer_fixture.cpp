@@ -48,13 +48,15 @@ void ViewerTest::AddNumberedFiles(int count, const std::string& extension) {
   }
 }
 
-void ViewerTest::StartViewer(std::vector<std::string> args, HarnessOptions options) {
+void ViewerTest::StartViewer(std::vector<std::string> args, HarnessOptions options, bool settle) {
   args.insert(args.begin(), "/O");
   options.args = args;
   h = std::make_unique<VantoHarness>(options);
   for (const auto& [name, contents] : files_) Put(h->drive_c() / name, contents);
   h->Launch();
-  ASSERT_TRUE(h->RunUntilIdle());
+  if (settle) {
+    ASSERT_TRUE(h->RunUntilIdle());
+  }
 }
 
 void ViewerTest::StartTerminal(HarnessOptions options) {
@@ -88,5 +90,11 @@ std::optional<Cell> ViewerTest::Marker() const {
 }
 
 std::string ViewerTest::Status() const { return h->RowText(22); }
+
+std::string ViewerTest::Rows() const {
+  std::string s;
+  for (int r = 1; r <= 24; ++r) s += h->RowText(r) + "\n";
+  return s;
+}
 
 }  // namespace vanto::test

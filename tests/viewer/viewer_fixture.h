@@ -30,8 +30,9 @@ struct Cell {
 class ViewerTest : public ::testing::Test {
  protected:
   // Starts VANTO with /O and the given further arguments, on a machine
-  // whose C: already holds the files written by AddFile.
-  void StartViewer(std::vector<std::string> args = {}, HarnessOptions options = {});
+  // whose C: already holds the files written by AddFile; with `settle`, runs
+  // it until it waits for a key.
+  void StartViewer(std::vector<std::string> args = {}, HarnessOptions options = {}, bool settle = true);
   // Starts VANTO in the terminal (for Alt-G).
   void StartTerminal(HarnessOptions options = {});
   // Files on C: (or in a folder of it) before the start.
@@ -47,6 +48,9 @@ class ViewerTest : public ::testing::Test {
   std::optional<Cell> Marker() const;
   Cell CellAt(int row, int column) const;
   std::string Status() const;
+  // Rows 1 to 24, one per line: the screen without the status line, whose
+  // clock moves on.
+  std::string Rows() const;
 
   // The bytes of the library picture (the host simulator's built folder).
   static std::string LibraryFile(const std::string& name);

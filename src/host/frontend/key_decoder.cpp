@@ -82,7 +82,8 @@ bool ParseParams(const std::string& text, std::vector<int>& out) {
     if (c == ';') {
       out.push_back(0);
     } else if (c >= '0' && c <= '9') {
-      out.back() = out.back() * 10 + (c - '0');
+      // No key has a number this long; it only has to stay one.
+      if (out.back() < 100000) out.back() = out.back() * 10 + (c - '0');
     } else {
       return false;
     }

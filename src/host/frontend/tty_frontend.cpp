@@ -105,6 +105,16 @@ int TtyFrontend::pending_input_ms() const {
   return left < 1 ? 1 : static_cast<int>(left);
 }
 
+void TtyFrontend::Notice(const std::string& text) {
+  // Standard error on this terminal would write over the screen: the
+  // message waits for the end.  Elsewhere (a log file) it goes at once.
+  if (!open_ || !isatty(STDERR_FILENO)) {
+    Frontend::Notice(text);
+    return;
+  }
+  notices_.push_back(text);
+}
+
 void TtyFrontend::Tone(int hz) {
   if (!open_ || suspended_ || hz <= 0) return;
   const std::int64_t now = NowMs();
@@ -143,6 +153,8 @@ void TtyFrontend::Close() {
   terminal_.Close();
   open_ = false;
   suspended_ = false;
+  for (const std::string& text : notices_) Frontend::Notice(text);
+  notices_.clear();
 }
 
 void TtyFrontend::Write(const std::string& bytes) {

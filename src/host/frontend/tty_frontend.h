@@ -23,6 +23,7 @@ class TtyFrontend final : public Frontend {
   void PollKeys(std::vector<std::uint16_t>& keys) override;
   int input_fd() const override;
   int pending_input_ms() const override;
+  void Notice(const std::string& text) override;
   void Tone(int hz) override;
   void Suspend() override;
   void Resume() override;
@@ -40,6 +41,8 @@ class TtyFrontend final : public Frontend {
   bool input_closed_ = false;
   std::int64_t last_input_ms_ = 0;
   std::int64_t last_bell_ms_ = -1'000'000;
+  // Told again below the last screen when the program ends.
+  std::vector<std::string> notices_;
 };
 
 }  // namespace host

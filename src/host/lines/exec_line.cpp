@@ -11,15 +11,61 @@
 #include <cerrno>
 #include <chrono>
 #include <thread>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "host/lines/socket_util.h"
+
+extern char** environ;
 
 namespace host {
 namespace {
 
+// The settings of a login terminal, as getty leaves them: canonical input
+// with echo, erase with BS (what a PC's Backspace sends), CR taken as the
+// end of a line, output LF as CR LF, the usual signal characters.
+termios LoginTerminal() {
+  termios t{};
+  t.c_iflag = ICRNL | IXON | BRKINT | IMAXBEL;
+  t.c_oflag = OPOST | ONLCR;
+  t.c_cflag = CS8 | CREAD | HUPCL | CLOCAL;
+  t.c_lflag = ISIG | ICANON | ECHO | ECHOE | ECHOK | ECHOCTL | ECHOKE | IEXTEN;
+  t.c_cc[VINTR] = 0x03;
+  t.c_cc[VQUIT] = 0x1C;
+  t.c_cc[VERASE] = 0x08;
+  t.c_cc[VKILL] = 0x15;
+  t.c_cc[VEOF] = 0x04;
+  t.c_cc[VSTART] = 0x11;
+  t.c_cc[VSTOP] = 0x13;
+  t.c_cc[VSUSP] = 0x1A;
+  t.c_cc[VREPRINT] = 0x12;
+  t.c_cc[VWERASE] = 0x17;
+  t.c_cc[VLNEXT] = 0x16;
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+  cfsetispeed(&t, B38400);
+  cfsetospeed(&t, B38400);
+  return t;
+}
+
+// The environment of the program: ours, with the terminal type of the
+// line.  Our own terminal's colour claims do not hold for it.
+std::vector<std::string> ChildEnvironment() {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    if (entry.rfind("TERM=", 0) == 0 || entry.rfind("COLORTERM=", 0) == 0 ||
+        entry.rfind("COLUMNS=", 0) == 0 || entry.rfind("LINES=", 0) == 0)
+      continue;
+    env.push_back(entry);
+  }
+  env.push_back(std::string("TERM=") + ExecLine::kTermType);
+  return env;
+}
+
 // In the child between fork and exec: only async-signal-safe calls.
-[[noreturn]] void RunChild(int slave, const char* command) {
+[[noreturn]] void RunChild(int slave, const char* command, char* const* envp) {
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -28,23 +74,45 @@ namespace {
   // A session of its own with the terminal as stdin, stdout and stderr.
   if (login_tty(slave) < 0) _exit(127);
   close_range(3, ~0U, 0);
-  execl("/bin/sh", "sh", "-c", command, static_cast<char*>(nullptr));
+  char sh[] = "sh", dash_c[] = "-c";
+  char* const argv[] = {sh, dash_c, const_cast<char*>(command), nullptr};
+  if (envp)
+    execve("/bin/sh", argv, envp);
+  else
+    execv("/bin/sh", argv);
   _exit(127);
 }
 
 }  // namespace
 
-ExecLine::ExecLine(std::string command)
-    : StreamLine(Kind::kTerminal, Telnet::kOff), command_(std::move(command)) {}
+ExecLine::ExecLine(std::string command, Terminal terminal)
+    : StreamLine(Kind::kTerminal, Telnet::kOff), command_(std::move(command)), terminal_(terminal) {
+  // The end is reported once the program has been reaped, with its status.
+  set_report_loss(false);
+}
 
 ExecLine::~ExecLine() { Stop(); }
 
 bool ExecLine::Open(std::string& error) {
-  termios raw{};
-  cfmakeraw(&raw);
-  raw.c_cflag |= CLOCAL | CREAD;
+  termios settings{};
+  winsize size{};
+  winsize* size_given = nullptr;
+  std::vector<std::string> env;
+  std::vector<char*> envp;
+  if (terminal_ == Terminal::kLogin) {
+    settings = LoginTerminal();
+    size.ws_row = kRows;
+    size.ws_col = kColumns;
+    size_given = &size;
+    env = ChildEnvironment();
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+  } else {
+    cfmakeraw(&settings);
+    settings.c_cflag |= CLOCAL | CREAD;
+  }
   int master = -1, slave = -1;
-  if (openpty(&master, &slave, nullptr, &raw, nullptr) < 0) {
+  if (openpty(&master, &slave, nullptr, &settings, size_given) < 0) {
     error = ErrnoText(errno);
     return false;
   }
@@ -57,10 +125,11 @@ bool ExecLine::Open(std::string& error) {
     close(slave);
     return false;
   }
-  if (pid == 0) RunChild(slave, command_.c_str());
+  if (pid == 0) RunChild(slave, command_.c_str(), envp.empty() ? nullptr : envp.data());
   // Only the child keeps the terminal side, so its end is seen as EIO.
   close(slave);
   child_ = pid;
+  end_told_ = false;
   Attach(master);
   return true;
 }
@@ -70,17 +139,25 @@ void ExecLine::Reap() {
   int status = 0;
   const pid_t rc = waitpid(child_, &status, WNOHANG);
   // ECHILD: someone else reaped it (SIGCHLD ignored); it is gone either way.
+  if (rc == child_) exit_status_ = status;
   if (rc == child_ || (rc < 0 && errno == ECHILD)) child_ = -1;
 }
 
 void ExecLine::Pump() {
   Transfer();
   Reap();
-  if (child_ <= 0 && connected()) {
+  if (child_ <= 0 && !end_told_) {
+    end_told_ = true;
     // The program has ended: take what it wrote last, then hang up on
     // anything it left behind holding the terminal.
     Transfer();
     Close();
+    std::string how = "the program ended";
+    if (WIFEXITED(exit_status_) && WEXITSTATUS(exit_status_) != 0)
+      how += " with exit status " + std::to_string(WEXITSTATUS(exit_status_));
+    else if (WIFSIGNALED(exit_status_))
+      how += " by signal " + std::to_string(WTERMSIG(exit_status_));
+    Notice(Describe() + ": " + how);
   }
 }
 

@@ -1,5 +1,11 @@
-// A line to a program: `exec:COMMAND` runs COMMAND with /bin/sh -c on a new
-// pseudo-terminal in raw mode, and the line is the terminal's master side.
+// A line to a program: COMMAND runs with /bin/sh -c on a new pseudo-terminal,
+// and the line is the terminal's master side.  `exec:` gives it a terminal
+// as a login on a serial line would (a host behind the line, with the
+// terminal VANTO emulates): TERM=vt100, 80 columns by 24 rows, echo, line
+// editing with BS, CR read as the end of a line, LF sent as CR LF, ^C and
+// the other signal characters.  `exec-raw:` gives it a raw terminal, for a
+// program that speaks a protocol of its own.
+//
 // Carrier is up while the program runs and the terminal is open.  The
 // program is reaped when it ends, and hung up on (then killed, if it does
 // not go) when the line is destroyed.
@@ -15,13 +21,22 @@ namespace host {
 
 class ExecLine final : public StreamLine {
  public:
-  explicit ExecLine(std::string command);
+  enum class Terminal { kLogin, kRaw };
+
+  // The rows and columns the program's terminal has.
+  static constexpr int kRows = 24, kColumns = 80;
+  // The terminal type the program is told.
+  static constexpr const char* kTermType = "vt100";
+
+  explicit ExecLine(std::string command, Terminal terminal = Terminal::kRaw);
   ~ExecLine() override;
 
   bool Open(std::string& error) override;
   void Pump() override;
   pc::ModemInputs Inputs() override;
-  std::string Describe() const override { return "exec:" + command_; }
+  std::string Describe() const override {
+    return (terminal_ == Terminal::kRaw ? "exec-raw:" : "exec:") + command_;
+  }
 
   bool running() const { return child_ > 0; }
   pid_t pid() const { return child_; }
@@ -34,7 +49,10 @@ class ExecLine final : public StreamLine {
   void Stop();
 
   const std::string command_;
+  const Terminal terminal_;
   pid_t child_ = -1;
+  int exit_status_ = 0;  // as waitpid() left it
+  bool end_told_ = true;  // the user has heard that the program ended
 };
 
 }  // namespace host

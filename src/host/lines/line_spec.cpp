@@ -30,6 +30,20 @@ bool SplitHostPort(const std::string& text, std::string& host, std::string& port
   return !host.empty() && !port.empty();
 }
 
+// "PORT" or "ADDR:PORT" of a line that waits for callers; the address is
+// 127.0.0.1 unless given.  False with `error` empty when the form is wrong.
+bool ParseListenAt(const std::string& text, LineSpec& out, std::string& error) {
+  std::string port;
+  out.host = LineSpec::kDefaultListenAddress;
+  if (text.empty()) return false;
+  if (text.find(':') == std::string::npos) {
+    port = text;
+  } else if (!SplitHostPort(text, out.host, port)) {
+    return false;
+  }
+  return ParsePort(port, out.port, error);
+}
+
 }  // namespace
 
 std::optional<LineSpec> ParseLineSpec(const std::string& spec, std::string& error) {
@@ -58,24 +72,27 @@ std::optional<LineSpec> ParseLineSpec(const std::string& spec, std::string& erro
   }
   if (type == "listen") {
     out.kind = LineSpec::Kind::kListen;
-    if (rest.empty()) {
-      error = "listen: needs PORT or ADDR:PORT";
+    if (!ParseListenAt(rest, out, error)) {
+      if (error.empty()) error = "listen: needs PORT or ADDR:PORT";
       return std::nullopt;
     }
-    if (rest.find(':') == std::string::npos) {
-      port = rest;
-    } else if (!SplitHostPort(rest, out.host, port)) {
-      error = "listen: needs PORT or ADDR:PORT";
-      return std::nullopt;
-    }
-    if (!ParsePort(port, out.port, error)) return std::nullopt;
     return out;
   }
-  if (type == "exec") {
-    out.kind = LineSpec::Kind::kExec;
+  if (type == "exec" || type == "exec-raw") {
+    out.kind = type == "exec" ? LineSpec::Kind::kExec : LineSpec::Kind::kExecRaw;
     out.command = rest;
     if (out.command.empty()) {
-      error = "exec: needs a COMMAND";
+      error = type + ": needs a COMMAND";
+      return std::nullopt;
+    }
+    return out;
+  }
+  if (type == "modem") {
+    out.kind = LineSpec::Kind::kModem;
+    if (colon == std::string::npos) return out;
+    const std::string key = "listen=";
+    if (rest.rfind(key, 0) != 0 || !ParseListenAt(rest.substr(key.size()), out, error)) {
+      if (error.empty()) error = "modem: takes nothing or listen=PORT or listen=ADDR:PORT";
       return std::nullopt;
     }
     return out;

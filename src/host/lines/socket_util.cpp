@@ -66,7 +66,9 @@ int FinishConnect(int fd, SteadyClock::time_point deadline) {
 
 std::string ErrnoText(int error_number) { return std::strerror(error_number); }
 
-int ConnectTcp(const std::string& host, std::uint16_t port, int timeout_ms, std::string& error) {
+int ConnectTcp(const std::string& host, std::uint16_t port, int timeout_ms, std::string& error,
+               int* error_number) {
+  if (error_number) *error_number = 0;
   AddrList list = Resolve(host, port, false, error);
   if (!list) return -1;
   const auto deadline = SteadyClock::now() + std::chrono::milliseconds(timeout_ms);
@@ -89,6 +91,7 @@ int ConnectTcp(const std::string& host, std::uint16_t port, int timeout_ms, std:
     if (rc == ETIMEDOUT) break;  // the time for every address is spent
   }
   error = ErrnoText(last_error);
+  if (error_number) *error_number = last_error;
   return -1;
 }
 
@@ -123,6 +126,19 @@ int AcceptTcp(int listen_fd) {
     SetNoDelay(fd);
     return fd;
   }
+}
+
+std::string PeerAddress(int fd) {
+  sockaddr_storage addr{};
+  socklen_t len = sizeof addr;
+  char host[NI_MAXHOST];
+  char service[NI_MAXSERV];
+  if (getpeername(fd, reinterpret_cast<sockaddr*>(&addr), &len) < 0 ||
+      getnameinfo(reinterpret_cast<sockaddr*>(&addr), len, host, sizeof host, service,
+                  sizeof service, NI_NUMERICHOST | NI_NUMERICSERV) != 0)
+    return "a caller";
+  const std::string h = host;
+  return (h.find(':') != std::string::npos ? "[" + h + "]" : h) + ":" + service;
 }
 
 std::uint16_t LocalPort(int fd) {

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "host/lines/socket_util.h"
+
 namespace host {
 
 StreamLine::~StreamLine() {
@@ -15,6 +17,8 @@ StreamLine::~StreamLine() {
 void StreamLine::Attach(int fd) {
   if (fd_ >= 0) Close();
   fd_ = fd;
+  end_reason_.clear();
+  ended_by_itself_ = false;
   to_send_.Clear();
   codec_.reset();
   if (telnet_ != Telnet::kOff) {
@@ -37,6 +41,20 @@ void StreamLine::Close() {
     received_.Append(scratch_data_);
     codec_.reset();
   }
+}
+
+void StreamLine::Lost(const std::string& reason) {
+  if (fd_ < 0) return;
+  Close();
+  end_reason_ = reason;
+  ended_by_itself_ = true;
+  if (report_loss_)
+    Notice(Describe() + ": " + (reason.empty() ? "the far end hung up" : "the connection broke: " + reason));
+}
+
+void StreamLine::TakeNotices(std::vector<std::string>& out) {
+  out.insert(out.end(), notices_.begin(), notices_.end());
+  notices_.clear();
 }
 
 void StreamLine::Write(std::uint8_t byte) {
@@ -75,10 +93,14 @@ void StreamLine::ReceiveAvailable() {
     const ssize_t n = ::read(fd_, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
-    if (n <= 0) {
-      // End of file or a broken connection (a pty whose other side has gone
-      // reports EIO): the call is over.
-      Close();
+    if (n == 0) {
+      Lost("");
+      return;
+    }
+    if (n < 0) {
+      // A broken connection; a pty whose other side has gone reports EIO,
+      // which is its way of saying the program closed it.
+      Lost(kind_ == Kind::kTerminal && errno == EIO ? "" : ErrnoText(errno));
       return;
     }
     const auto count = static_cast<std::size_t>(n);
@@ -106,7 +128,7 @@ void StreamLine::SendQueued() {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
     if (n < 0) {
-      Close();
+      Lost(ErrnoText(errno));
       return;
     }
     to_send_.Consume(static_cast<std::size_t>(n));

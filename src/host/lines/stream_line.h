@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "host/host_line.h"
@@ -31,7 +32,13 @@ class StreamLine : public HostLine {
   int fd() const override { return fd_; }
   short poll_events() const override;
 
+  void TakeNotices(std::vector<std::string>& out) override;
+
   bool connected() const { return fd_ >= 0; }
+  // Why the last connection ended by itself: the host's reason for a
+  // broken connection, empty when the far end closed it.
+  const std::string& end_reason() const { return end_reason_; }
+  bool ended_by_itself() const { return ended_by_itself_; }
   // Bytes waiting to go out, for tests and status displays.
   std::size_t queued_output() const { return to_send_.size(); }
 
@@ -46,6 +53,14 @@ class StreamLine : public HostLine {
   // The connection ends: carrier drops, unsent bytes are dropped, bytes
   // already received stay readable.
   void Close();
+  // The connection ended by itself (the far end closed it, or it broke
+  // with `reason`): closed as above, and the user is told.
+  void Lost(const std::string& reason);
+  // A message for the user of the host.
+  void Notice(const std::string& text) { notices_.push_back(text); }
+  // Whether Lost() tells the user; lines whose owner reports for them turn
+  // it off.
+  void set_report_loss(bool report) { report_loss_ = report; }
   // Reads what has arrived, writes what is queued, notices the peer's close.
   void Transfer();
 
@@ -64,6 +79,10 @@ class StreamLine : public HostLine {
   ByteQueue received_;
   ByteQueue to_send_;
   std::optional<TelnetCodec> codec_;
+  std::string end_reason_;
+  bool ended_by_itself_ = false;
+  bool report_loss_ = true;
+  std::vector<std::string> notices_;
   std::vector<std::uint8_t> scratch_data_, scratch_wire_;
 };
 

@@ -33,6 +33,9 @@ bool TtyDeviceLine::Open(std::string& error) {
     return false;
   }
   have_original_ = true;
+  // The device keeps its own speed and framing; only raw mode is new.
+  settings_ = ReadLineSettings(original_);
+  initial_ = settings_;
   Attach(fd);
   ApplySettings();
   if (outputs_set_) ApplyOutputs();

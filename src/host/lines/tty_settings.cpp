@@ -1,5 +1,6 @@
 #include "host/lines/tty_settings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 
@@ -27,6 +28,33 @@ TtySpeed NearestTtySpeed(std::uint32_t bps) {
     }
   }
   return *best;
+}
+
+pc::LineSettings ReadLineSettings(const termios& t) {
+  pc::LineSettings s;
+  const speed_t code = cfgetospeed(&t);
+  for (const TtySpeed& speed : kSpeeds) {
+    if (speed.code != code) continue;
+    const std::uint32_t divisor =
+        (pc::LineSettings::kUartClock + speed.bps / 2) / speed.bps;
+    s.divisor = static_cast<std::uint16_t>(std::clamp<std::uint32_t>(divisor, 1, 0xFFFF));
+  }
+  if (code == B230400 || code == B460800) s.divisor = 1;  // beyond the UART: its fastest
+  switch (t.c_cflag & CSIZE) {
+    case CS5: s.data_bits = 5; break;
+    case CS6: s.data_bits = 6; break;
+    case CS7: s.data_bits = 7; break;
+    default: s.data_bits = 8; break;
+  }
+  s.parity = 'N';
+  if (t.c_cflag & PARENB) {
+    s.parity = (t.c_cflag & PARODD) ? 'O' : 'E';
+#ifdef CMSPAR
+    if (t.c_cflag & CMSPAR) s.parity = (t.c_cflag & PARODD) ? 'M' : 'S';
+#endif
+  }
+  s.stop_bits = (t.c_cflag & CSTOPB) ? 2 : 1;
+  return s;
 }
 
 void MakeRawTermios(termios& t) {

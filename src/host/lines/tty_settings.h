@@ -23,6 +23,12 @@ TtySpeed NearestTtySpeed(std::uint32_t bps);
 // through the modem-status ioctl instead).
 void MakeRawTermios(termios& t);
 
+// The speed and framing a device is set to, as the UART would hold them:
+// the divisor of the nearest whole division of 115200 (a speed the UART
+// cannot reach gives the nearest it can; an unknown speed, or none, gives
+// 12, 9600), word length, parity and stop bits.
+pc::LineSettings ReadLineSettings(const termios& t);
+
 // Speed, word length, parity (mark and space through CMSPAR) and stop bits.
 // A divisor of 0 leaves the speed as it was.
 void ApplyLineSettings(termios& t, const pc::LineSettings& settings);

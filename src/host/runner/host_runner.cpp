@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -14,6 +15,8 @@
 #include "host/host_line.h"
 #include "host/host_options.h"
 #include "host/host_world.h"
+#include "host/lines/phone_book.h"
+#include "host/missing_port_probe.h"
 #include "host/paced_line.h"
 #include "pc/clock.h"
 #include "pc/command/command_main.h"
@@ -56,6 +59,24 @@ std::vector<std::pair<std::string, std::string>> DosEnvironment(const std::strin
 
 }  // namespace
 
+std::string MissingLineHint(const std::string& name, int com, const std::string& spec,
+                            const std::string& failure) {
+  const std::string port = "COM" + std::to_string(com);
+  const std::string option = "--com" + std::to_string(com);
+  if (!spec.empty())
+    return name + ": the program looked for " + port + ", which has no line: " + option + "=" +
+           spec + " could not be opened (" + failure + ")";
+  return name + ": the program looked for " + port + ", which has no line behind it; give it one" +
+         " with " + option + "=LINE, such as " + option + "=modem (" + name +
+         " --help lists the lines)";
+}
+
+bool AskedForUsage(const std::vector<std::string>& program_args) {
+  for (const std::string& a : program_args)
+    if (a.size() >= 2 && (a[0] == '/' || a[0] == '-') && a[1] == '?') return true;
+  return false;
+}
+
 int RunOnHost(const std::string& name, int argc, char** argv, const MachineProgram& program,
               const std::vector<ProgramFile>& programs) {
   const std::vector<std::string> args(argv + 1, argv + argc);
@@ -70,18 +91,32 @@ int RunOnHost(const std::string& name, int argc, char** argv, const MachineProgr
     return 0;
   }
 
+  PhoneBook phone_book;
+  if (!options.phonebook.empty() && !phone_book.Load(options.phonebook, error)) {
+    std::fprintf(stderr, "%s: phone book %s\n", name.c_str(), error.c_str());
+    return 2;
+  }
+
+  // The machine's clock: the modem keeps its time by it.
+  pc::RealClock clock;
+  LineContext line_context;
+  line_context.clock = &clock;
+  line_context.phone_book = &phone_book;
+
   // Messages about the lines go to standard error now, and again after the
   // terminal display is closed (it clears the terminal when it opens).
   std::vector<std::string> notes;
+  std::array<std::string, 4> line_failures;  // why a port given a line has none
   std::vector<std::unique_ptr<HostLine>> lines(4);
   pc::MachineConfig config;
   for (int i = 0; i < 4; ++i) {
     const std::string& spec = options.com[static_cast<std::size_t>(i)];
     if (spec.empty()) continue;
-    auto line = MakeHostLine(spec, error);
+    auto line = MakeHostLine(spec, error, line_context);
     if (line && !line->Open(error)) line.reset();
     if (!line) {
       notes.push_back(name + ": COM" + std::to_string(i + 1) + " (" + spec + "): " + error);
+      line_failures[static_cast<std::size_t>(i)] = error;
       std::fprintf(stderr, "%s\n", notes.back().c_str());
       continue;
     }
@@ -128,12 +163,19 @@ int RunOnHost(const std::string& name, int argc, char** argv, const MachineProgr
       static_cast<std::uint32_t>(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec);
   config.start_date = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
   config.video = options.mono ? pc::VideoCard::Kind::kMono : pc::VideoCard::Kind::kColour;
+  config.heap_budget = options.heap;
 
-  pc::RealClock clock;
   pc::Machine machine(clock, world, config);
   machine.speaker().set_output([&frontend](int hz) { frontend->Tone(hz); });
   machine.programs().Register(pc::command::kFileName, pc::command::CommandMain);
   for (const ProgramFile& p : programs) machine.programs().Register(p.name, p.entry);
+  // A port without a line reads as no UART; the probe notices the program
+  // looking there.
+  std::array<MissingPortProbe, 4> probes;
+  for (std::size_t i = 0; i < 4; ++i)
+    if (!lines[i])
+      machine.ports().Claim(pc::Machine::kComBase[i],
+                            static_cast<std::uint16_t>(pc::Machine::kComBase[i] + 7), &probes[i]);
 
   const int code = program(machine, options.program_args);
 
@@ -141,6 +183,13 @@ int RunOnHost(const std::string& name, int argc, char** argv, const MachineProgr
   frontend->Close();
   if (display == "tty")
     for (const std::string& note : notes) std::fprintf(stderr, "%s\n", note.c_str());
+  for (std::size_t i = 0; i < 4; ++i)
+    if (probes[i].looked())
+      std::fprintf(stderr, "%s\n", MissingLineHint(name, static_cast<int>(i) + 1, options.com[i],
+                                                    line_failures[i]).c_str());
+  if (AskedForUsage(options.program_args))
+    std::printf("%s --help lists the host options: serial lines, display, drives.\n",
+                name.c_str());
   return code;
 }
 

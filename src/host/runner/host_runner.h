@@ -30,6 +30,15 @@ struct ProgramFile {
 // exit code for the process: the program's, or 2 when a host option is not
 // understood or a drive cannot be mounted, 1 when the display cannot be
 // opened.
+// What the host tells the user when the program looked for COM `com` and
+// found no UART: the option that gives it a line, or why the one given
+// could not be opened.
+std::string MissingLineHint(const std::string& name, int com, const std::string& spec,
+                            const std::string& failure);
+
+// Whether the program's command line asks for its usage text (/? or -?).
+bool AskedForUsage(const std::vector<std::string>& program_args);
+
 int RunOnHost(const std::string& name, int argc, char** argv, const MachineProgram& program,
               const std::vector<ProgramFile>& programs = {});
 

@@ -1,0 +1,203 @@
+// A small ANSI terminal for tests: it takes the bytes a renderer writes and
+// keeps the screen they make (glyphs, colours as PC colour numbers, blink,
+// underline), the cursor, its shape and visibility.  Tests compare screens,
+// so a renderer may choose any escape sequences that give the same picture.
+// What it does not know (or a glyph beyond the screen's edge) is counted
+// as a fault.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host::testing {
+
+struct AnsiCell {
+  char32_t glyph = U' ';
+  int fg = 7, bg = 0;  // PC colours 0-15
+  bool blink = false, underline = false;
+  bool operator==(const AnsiCell&) const = default;
+};
+
+class AnsiScreen {
+ public:
+  AnsiScreen(int rows = 25, int columns = 80)
+      : rows_(rows), columns_(columns), cells_(static_cast<std::size_t>(rows * columns)) {}
+
+  void Feed(std::string_view bytes) {
+    for (char c : bytes) Step(static_cast<unsigned char>(c));
+  }
+
+  const AnsiCell& At(int row, int column) const {
+    return cells_[static_cast<std::size_t>(row * columns_ + column)];
+  }
+  int rows() const { return rows_; }
+  int columns() const { return columns_; }
+
+  int cursor_row = 0, cursor_column = 0;
+  bool cursor_visible = true;
+  int cursor_shape = 0;  // the DECSCUSR number last asked for
+  AnsiCell pen;          // what the next glyph is drawn in
+  int drawn = 0;         // glyphs written since the count was last cleared
+  int faults = 0;        // unknown sequences, glyphs off the screen
+
+ private:
+  // The PC colour of ANSI colour n (0 black, 1 red, ... 7 white).
+  static int FromAnsi(int n) {
+    static constexpr int kMap[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    return kMap[n & 7];
+  }
+  static int FromRgb(int r, int g, int b) {
+    static constexpr std::array<std::array<int, 3>, 16> kPalette{{
+        {0, 0, 0},     {0, 0, 170},     {0, 170, 0},     {0, 170, 170},
+        {170, 0, 0},   {170, 0, 170},   {170, 85, 0},    {170, 170, 170},
+        {85, 85, 85},  {85, 85, 255},   {85, 255, 85},   {85, 255, 255},
+        {255, 85, 85}, {255, 85, 255},  {255, 255, 85},  {255, 255, 255},
+    }};
+    for (int i = 0; i < 16; ++i)
+      if (kPalette[static_cast<std::size_t>(i)] == std::array<int, 3>{r, g, b}) return i;
+    return -1;
+  }
+
+  void Step(unsigned char b) {
+    switch (state_) {
+      case State::kGround:
+        if (b == 0x1B) {
+          state_ = State::kEsc;
+        } else if (b == '\r') {
+          cursor_column = 0;
+        } else if (b == '\n') {
+          if (cursor_row < rows_ - 1) ++cursor_row;
+        } else if (b >= 0xC0) {
+          code_ = b & (b >= 0xF0 ? 0x07 : b >= 0xE0 ? 0x0F : 0x1F);
+          left_ = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : 1;
+          state_ = State::kUtf8;
+        } else if (b >= 0x20 && b < 0x80) {
+          Put(b);
+        } else {
+          ++faults;
+        }
+        break;
+      case State::kUtf8:
+        code_ = (code_ << 6) | (b & 0x3F);
+        if (--left_ == 0) {
+          Put(code_);
+          state_ = State::kGround;
+        }
+        break;
+      case State::kEsc:
+        if (b == '[') {
+          params_.clear();
+          state_ = State::kCsi;
+        } else {
+          ++faults;
+          state_ = State::kGround;
+        }
+        break;
+      case State::kCsi:
+        if (b >= 0x40 && b <= 0x7E) {
+          Csi(static_cast<char>(b));
+          state_ = State::kGround;
+        } else {
+          params_.push_back(static_cast<char>(b));
+        }
+        break;
+    }
+  }
+
+  void Put(char32_t glyph) {
+    if (cursor_row >= rows_ || cursor_column >= columns_) {
+      ++faults;
+      return;
+    }
+    AnsiCell cell = pen;
+    cell.glyph = glyph;
+    cells_[static_cast<std::size_t>(cursor_row * columns_ + cursor_column)] = cell;
+    ++cursor_column;  // no wrap: the next glyph needs a move first
+    ++drawn;
+  }
+
+  std::vector<int> Numbers(std::string_view text) const {
+    std::vector<int> out(1, -1);
+    for (char c : text) {
+      if (c == ';')
+        out.push_back(-1);
+      else if (c >= '0' && c <= '9')
+        out.back() = (out.back() < 0 ? 0 : out.back() * 10) + (c - '0');
+    }
+    return out;
+  }
+
+  void Csi(char final) {
+    const std::string p = params_;
+    if (p == "?25" && (final == 'l' || final == 'h')) {
+      cursor_visible = final == 'h';
+      return;
+    }
+    if (final == 'q' && !p.empty() && p.back() == ' ') {
+      cursor_shape = Numbers(p.substr(0, p.size() - 1))[0];
+      if (cursor_shape < 0) cursor_shape = 0;
+      return;
+    }
+    const std::vector<int> n = Numbers(p);
+    const int first = n[0] < 0 ? 1 : n[0];
+    switch (final) {
+      case 'H':
+      case 'f':
+        cursor_row = first - 1;
+        cursor_column = (n.size() > 1 && n[1] > 0 ? n[1] : 1) - 1;
+        break;
+      case 'A': cursor_row = std::max(0, cursor_row - first); break;
+      case 'B': cursor_row = std::min(rows_ - 1, cursor_row + first); break;
+      case 'C': cursor_column = std::min(columns_, cursor_column + first); break;
+      case 'D': cursor_column = std::max(0, cursor_column - first); break;
+      case 'J':
+        if (n[0] == 2) {
+          AnsiCell blank;
+          blank.bg = pen.bg;
+          for (AnsiCell& c : cells_) c = blank;
+        } else {
+          ++faults;
+        }
+        break;
+      case 'm': Sgr(n); break;
+      default: ++faults; break;
+    }
+  }
+
+  void Sgr(const std::vector<int>& n) {
+    for (std::size_t i = 0; i < n.size(); ++i) {
+      const int v = n[i] < 0 ? 0 : n[i];
+      if (v == 0) pen = AnsiCell{};
+      else if (v == 4) pen.underline = true;
+      else if (v == 24) pen.underline = false;
+      else if (v == 5) pen.blink = true;
+      else if (v == 25) pen.blink = false;
+      else if (v >= 30 && v <= 37) pen.fg = FromAnsi(v - 30);
+      else if (v >= 90 && v <= 97) pen.fg = FromAnsi(v - 90) + 8;
+      else if (v >= 40 && v <= 47) pen.bg = FromAnsi(v - 40);
+      else if (v >= 100 && v <= 107) pen.bg = FromAnsi(v - 100) + 8;
+      else if ((v == 38 || v == 48) && i + 4 < n.size() && n[i + 1] == 2) {
+        const int colour = FromRgb(n[i + 2], n[i + 3], n[i + 4]);
+        if (colour < 0) ++faults;
+        (v == 38 ? pen.fg : pen.bg) = colour;
+        i += 4;
+      } else {
+        ++faults;
+      }
+    }
+  }
+
+  enum class State { kGround, kEsc, kCsi, kUtf8 };
+  int rows_, columns_;
+  std::vector<AnsiCell> cells_;
+  State state_ = State::kGround;
+  std::string params_;
+  char32_t code_ = 0;
+  int left_ = 0;
+};
+
+}  // namespace host::testing

@@ -1,0 +1,81 @@
+// A whole VANTO receiving on-line GIF pictures on simulated time, with the
+// host simulator's picture sending as the far end: the plain transport
+// (ESC [ 1 g and the stream, paced by XOFF/XON) or B Plus packets.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "hostsim/bplus/library_transfers.h"
+#include "hostsim/paced_host_io.h"
+#include "hostsim/picture_maker/gif_encoder.h"
+#include "hostsim/sim_host_io.h"
+#include "image/gif_reception.h"
+#include "vanto_harness.h"
+
+namespace vanto::test {
+
+inline constexpr std::string_view kGifStart = "\x1b[1g";
+
+class PictureFixture : public ::testing::Test {
+ protected:
+  explicit PictureFixture(HarnessOptions options = {}) : h_(std::move(options)) {}
+
+  // VANTO up and idle in its loop.
+  void SetUp() override { h_.Start(); }
+
+  GifReception& gif() { return *h_.app->gif; }
+
+  // The host sends ESC [ 1 g and then `stream` as plain bytes at `bps`,
+  // holding back on XOFF; afterwards it collects what VANTO sends.
+  void HostSendsPlain(std::string stream, int bps = 38400) {
+    h_.world.AddPeer("host", [this, stream = std::move(stream), bps](pc::SimPeer& peer) {
+      hostsim::SimHostIo io(peer, h_.line);
+      hostsim::PacedHostIo paced(io, bps);
+      paced.Write(kGifStart);
+      paced.Write(stream);
+      hostDone_ = true;
+    });
+  }
+
+  // The host sends ESC [ 1 g and then `stream` in B Plus packets.
+  void HostSendsPackets(std::string stream, hostsim::bplus::TransferSettings settings = {}, int bps = 38400) {
+    h_.world.AddPeer("host", [this, stream = std::move(stream), settings, bps](pc::SimPeer& peer) {
+      hostsim::SimHostIo io(peer, h_.line);
+      hostsim::PacedHostIo paced(io, bps);
+      paced.Write(kGifStart);
+      hostsim::bplus::BPlusTransfers transfers(settings);
+      packetsAcknowledged_ = transfers.SendInPackets(paced, "TEST.GIF", stream);
+      hostDone_ = true;
+    });
+  }
+
+  // Runs until the picture has gone out (and, in packets, its closing
+  // packet has been answered).
+  ::testing::AssertionResult RunUntilHostDone(pc::Nanos limit = 10 * 60 * pc::kSecond) {
+    if (h_.RunUntil([this] { return hostDone_; }, limit)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the host never finished sending\n" << h_.ScreenDump();
+  }
+
+  // The picture has ended: VANTO is back in its main loop.
+  bool PictureShowing() const { return h_.app->gif->OnlineMode; }
+
+  static std::string Encode(const hostsim::pictures::GifLayout& layout) {
+    std::string error;
+    std::string stream = hostsim::pictures::EncodeGif(layout, error);
+    EXPECT_FALSE(stream.empty()) << error;
+    return stream;
+  }
+
+  VantoHarness h_;
+  bool hostDone_ = false;
+  bool packetsAcknowledged_ = false;
+};
+
+// A small picture: `width` x `height`, colour index (x + y) mod colours.
+hostsim::pictures::GifLayout Gradient(int width, int height, int colours = 16, bool interlaced = false);
+
+}  // namespace vanto::test

@@ -1,0 +1,175 @@
+// The way an on-line GIF picture comes in and goes: the initialisation
+// window and its messages, the two transports told apart, the capture
+// file, the host paced with XOFF, every failure and its message, Enter and
+// the CR back to the host, and the naming of the capture.
+#include <gtest/gtest.h>
+
+#include "core/popups.h"
+#include "picture_fixture.h"
+#include "pc/keyboard.h"
+
+namespace vanto::test {
+namespace {
+
+constexpr std::string_view kCapture = "GIFCAP.$$$";
+
+class ReceptionTest : public PictureFixture {};
+
+// A host of its own: the bytes it sends and what it reads back, no pacing.
+class ScriptedHost {
+ public:
+  ScriptedHost(pc::SimPeer& peer, pc::LoopbackLine& line) : io_(peer, line) {}
+  void Send(std::string_view bytes) { io_.Write(bytes); }
+  // What the terminal sent within `ms`.
+  std::string Read(int ms) {
+    std::string got;
+    const std::uint64_t end = io_.NowMs() + static_cast<std::uint64_t>(ms);
+    while (io_.NowMs() < end) {
+      const int b = io_.ReadByte(static_cast<int>(end - io_.NowMs()));
+      if (b >= 0) got += static_cast<char>(b);
+    }
+    return got;
+  }
+  void Sleep(int ms) { io_.Sleep(ms); }
+
+ private:
+  hostsim::SimHostIo io_;
+};
+
+TEST_F(ReceptionTest, PlainStreamIsCapturedWholeAndEnterSendsCr) {
+  const std::string stream = Encode(Gradient(40, 30));
+  HostSendsPlain(stream);
+  ASSERT_TRUE(RunUntilHostDone());
+  h_.RunUntilIdle();
+  EXPECT_TRUE(PictureShowing()) << "the picture waits for Enter";
+  h_.TakeSent();
+  h_.TypeText("x");  // any other key is read and ignored
+  h_.RunUntilIdle();
+  EXPECT_TRUE(PictureShowing());
+  EXPECT_EQ(h_.TakeSent(), "");
+  h_.Key(pc::key::kEnter);
+  ASSERT_TRUE(h_.RunUntil([&] { return !PictureShowing(); }));
+  EXPECT_EQ(h_.TakeSent(), "\r");
+  EXPECT_EQ(h_.ReadFile(std::string(kCapture)), stream) << "the capture is the stream, signature to trailer";
+  EXPECT_TRUE(h_.RunUntilScreenShows("GIF capture file name (blank if no-save): "));
+}
+
+TEST_F(ReceptionTest, EnquiriesAreAnsweredAndNotCounted) {
+  const std::string stream = Encode(Gradient(8, 8));
+  std::string answers;
+  h_.world.AddPeer("host", [&](pc::SimPeer& peer) {
+    ScriptedHost host(peer, h_.line);
+    host.Send(kGifStart);
+    host.Send("\x05");
+    answers += host.Read(200);
+    host.Send("GIF");
+    host.Send("\x05");
+    answers += host.Read(200);
+    host.Send(stream.substr(3));
+    hostDone_ = true;
+  });
+  ASSERT_TRUE(RunUntilHostDone());
+  h_.RunUntilIdle();
+  EXPECT_EQ(answers, "\x10++\x10" "0" "\x10++\x10" "0");
+  h_.Key(pc::key::kEnter);
+  h_.RunUntilIdle();
+  // The signature was read plainly across the second enquiry.
+  EXPECT_EQ(h_.TakeSent().back(), '\r');
+  EXPECT_FALSE(h_.ScreenContains("Invalid GIF signature"));
+}
+
+TEST_F(ReceptionTest, WindowWaitsThirtySecondsThenTimesOut) {
+  h_.HostSends(kGifStart);
+  h_.RunForMs(100);
+  EXPECT_EQ(h_.RowText(10).substr(9), "\xD5" + std::string(19, '\xCD') + " GIF Initialization " +
+                                          std::string(20, '\xCD') + "\xB8");
+  EXPECT_EQ(h_.Row(12).substr(10, 58), pc::Center("Waiting for GIF initialization", 58));
+  EXPECT_EQ(h_.AttrAt(12, 30), h_.app->activeColours[kWindowHighlight]);
+  h_.RunForMs(29800);
+  EXPECT_TRUE(h_.ScreenContains("Waiting for GIF initialization"));
+  h_.RunForMs(300);
+  EXPECT_EQ(h_.Row(12).substr(10, 58), pc::Center("TIMEOUT receiving initialization", 58));
+  EXPECT_EQ(h_.AttrAt(12, 30), h_.app->activeColours[kWindowError]);
+  h_.RunForMs(1600);
+  EXPECT_TRUE(h_.ScreenContains("TIMEOUT receiving initialization")) << "shown for two seconds";
+  h_.RunForMs(400);
+  EXPECT_FALSE(h_.ScreenContains("GIF Initialization")) << "the window closes";
+  EXPECT_TRUE(PictureShowing()) << "Enter is still awaited";
+  h_.Key(pc::key::kEnter);
+  ASSERT_TRUE(h_.RunUntil([&] { return !PictureShowing(); }));
+  EXPECT_EQ(h_.TakeSent(), "\r");
+  EXPECT_FALSE(h_.FileExists(std::string(kCapture))) << "nothing to keep";
+  h_.RunUntilIdle();
+  EXPECT_FALSE(h_.ScreenContains("capture file name")) << "nothing is offered";
+}
+
+TEST_F(ReceptionTest, GapOfTenSecondsDuringTheSignatureTimesOut) {
+  h_.HostSends(std::string(kGifStart) + "GIF8");
+  h_.RunForMs(9900);
+  EXPECT_TRUE(h_.ScreenContains("Waiting for GIF initialization"));
+  h_.RunForMs(300);
+  EXPECT_TRUE(h_.ScreenContains("TIMEOUT receiving initialization"));
+}
+
+// Signatures the on-line check refuses, and the message each leaves.
+TEST_F(ReceptionTest, BadSignatureShowsItsMessageForThreeSeconds) {
+  h_.HostSends(std::string(kGifStart) + "GIF87A" + std::string(20, '\0'));
+  ASSERT_TRUE(h_.RunUntilScreenShows("Invalid GIF signature", 5 * pc::kSecond));
+  EXPECT_EQ(h_.RowText(1), "Invalid GIF signature") << "at the top of a cleared screen";
+  EXPECT_EQ(h_.RowText(12), "");
+  h_.RunForMs(2900);
+  EXPECT_TRUE(PictureShowing());
+  h_.RunForMs(200);
+  EXPECT_FALSE(PictureShowing()) << "the picture has ended";
+  EXPECT_EQ(h_.TakeSent(), "") << "no CR for a failed picture";
+  EXPECT_FALSE(h_.FileExists(std::string(kCapture)));
+  EXPECT_FALSE(gif().GifPictureDone);
+}
+
+TEST(SignatureTest, GifTwoDigitsAndALowerCaseLetter) {
+  struct Case {
+    const char* signature;
+    bool valid;
+  };
+  for (const Case& c : {Case{"GIF87a", true}, Case{"GIF89a", true}, Case{"GIF00z", true}, Case{"GIF87A", false},
+                        Case{"GIF8xa", false}, Case{"gif87a", false}, Case{"GIF87\x01", false}}) {
+    EXPECT_EQ(GifReception::SignatureValid(c.signature), c.valid) << c.signature;
+  }
+}
+
+TEST_F(ReceptionTest, HostThatWillNotPauseFailsToSync) {
+  const std::string stream = Encode(Gradient(8, 8));
+  int xoffs = 0;
+  h_.world.AddPeer("host", [&](pc::SimPeer& peer) {
+    ScriptedHost host(peer, h_.line);
+    host.Send(kGifStart);
+    host.Send(stream.substr(0, 13 + 48));  // signature, screen, table
+    // Then filler every 50 ms, whatever the terminal says.
+    for (int i = 0; i < 800; ++i) {
+      host.Send(" ");
+      for (char c : host.Read(50)) xoffs += c == '\x13';
+    }
+    hostDone_ = true;
+  });
+  ASSERT_TRUE(h_.RunUntilScreenShows("Unable to sync port", 60 * pc::kSecond));
+  EXPECT_EQ(h_.RowText(1), "Unable to sync port");
+  ASSERT_TRUE(RunUntilHostDone());
+  EXPECT_EQ(xoffs, 11);
+  EXPECT_FALSE(PictureShowing());
+  EXPECT_FALSE(h_.FileExists(std::string(kCapture)));
+}
+
+TEST_F(ReceptionTest, PlainStreamThatStopsTimesOutAfterThirtySeconds) {
+  const std::string stream = Encode(Gradient(64, 64));
+  HostSendsPlain(stream.substr(0, stream.size() / 2));
+  ASSERT_TRUE(RunUntilHostDone());
+  h_.RunForMs(29000);
+  EXPECT_FALSE(h_.ScreenContains("Timeout waiting for port"));
+  ASSERT_TRUE(h_.RunUntilScreenShows("Timeout waiting for port", 2 * pc::kSecond));
+  h_.RunForMs(3100);
+  EXPECT_FALSE(PictureShowing());
+  EXPECT_FALSE(h_.FileExists(std::string(kCapture))) << "an unfinished capture is erased";
+}
+
+}  // namespace
+}  // namespace vanto::test
