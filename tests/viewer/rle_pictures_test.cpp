@@ -63,6 +63,9 @@ class RleTest : public ViewerTest {
     h->machine->video().Render(f, pc::RenderDetail::kCellsOnly);
     return f.text;
   }
+  // After a picture that ended normally with its capture whole, the
+  // terminal offers to save it.
+  bool OffersToSave() const { return h->ScreenContains("RLE capture file name (blank if no-save):"); }
 };
 
 TEST_F(RleTest, FromTheLineDrawnAsNetpbmReadsItAndCaptured) {
@@ -92,7 +95,8 @@ TEST_F(RleTest, FromTheLineDrawnAsNetpbmReadsItAndCaptured) {
     EXPECT_TRUE(TextMode());
     Press(key::Char('y'));  // and the terminal comes back
     EXPECT_EQ(Rows(), screenBefore);
-    EXPECT_TRUE(p.RlePictureDone);
+    EXPECT_TRUE(OffersToSave());
+    Press(key::kEnter);  // not saved
     EXPECT_TRUE(h->app->time->ShowClock);
     EXPECT_EQ(h->TakeSent(), "");
   }
@@ -113,6 +117,7 @@ TEST_F(RleTest, EscFromTheLineEndsThePictureButAKeyIsStillWaitedFor) {
   Press(key::Char('x'));
   Press(key::Char('y'));
   EXPECT_FALSE(h->app->pictures->RlePictureDone);
+  EXPECT_FALSE(OffersToSave());
   EXPECT_TRUE(TextMode());
 }
 
@@ -126,7 +131,7 @@ TEST_F(RleTest, ASilentLineEndsThePictureAsANormalEnd) {
   EXPECT_EQ(h->ReadFile("RLECAP.$$$"), std::string("#%\0\0", 4));
   Press(key::Char('x'));
   Press(key::Char('y'));
-  EXPECT_TRUE(h->app->pictures->RlePictureDone);
+  EXPECT_TRUE(OffersToSave());
 }
 
 TEST_F(RleTest, WithoutACaptureFileThePictureIsStillShown) {
@@ -140,7 +145,8 @@ TEST_F(RleTest, WithoutACaptureFileThePictureIsStillShown) {
   EXPECT_TRUE(DrawnRle(h->machine->video().Render()).bits == expected.bits);
   EXPECT_FALSE(h->app->pictures->RleCaptureReady);
   Press({key::Char('x'), key::Char('y')});
-  EXPECT_TRUE(h->app->pictures->RlePictureDone);
+  EXPECT_FALSE(OffersToSave());
+  EXPECT_TRUE(TextMode());
 }
 
 TEST_F(RleTest, FilesInTheViewerByTheirExtension) {
