@@ -330,6 +330,7 @@ void Viewer::ViewerMain() {
   list.StatusHook = [this] { ShowViewerStatus(); };
   video.DetectAdapter();
   gif.decoder.byteSource = FileSource();
+  video.rowBuffer = &gif.decoder.rowBuffer;
 
   try {
     LoadPictureList(app_.settings.gifPath);
