@@ -18,16 +18,41 @@ using testing::AnsiScreen;
 constexpr int kRows = 25;
 constexpr int kColumns = 80;
 
+// A colour text screen as an adapter renders it: the 16 text colours, each
+// attribute colour its own palette entry.
+pc::Frame TextFrame(int columns, int rows) {
+  pc::Frame f;
+  f.text = true;
+  f.columns = columns;
+  f.rows = rows;
+  f.cell_height = 8;
+  f.cursor_visible = true;
+  f.cursor_start = 6;
+  f.cursor_end = 7;
+  for (int i = 0; i < 16; ++i) {
+    const std::uint8_t hi = (i & 8) ? 0x55 : 0x00;
+    f.palette[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(((i & 4) ? 0xAA : 0) + hi),
+                                              static_cast<std::uint8_t>(i == 6 ? 0x55 : ((i & 2) ? 0xAA : 0) + hi),
+                                              static_cast<std::uint8_t>(((i & 1) ? 0xAA : 0) + hi)};
+    f.attribute_colours[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
+  }
+  return f;
+}
+
 // The renderer's output goes through a small ANSI terminal and the tests
 // compare the screen it shows with the machine's: any sequences that give
 // the same picture are right.
 class TtyRendererTest : public ::testing::Test {
  protected:
-  TtyRendererTest() {
+  TtyRendererTest() : view_(TextFrame(kColumns, kRows)) {
     Fill(' ', 0x07);
-    view_.cells = cells_.data();
     view_.cursor_row = 0;
     view_.cursor_column = 0;
+  }
+  // The frame with the cells as they are now.
+  const pc::Frame& Shown() {
+    view_.cells.assign(cells_.begin(), cells_.end());
+    return view_;
   }
 
   void Fill(std::uint8_t ch, std::uint8_t attr) {
@@ -43,7 +68,7 @@ class TtyRendererTest : public ::testing::Test {
   // One frame onto the terminal; what it wrote is returned as well.
   std::string Frame() {
     std::string out;
-    renderer_.Render(view_, out);
+    renderer_.Render(Shown(), out);
     term_.drawn = 0;
     term_.Feed(out);
     return out;
@@ -71,7 +96,7 @@ class TtyRendererTest : public ::testing::Test {
   }
 
   std::array<std::uint8_t, kRows * kColumns * 2> cells_{};
-  pc::TextView view_;
+  pc::Frame view_;
   TtyRenderer renderer_{ColourDepth::kAnsi16};
   AnsiScreen term_;
 };
@@ -105,10 +130,8 @@ TEST_F(TtyRendererTest, FirstFrameDrawsEveryCellThenOnlyChanges) {
 // What the terminal shows for a single cell 'A' with `attr` on a fresh one.
 AnsiCell CellFor(std::uint8_t attr, bool mono, bool blink, ColourDepth depth) {
   std::array<std::uint8_t, 2> cell{'A', attr};
-  pc::TextView view;
-  view.columns = 1;
-  view.rows = 1;
-  view.cells = cell.data();
+  pc::Frame view = TextFrame(1, 1);
+  view.cells.assign(cell.begin(), cell.end());
   view.mono = mono;
   view.blink_enabled = blink;
   view.cursor_visible = false;
@@ -205,7 +228,7 @@ TEST_F(TtyRendererTest, CursorFollowsPositionShapeAndVisibility) {
   view_.cursor_column = 20;
   view_.cursor_start = 6;
   view_.cursor_end = 7;
-  view_.char_height = 8;
+  view_.cell_height = 8;
   DrawOnce();
   struct Step {
     const char* what;
@@ -227,7 +250,7 @@ TEST_F(TtyRendererTest, CursorFollowsPositionShapeAndVisibility) {
     view_.cursor_column = s.column;
     view_.cursor_start = s.start;
     view_.cursor_end = s.end;
-    view_.char_height = s.height;
+    view_.cell_height = s.height;
     view_.cursor_visible = s.visible;
     Frame();
     EXPECT_EQ(term_.cursor_visible, s.visible) << s.what;
@@ -293,7 +316,7 @@ TEST_F(TtyRendererTest, FinishLeavesTheCursorBelowTheLastShownRow) {
     TtyRenderer renderer(ColourDepth::kAnsi16);
     AnsiScreen term;
     std::string out;
-    renderer.Render(view_, out);
+    renderer.Render(Shown(), out);
     renderer.Finish(out);
     term.Feed(out);
     EXPECT_EQ(term.faults, 0) << c.what;
@@ -311,7 +334,7 @@ TEST_F(TtyRendererTest, ReleaseGivesADefaultTerminalAndTheNextFrameIsComplete) {
   Fill('.', 0x1E);
   view_.cursor_start = 6;
   view_.cursor_end = 7;
-  view_.char_height = 8;
+  view_.cell_height = 8;
   DrawOnce();
   std::string out;
   renderer_.Release(out);

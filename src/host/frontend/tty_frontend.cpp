@@ -65,7 +65,7 @@ void TtyFrontend::UpdateSize() {
   }
 }
 
-void TtyFrontend::Present(const pc::TextView& screen) {
+void TtyFrontend::Present(const pc::Frame& screen) {
   if (!open_ || suspended_) return;
   std::string out;
   if (RawTerminal::TakeResized()) {

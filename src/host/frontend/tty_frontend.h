@@ -19,7 +19,7 @@ class TtyFrontend final : public Frontend {
   ~TtyFrontend() override;
 
   bool Open(std::string& error) override;
-  void Present(const pc::TextView& screen) override;
+  void Present(const pc::Frame& screen) override;
   void PollKeys(std::vector<std::uint16_t>& keys) override;
   int input_fd() const override;
   int pending_input_ms() const override;

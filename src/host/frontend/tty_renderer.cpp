@@ -9,11 +9,6 @@ namespace host {
 
 namespace {
 
-// The VGA text palette.
-constexpr std::uint32_t kPalette[16] = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
-
 // PC colour order (blue first) to ANSI order (red first).
 constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
@@ -105,13 +100,14 @@ TtyRenderer::Pen TtyRenderer::PenFor(std::uint8_t attr, bool& invisible) const {
 
 void TtyRenderer::AppendColour(int pc_colour, bool background, std::string& out) const {
   if (depth_ == ColourDepth::kTrueColour) {
-    const std::uint32_t rgb = kPalette[pc_colour];
+    // The colour the adapter's palette gives it.
+    const pc::Rgb rgb = colours_[static_cast<std::size_t>(pc_colour & 0x0F)];
     out += background ? "48;2;" : "38;2;";
-    AppendNumber(out, (rgb >> 16) & 0xFF);
+    AppendNumber(out, rgb.r);
     out += ';';
-    AppendNumber(out, (rgb >> 8) & 0xFF);
+    AppendNumber(out, rgb.g);
     out += ';';
-    AppendNumber(out, rgb & 0xFF);
+    AppendNumber(out, rgb.b);
     return;
   }
   const int base = pc_colour < 8 ? (background ? 40 : 30) : (background ? 100 : 90);
@@ -167,8 +163,10 @@ void TtyRenderer::MoveTo(int row, int column, std::string& out) {
   column_ = column;
 }
 
-void TtyRenderer::Render(const pc::TextView& screen, std::string& out) {
-  if (!screen.cells || screen.rows <= 0 || screen.columns <= 0) return;
+void TtyRenderer::Render(const pc::Frame& screen, std::string& out) {
+  if (!screen.text || screen.rows <= 0 || screen.columns <= 0 ||
+      screen.cells.size() < static_cast<std::size_t>(screen.rows) * screen.columns * 2)
+    return;
   if (screen.rows != rows_ || screen.columns != columns_) {
     // A new mode: clear what the old one left beyond the new size.
     if (rows_ != 0) Reset(out);
@@ -177,9 +175,14 @@ void TtyRenderer::Render(const pc::TextView& screen, std::string& out) {
     shadow_.assign(static_cast<std::size_t>(rows_) * columns_, Cell{});
     full_ = true;
   }
-  if (screen.mono != mono_ || screen.blink_enabled != blink_enabled_) {
+  std::array<pc::Rgb, 16> colours;
+  for (std::size_t i = 0; i < colours.size(); ++i) colours[i] = screen.palette[screen.attribute_colours[i]];
+  if (screen.mono != mono_ || screen.blink_enabled != blink_enabled_ ||
+      (depth_ == ColourDepth::kTrueColour && colours != colours_)) {
     mono_ = screen.mono;
     blink_enabled_ = screen.blink_enabled;
+    colours_ = colours;
+    pen_.reset();
     full_ = true;
   }
   const int shown_rows = term_rows_ > 0 ? std::min(rows_, term_rows_) : rows_;
@@ -208,7 +211,7 @@ void TtyRenderer::Render(const pc::TextView& screen, std::string& out) {
   AppendCursor(screen, shown_rows, shown_columns, out);
 }
 
-void TtyRenderer::AppendCursor(const pc::TextView& screen, int shown_rows, int shown_columns,
+void TtyRenderer::AppendCursor(const pc::Frame& screen, int shown_rows, int shown_columns,
                                std::string& out) {
   const bool visible = screen.cursor_visible && screen.cursor_row >= 0 &&
                        screen.cursor_row < shown_rows && screen.cursor_column >= 0 &&
@@ -220,7 +223,7 @@ void TtyRenderer::AppendCursor(const pc::TextView& screen, int shown_rows, int s
   }
   // A few scan lines at the bottom of the cell are the underline cursor;
   // anything taller is shown as a block.
-  const int height = std::max(screen.char_height, 1);
+  const int height = std::max(screen.cell_height, 1);
   const int lines = screen.cursor_end - screen.cursor_start + 1;
   const bool thin = lines * 3 <= height && screen.cursor_start * 2 >= height;
   const int style = thin ? 3 : 1;  // blinking underline, blinking block

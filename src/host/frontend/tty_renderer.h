@@ -4,13 +4,14 @@
 // itself, so frames can be checked without a terminal.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "pc/video.h"
+#include "pc/video/frame.h"
 
 namespace host {
 
@@ -32,7 +33,7 @@ class TtyRenderer {
 
   // Appends what brings the terminal from the last frame to `screen`;
   // nothing when nothing changed.
-  void Render(const pc::TextView& screen, std::string& out);
+  void Render(const pc::Frame& screen, std::string& out);
 
   // Hands the terminal to someone else: attributes and cursor shape back to
   // the terminal's defaults, the screen left as it is with the cursor where
@@ -64,7 +65,7 @@ class TtyRenderer {
   void AppendPen(const Pen& pen, std::string& out);
   void AppendColour(int pc_colour, bool background, std::string& out) const;
   void MoveTo(int row, int column, std::string& out);
-  void AppendCursor(const pc::TextView& screen, int shown_rows, int shown_columns,
+  void AppendCursor(const pc::Frame& screen, int shown_rows, int shown_columns,
                     std::string& out);
   void Forget();
   int LastShownRow() const;
@@ -79,6 +80,8 @@ class TtyRenderer {
   int columns_ = 0;
   bool mono_ = false;
   bool blink_enabled_ = true;
+  // What the 16 attribute colours look like on the adapter now.
+  std::array<pc::Rgb, 16> colours_{};
   bool full_ = true;  // the next frame draws every cell
 
   // What is known of the terminal's state.

@@ -162,7 +162,7 @@ int RunOnHost(const std::string& name, int argc, char** argv, const MachineProgr
   config.start_seconds =
       static_cast<std::uint32_t>(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec);
   config.start_date = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
-  config.video = options.mono ? pc::VideoCard::Kind::kMono : pc::VideoCard::Kind::kColour;
+  config.video = options.video;
   config.heap_budget = options.heap;
 
   pc::Machine machine(clock, world, config);
