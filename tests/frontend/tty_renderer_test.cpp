@@ -352,5 +352,50 @@ TEST_F(TtyRendererTest, ReleaseGivesADefaultTerminalAndTheNextFrameIsComplete) {
   EXPECT_TRUE(ShowsTheScreen());
 }
 
+// A graphics screen 160 x 100: light red above row 50 on the left half,
+// blue elsewhere; two by two pixels make each half of a cell.
+pc::Frame Picture() {
+  pc::Frame f;
+  f.text = false;
+  f.width = 160;
+  f.height = 100;
+  f.palette[0] = {0x00, 0x00, 0xAA};
+  f.palette[1] = {0xFF, 0x55, 0x55};
+  f.pixels.assign(160 * 100, 0);
+  for (int y = 0; y < 50; ++y)
+    for (int x = 0; x < 80; ++x) f.pixels[static_cast<std::size_t>(y * 160 + x)] = 1;
+  return f;
+}
+
+TEST_F(TtyRendererTest, AGraphicsScreenIsShownInHalfBlocksAndTheTextComesBack) {
+  for (ColourDepth depth : {ColourDepth::kAnsi16, ColourDepth::kTrueColour}) {
+    TtyRenderer renderer(depth);
+    AnsiScreen term;
+    std::string out;
+    renderer.Reset(out);
+    renderer.Render(Shown(), out);
+    renderer.Render(Picture(), out);
+    term.Feed(out);
+    const char32_t half = U'\u2580';
+    EXPECT_EQ(term.At(0, 0), (AnsiCell{half, 12, 12, false, false}));
+    EXPECT_EQ(term.At(12, 39), (AnsiCell{half, 12, 1, false, false}));  // pixel rows 48-49 over 50-51
+    EXPECT_EQ(term.At(13, 0), (AnsiCell{half, 1, 1, false, false}));
+    EXPECT_EQ(term.At(0, 40), (AnsiCell{half, 1, 1, false, false}));
+    EXPECT_FALSE(term.cursor_visible);
+    EXPECT_EQ(term.faults, 0);
+    // The same picture again writes no cell.
+    out.clear();
+    renderer.Render(Picture(), out);
+    EXPECT_EQ(out.find("\u2580"), std::string::npos);
+    // Text mode again: the whole text screen.
+    Put(3, 4, 'T', 0x1E);
+    out.clear();
+    renderer.Render(Shown(), out);
+    term.Feed(out);
+    EXPECT_EQ(term.At(3, 4), (AnsiCell{U'T', 14, 1, false, false}));
+    EXPECT_EQ(term.At(0, 0), (AnsiCell{U' ', 7, 0, false, false}));
+  }
+}
+
 }  // namespace
 }  // namespace host

@@ -2,6 +2,7 @@
 // its memory layout and palette, and the timing of its status port.
 #include <gtest/gtest.h>
 
+#include "pc/kit/screen_kit.h"
 #include "pc/video/fonts.h"
 #include "video_machine.h"
 
@@ -284,6 +285,36 @@ TEST(VideoRender, RetraceComesOncePerFrameOnTheMachinesClock) {
     const Nanos period = RetracePeriod(vm, c.port, c.bit, c.active_high);
     EXPECT_NEAR(static_cast<double>(period), 1e9 / c.hz, 5e4);
   }
+}
+
+}  // namespace
+}  // namespace pc
+
+namespace pc {
+namespace {
+
+TEST(ScreenKitHercules, SwitchesTheCardToItsGraphicsPageAndBack) {
+  test::VideoMachine vm({VideoCard::kInColor, SvgaChipset::kNone});
+  ScreenKit kit(*vm.machine);
+  EXPECT_EQ(kit.startup_mode(), 7);
+  kit.WriteAt("text", 1, 1, 0x07);
+  kit.HerculesGraphics();
+  vm.mem().Write8(0xB0000, 0xC0);  // the first two pixels of row 0
+  Frame f = vm.video().Render();
+  ASSERT_FALSE(f.text);
+  EXPECT_EQ(f.width, 720);
+  EXPECT_EQ(f.height, 348);
+  EXPECT_EQ(f.PixelRgb(1, 0), (Rgb{0xFF, 0xFF, 0xFF}));  // the InColor's white
+  EXPECT_EQ(f.PixelRgb(2, 0), (Rgb{0, 0, 0}));
+  kit.HerculesText();
+  vm.mem().Write8(0xB0000, 't');
+  f = vm.Cells();
+  ASSERT_TRUE(f.text);
+  EXPECT_EQ(f.columns, 80);
+  EXPECT_EQ(f.rows, 25);
+  EXPECT_EQ(f.cell_height, 14);
+  EXPECT_EQ(kit.ReadAt(1, 1, 4), "text");
+  EXPECT_EQ(vm.Bda8(bda::kVideoMode), 7);  // the BIOS never knew
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "host/frontend/cp437.h"
+#include "host/frontend/tty_picture.h"
 
 namespace host {
 
@@ -37,6 +38,9 @@ void TtyRenderer::SetTerminalSize(int rows, int columns) {
 
 void TtyRenderer::Forget() {
   shadow_.clear();
+  picture_ = false;
+  picture_shadow_.clear();
+  picture_pen_.reset();
   rows_ = 0;
   columns_ = 0;
   full_ = true;
@@ -164,9 +168,14 @@ void TtyRenderer::MoveTo(int row, int column, std::string& out) {
 }
 
 void TtyRenderer::Render(const pc::Frame& screen, std::string& out) {
-  if (!screen.text || screen.rows <= 0 || screen.columns <= 0 ||
+  if (!screen.text) {
+    RenderPicture(screen, out);
+    return;
+  }
+  if (screen.rows <= 0 || screen.columns <= 0 ||
       screen.cells.size() < static_cast<std::size_t>(screen.rows) * screen.columns * 2)
     return;
+  if (picture_) Reset(out);  // back from a graphics mode
   if (screen.rows != rows_ || screen.columns != columns_) {
     // A new mode: clear what the old one left beyond the new size.
     if (rows_ != 0) Reset(out);
@@ -209,6 +218,61 @@ void TtyRenderer::Render(const pc::Frame& screen, std::string& out) {
   }
   full_ = false;
   AppendCursor(screen, shown_rows, shown_columns, out);
+}
+
+void TtyRenderer::AppendPicturePen(const HalfBlock& pen, std::string& out) {
+  if (picture_pen_ && *picture_pen_ == pen) return;
+  out += "\x1b[";
+  if (depth_ == ColourDepth::kTrueColour) {
+    for (const auto& [c, prefix] : {std::pair{pen.top, "38;2;"}, std::pair{pen.bottom, ";48;2;"}}) {
+      out += prefix;
+      AppendNumber(out, c.r);
+      out += ';';
+      AppendNumber(out, c.g);
+      out += ';';
+      AppendNumber(out, c.b);
+    }
+  } else {
+    const int fg = NearestPcColour(pen.top), bg = NearestPcColour(pen.bottom);
+    AppendNumber(out, (fg < 8 ? 30 : 90) + kPcToAnsi[fg & 7]);
+    out += ';';
+    AppendNumber(out, (bg < 8 ? 40 : 100) + kPcToAnsi[bg & 7]);
+  }
+  out += 'm';
+  picture_pen_ = pen;
+  pen_.reset();  // the text pens are not known any more
+}
+
+void TtyRenderer::RenderPicture(const pc::Frame& screen, std::string& out) {
+  if (screen.width <= 0 || screen.height <= 0) return;
+  if (!picture_) {
+    if (rows_ != 0) Reset(out);  // the text goes
+    picture_ = true;
+    out += "\x1b[0m";
+    picture_pen_.reset();
+  }
+  constexpr int kRows = 25, kColumns = 80;
+  const int rows = term_rows_ > 0 ? std::min(kRows, term_rows_) : kRows;
+  const int columns = term_columns_ > 0 ? std::min(kColumns, term_columns_) : kColumns;
+  ToHalfBlocks(screen, columns, rows, blocks_);
+  const bool full = picture_shadow_.size() != blocks_.size() || picture_rows_ != rows;
+  if (full) picture_shadow_.assign(blocks_.size(), HalfBlock{});
+  picture_rows_ = rows;
+  if (cursor_shown_) {
+    out += "\x1b[?25l";
+    cursor_shown_ = false;
+  }
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < columns; ++c) {
+      const std::size_t i = static_cast<std::size_t>(r) * columns + c;
+      if (!full && picture_shadow_[i] == blocks_[i]) continue;
+      picture_shadow_[i] = blocks_[i];
+      MoveTo(r, c, out);
+      AppendPicturePen(blocks_[i], out);
+      AppendUtf8(out, U'\u2580');
+      if (++column_ >= columns) row_ = column_ = -1;
+    }
+  }
 }
 
 void TtyRenderer::AppendCursor(const pc::Frame& screen, int shown_rows, int shown_columns,
@@ -258,7 +322,7 @@ void TtyRenderer::Finish(std::string& out) {
   pen_.reset();
   if (cursor_style_ != 0) out += "\x1b[0 q";
   cursor_style_ = 0;
-  const int last = LastShownRow();
+  const int last = picture_ ? picture_rows_ - 1 : LastShownRow();
   if (last >= 0) {
     row_ = -1;  // force an absolute move
     MoveTo(last, 0, out);

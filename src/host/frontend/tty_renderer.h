@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/frontend/tty_picture.h"
 #include "pc/video/frame.h"
 
 namespace host {
@@ -32,7 +33,9 @@ class TtyRenderer {
   void Reset(std::string& out);
 
   // Appends what brings the terminal from the last frame to `screen`;
-  // nothing when nothing changed.
+  // nothing when nothing changed.  A graphics screen is shown in half
+  // blocks, two pixels a cell, shrunk to the 80 x 25 cells of the text
+  // screen (or the terminal, when that is smaller).
   void Render(const pc::Frame& screen, std::string& out);
 
   // Hands the terminal to someone else: attributes and cursor shape back to
@@ -67,6 +70,8 @@ class TtyRenderer {
   void MoveTo(int row, int column, std::string& out);
   void AppendCursor(const pc::Frame& screen, int shown_rows, int shown_columns,
                     std::string& out);
+  void RenderPicture(const pc::Frame& screen, std::string& out);
+  void AppendPicturePen(const HalfBlock& pen, std::string& out);
   void Forget();
   int LastShownRow() const;
 
@@ -83,6 +88,12 @@ class TtyRenderer {
   // What the 16 attribute colours look like on the adapter now.
   std::array<pc::Rgb, 16> colours_{};
   bool full_ = true;  // the next frame draws every cell
+  // A graphics screen as last drawn, and the colours last asked for.
+  bool picture_ = false;
+  int picture_rows_ = 0;
+  std::vector<HalfBlock> picture_shadow_;
+  std::vector<HalfBlock> blocks_;
+  std::optional<HalfBlock> picture_pen_;
 
   // What is known of the terminal's state.
   std::optional<Pen> pen_;

@@ -549,7 +549,13 @@ void VgaCore::RenderGraphics(Frame& f) const {
       for (int y = 0; y < f.height; ++y) {
         std::uint8_t* out = &f.pixels[static_cast<std::size_t>(y) * f.width];
         const std::size_t row = base + y * stride + shift;
-        for (int x = 0; x < f.width; ++x) out[x] = vram_[(row + x) % vram_.size()] & mask;
+        if (row + static_cast<std::size_t>(f.width) <= vram_.size()) {
+          std::memcpy(out, &vram_[row], static_cast<std::size_t>(f.width));
+          if (mask != 0xFF)
+            for (int x = 0; x < f.width; ++x) out[x] &= mask;
+        } else {
+          for (int x = 0; x < f.width; ++x) out[x] = vram_[(row + x) % vram_.size()] & mask;
+        }
       }
       return;
     }
