@@ -264,17 +264,116 @@ TEST_F(TtyRendererTest, CursorFollowsPositionShapeAndVisibility) {
   EXPECT_EQ(term_.faults, 0);
 }
 
-TEST_F(TtyRendererTest, SmallTerminalClipsTheScreen) {
+// The screen's cells from (row, column), `rows` by `columns` of them, are
+// on the terminal from (term_row, term_column).
+::testing::AssertionResult ShowsArea(const AnsiScreen& term, const std::uint8_t* cells, int row,
+                                     int column, int term_row, int term_column, int rows,
+                                     int columns) {
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < columns; ++c) {
+      const char32_t want = Cp437Glyph(cells[2 * ((row + r) * kColumns + column + c)]);
+      if (term.At(term_row + r, term_column + c).glyph != want)
+        return ::testing::AssertionFailure() << "screen row " << row + r << " column " << column + c;
+    }
+  return ::testing::AssertionSuccess();
+}
+
+// A terminal of 40x20: the status line (row 25) stays on the terminal's
+// bottom row; above it, 19 rows and 40 columns around the cursor.
+TEST_F(TtyRendererTest, SmallTerminalKeepsTheStatusLineAndTheCursorInView) {
   renderer_.SetTerminalSize(20, 40);
   term_ = AnsiScreen(20, 40);
-  for (int c = 0; c < kColumns; ++c) Put(24, c, 'Z');
+  for (int c = 0; c < kColumns; ++c) Put(24, c, c < 40 ? 'S' : 's');
   for (int r = 0; r < kRows; ++r) Put(r, 60, 'Y');
-  Put(19, 39, 'W');
-  view_.cursor_row = 22;
+  Put(18, 20, 'W');
+  Put(19, 30, 'V');
+  view_.cursor_visible = false;
   DrawOnce();
-  EXPECT_TRUE(ShowsTheScreen(20, 40));  // nothing beyond its edges (no faults)
-  EXPECT_EQ(term_.At(19, 39).glyph, U'W');
-  EXPECT_FALSE(term_.cursor_visible);  // the cursor is off the terminal
+  EXPECT_TRUE(ShowsArea(term_, cells_.data(), 0, 0, 0, 0, 19, 40));
+  EXPECT_TRUE(ShowsArea(term_, cells_.data(), 24, 0, 19, 0, 1, 40));
+  EXPECT_EQ(term_.faults, 0);
+  EXPECT_EQ(renderer_.hidden_rows(), 5);
+  EXPECT_EQ(renderer_.hidden_columns(), 40);
+
+  // The cursor goes to row 23, column 61: the view follows it, as little as
+  // keeps it in sight (rows 5-23, columns 22-61).
+  view_.cursor_visible = true;
+  view_.cursor_row = 22;
+  view_.cursor_column = 60;
+  Frame();
+  EXPECT_TRUE(ShowsArea(term_, cells_.data(), 4, 21, 0, 0, 19, 40));
+  EXPECT_TRUE(ShowsArea(term_, cells_.data(), 24, 21, 19, 0, 1, 40));
+  EXPECT_EQ(term_.cursor_row, 18);
+  EXPECT_EQ(term_.cursor_column, 39);
+  EXPECT_TRUE(term_.cursor_visible);
+
+  // A cursor on the status line moves nothing.
+  view_.cursor_row = 24;
+  view_.cursor_column = 45;
+  Frame();
+  EXPECT_EQ(term_.drawn, 0);
+  EXPECT_EQ(term_.cursor_row, 19);
+  EXPECT_EQ(term_.cursor_column, 24);
+  EXPECT_EQ(term_.faults, 0);
+}
+
+// A terminal larger than the screen shows it in its middle, in a frame,
+// with a row outside it for the host's notices.
+TEST_F(TtyRendererTest, LargeTerminalCentresAndFramesTheScreen) {
+  renderer_.SetTerminalSize(31, 100);
+  term_ = AnsiScreen(31, 100);
+  Fill('.', 0x07);
+  view_.cursor_visible = false;
+  DrawOnce();
+  EXPECT_TRUE(ShowsArea(term_, cells_.data(), 0, 0, 3, 10, 25, 80));
+  EXPECT_EQ(term_.At(2, 9).glyph, U'\u250C');
+  EXPECT_EQ(term_.At(28, 90).glyph, U'\u2518');
+  EXPECT_EQ(term_.At(15, 9).glyph, U'\u2502');
+  EXPECT_EQ(term_.At(1, 50).glyph, U' ');
+  EXPECT_EQ(renderer_.hidden_rows(), 0);
+
+  renderer_.SetNotice("tcp:x:23: the far end hung up");
+  Frame();
+  EXPECT_EQ(term_.At(29, 1).glyph, U't');
+  EXPECT_EQ(term_.At(29, 1).fg, 0);
+  EXPECT_EQ(term_.At(29, 1).bg, 7);
+  EXPECT_EQ(term_.At(29, 99).bg, 7);  // the whole row
+  // Cleared, the notice's row is blank again and the screen as it was.
+  renderer_.ClearNotice();
+  Frame();
+  EXPECT_EQ(term_.At(29, 1).glyph, U' ');
+  EXPECT_EQ(term_.At(29, 1).bg, 0);
+  EXPECT_TRUE(ShowsArea(term_, cells_.data(), 0, 0, 3, 10, 25, 80));
+
+  // Finishing wipes a notice and leaves the cursor below the frame.
+  renderer_.SetNotice("bye");
+  Frame();
+  std::string out;
+  renderer_.Finish(out);
+  term_.Feed(out);
+  EXPECT_EQ(term_.At(29, 1).glyph, U' ');
+  EXPECT_EQ(term_.cursor_row, 29);
+  EXPECT_EQ(term_.cursor_column, 0);
+  EXPECT_EQ(term_.faults, 0);
+}
+
+// Without a spare row the notice covers the top shown row until cleared.
+TEST_F(TtyRendererTest, ANoticeWithoutASpareRowCoversTheTopRow) {
+  renderer_.SetTerminalSize(25, 80);
+  Fill('.', 0x07);
+  DrawOnce();
+  renderer_.SetNotice("hello");
+  Frame();
+  EXPECT_EQ(term_.At(0, 1).glyph, U'h');
+  EXPECT_EQ(term_.At(0, 1).bg, 7);
+  Put(0, 5, 'X');  // under the notice: not drawn yet
+  Put(1, 5, 'Y');
+  Frame();
+  EXPECT_EQ(term_.At(0, 5).glyph, U'o');
+  EXPECT_EQ(term_.At(1, 5).glyph, U'Y');
+  renderer_.ClearNotice();
+  Frame();
+  EXPECT_TRUE(ShowsTheScreen());
 }
 
 TEST_F(TtyRendererTest, ModeAndBlinkChangesRedrawEverything) {

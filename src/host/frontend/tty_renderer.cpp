@@ -33,7 +33,26 @@ void TtyRenderer::SetTerminalSize(int rows, int columns) {
   if (rows == term_rows_ && columns == term_columns_) return;
   term_rows_ = rows;
   term_columns_ = columns;
+  view_.SetTerminal(rows, columns);
   full_ = true;
+}
+
+void TtyRenderer::SetNotice(const std::string& text) {
+  notice_ = text;
+  notice_drawn_ = false;
+}
+
+void TtyRenderer::ClearNotice() {
+  if (notice_.empty()) return;
+  notice_.clear();
+  // What the notice covered is drawn again on a clean terminal.
+  clear_ = true;
+  full_ = true;
+}
+
+int TtyRenderer::NoticeRow(bool& over_screen) const {
+  over_screen = view_.notice_row() < 0;
+  return over_screen ? 0 : view_.notice_row();
 }
 
 void TtyRenderer::Forget() {
@@ -50,12 +69,36 @@ void TtyRenderer::Forget() {
 void TtyRenderer::Reset(std::string& out) {
   out += "\x1b[0m\x1b[?25l\x1b[H\x1b[2J";
   Forget();
+  clear_ = false;
+  fresh_ = true;
+  notice_drawn_ = false;
   row_ = 0;
   column_ = 0;
   cursor_shown_ = false;
 }
 
 void TtyRenderer::Release(std::string& out) {
+  if (view_.shifted() && !shadow_.empty()) {
+    // What the child writes follows the screen as the PC shows it, from the
+    // terminal's top-left corner: the screen moves there for the time.
+    out += "\x1b[0m\x1b[2J";
+    pen_.reset();
+    row_ = column_ = -1;
+    const int rows = term_rows_ > 0 ? std::min(rows_, term_rows_) : rows_;
+    const int columns = term_columns_ > 0 ? std::min(columns_, term_columns_) : columns_;
+    for (int r = 0; r < rows; ++r) {
+      MoveTo(r, 0, out);
+      for (int c = 0; c < columns; ++c) {
+        const Cell& cell = shadow_[static_cast<std::size_t>(r) * columns_ + c];
+        bool invisible = false;
+        AppendPen(PenFor(cell.attr, invisible), out);
+        AppendUtf8(out, invisible ? U' ' : Cp437Glyph(cell.ch));
+      }
+      row_ = column_ = -1;
+    }
+    if (pc_cursor_row_ >= 0 && pc_cursor_row_ < rows && pc_cursor_column_ < columns)
+      MoveTo(pc_cursor_row_, pc_cursor_column_, out);
+  }
   out += "\x1b[0m";
   if (cursor_style_ != 0) out += "\x1b[0 q";
   // The screen stays as it is, the cursor where the program had it: what
@@ -194,30 +237,51 @@ void TtyRenderer::Render(const pc::Frame& screen, std::string& out) {
     pen_.reset();
     full_ = true;
   }
-  const int shown_rows = term_rows_ > 0 ? std::min(rows_, term_rows_) : rows_;
-  const int shown_columns = term_columns_ > 0 ? std::min(columns_, term_columns_) : columns_;
+  if (view_.Follow(rows_, columns_, screen.cursor_row, screen.cursor_column,
+                   screen.cursor_visible)) {
+    // The screen moved in the terminal: nothing drawn stays where it was
+    // (a terminal just cleared has nothing to clear).
+    if (!fresh_) clear_ = true;
+    full_ = true;
+  }
+  fresh_ = false;
+  if (clear_) {
+    out += "\x1b[0m\x1b[2J";
+    pen_.reset();
+    clear_ = false;
+    notice_drawn_ = false;
+  }
+  if (full_) AppendFrame(out);
+  bool notice_over_screen = false;
+  const int notice_row = notice_.empty() ? -1 : NoticeRow(notice_over_screen);
+  // The right edge of the terminal, where its cursor waits to wrap.
+  const int edge = term_columns_ > 0 ? term_columns_ : columns_;
 
-  for (int r = 0; r < shown_rows; ++r) {
-    for (int c = 0; c < shown_columns; ++c) {
+  for (int r = 0; r < rows_; ++r) {
+    for (int c = 0; c < columns_; ++c) {
+      int tr = 0, tc = 0;
+      if (!view_.Place(r, c, tr, tc)) continue;
       const std::size_t i = static_cast<std::size_t>(r) * columns_ + c;
       const Cell cell{screen.cells[2 * i], screen.cells[2 * i + 1]};
       if (!full_ && shadow_[i] == cell) continue;
       shadow_[i] = cell;
+      if (notice_over_screen && tr == notice_row) continue;  // under the notice
       if (cursor_shown_) {
         out += "\x1b[?25l";
         cursor_shown_ = false;
       }
-      MoveTo(r, c, out);
+      MoveTo(tr, tc, out);
       bool invisible = false;
       AppendPen(PenFor(cell.attr, invisible), out);
       AppendUtf8(out, invisible ? U' ' : Cp437Glyph(cell.ch));
       // At the right edge the terminal's cursor waits to wrap: its place is
       // not to be trusted.
-      if (++column_ >= shown_columns) row_ = column_ = -1;
+      if (++column_ >= edge) row_ = column_ = -1;
     }
   }
   full_ = false;
-  AppendCursor(screen, shown_rows, shown_columns, out);
+  if (!notice_.empty() && !notice_drawn_) AppendNotice(out);
+  AppendCursor(screen, out);
 }
 
 void TtyRenderer::AppendPicturePen(const HalfBlock& pen, std::string& out) {
@@ -275,11 +339,69 @@ void TtyRenderer::RenderPicture(const pc::Frame& screen, std::string& out) {
   }
 }
 
-void TtyRenderer::AppendCursor(const pc::Frame& screen, int shown_rows, int shown_columns,
-                               std::string& out) {
-  const bool visible = screen.cursor_visible && screen.cursor_row >= 0 &&
-                       screen.cursor_row < shown_rows && screen.cursor_column >= 0 &&
-                       screen.cursor_column < shown_columns;
+void TtyRenderer::AppendFrame(std::string& out) {
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (!view_.Frame(top, left, bottom, right)) return;
+  if (cursor_shown_) {
+    out += "\x1b[?25l";
+    cursor_shown_ = false;
+  }
+  // A thin frame in dark grey, so that the screen's edge shows on a black
+  // terminal.
+  Pen pen;
+  pen.fg = 8;
+  AppendPen(pen, out);
+  const auto line = [&](int row, char32_t l, char32_t m, char32_t r) {
+    MoveTo(row, left, out);
+    AppendUtf8(out, l);
+    for (int c = left + 1; c < right; ++c) AppendUtf8(out, m);
+    AppendUtf8(out, r);
+    row_ = column_ = -1;
+  };
+  line(top, U'\u250C', U'\u2500', U'\u2510');
+  for (int r = top + 1; r < bottom; ++r) {
+    MoveTo(r, left, out);
+    AppendUtf8(out, U'\u2502');
+    row_ = column_ = -1;
+    MoveTo(r, right, out);
+    AppendUtf8(out, U'\u2502');
+    row_ = column_ = -1;
+  }
+  line(bottom, U'\u2514', U'\u2500', U'\u2518');
+}
+
+void TtyRenderer::AppendNotice(std::string& out) {
+  bool over_screen = false;
+  const int row = NoticeRow(over_screen);
+  const int width = term_columns_ > 0 ? term_columns_ : columns_;
+  if (cursor_shown_) {
+    out += "\x1b[?25l";
+    cursor_shown_ = false;
+  }
+  // Black on light grey, as the PC's reverse video.
+  Pen pen;
+  pen.fg = 0;
+  pen.bg = 7;
+  AppendPen(pen, out);
+  row_ = -1;
+  MoveTo(row, 0, out);
+  std::string text = " " + notice_ + " ";
+  if (static_cast<int>(text.size()) > width) text.resize(static_cast<std::size_t>(width));
+  out += text;
+  out += "\x1b[K";  // the rest of the row in the notice's colours
+  row_ = column_ = -1;
+  notice_drawn_ = true;
+}
+
+void TtyRenderer::AppendCursor(const pc::Frame& screen, std::string& out) {
+  pc_cursor_row_ = screen.cursor_row;
+  pc_cursor_column_ = screen.cursor_column;
+  int row = 0, column = 0;
+  bool visible = screen.cursor_visible && screen.cursor_row >= 0 && screen.cursor_row < rows_ &&
+                 screen.cursor_column >= 0 && screen.cursor_column < columns_ &&
+                 view_.Place(screen.cursor_row, screen.cursor_column, row, column);
+  bool over_screen = false;
+  if (visible && !notice_.empty() && NoticeRow(over_screen) == row && over_screen) visible = false;
   if (!visible) {
     if (cursor_shown_) out += "\x1b[?25l";
     cursor_shown_ = false;
@@ -297,29 +419,41 @@ void TtyRenderer::AppendCursor(const pc::Frame& screen, int shown_rows, int show
     out += " q";
     cursor_style_ = style;
   }
-  MoveTo(screen.cursor_row, screen.cursor_column, out);
+  MoveTo(row, column, out);
   if (!cursor_shown_) out += "\x1b[?25h";
   cursor_shown_ = true;
 }
 
 int TtyRenderer::LastShownRow() const {
-  const int shown_rows = term_rows_ > 0 ? std::min(rows_, term_rows_) : rows_;
-  const int shown_columns = term_columns_ > 0 ? std::min(columns_, term_columns_) : columns_;
-  for (int r = shown_rows - 1; r >= 0; --r) {
-    for (int c = 0; c < shown_columns; ++c) {
+  int last = -1;
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (view_.Frame(top, left, bottom, right)) last = bottom;
+  for (int r = 0; r < rows_; ++r) {
+    for (int c = 0; c < columns_; ++c) {
+      int tr = 0, tc = 0;
+      if (!view_.Place(r, c, tr, tc) || tr <= last) continue;
       const Cell& cell = shadow_[static_cast<std::size_t>(r) * columns_ + c];
       bool invisible = false;
       const Pen pen = PenFor(cell.attr, invisible);
       const bool blank = invisible || pen.fg == pen.bg || Cp437Glyph(cell.ch) == U' ';
-      if (!blank || pen.bg != 0 || pen.underline) return r;
+      if (!blank || pen.bg != 0 || pen.underline) last = tr;
     }
   }
-  return -1;
+  return last;
 }
 
 void TtyRenderer::Finish(std::string& out) {
   out += "\x1b[0m";
   pen_.reset();
+  // A notice below the screen goes: the messages are told again below it.
+  bool over_screen = false;
+  if (notice_drawn_ && NoticeRow(over_screen) >= 0 && !over_screen) {
+    row_ = -1;
+    MoveTo(NoticeRow(over_screen), 0, out);
+    out += "\x1b[2K";
+  }
+  notice_.clear();
+  notice_drawn_ = false;
   if (cursor_style_ != 0) out += "\x1b[0 q";
   cursor_style_ = 0;
   const int last = picture_ ? picture_rows_ - 1 : LastShownRow();

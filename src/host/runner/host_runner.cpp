@@ -113,6 +113,9 @@ int RunOnHost(const std::string& name, int argc, char** argv, const MachineProgr
     const std::string& spec = options.com[static_cast<std::size_t>(i)];
     if (spec.empty()) continue;
     auto line = MakeHostLine(spec, error, line_context);
+    // A call may take a while (up to the connect's time-out): say so.
+    if (line && (spec.rfind("tcp:", 0) == 0 || spec.rfind("telnet:", 0) == 0))
+      std::fprintf(stderr, "%s: COM%d: calling %s ...\n", name.c_str(), i + 1, spec.c_str());
     if (line && !line->Open(error)) line.reset();
     if (!line) {
       notes.push_back(name + ": COM" + std::to_string(i + 1) + " (" + spec + "): " + error);
