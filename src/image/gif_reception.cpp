@@ -276,6 +276,11 @@ std::uint8_t GifReception::PacketStreamByte() {
         default: FailPicture("Image stream protocol failure - too many errors");
       }
     }
+    if (bplus.RxBuffer[0] == 'F' && bplus.rxLength > 0) {
+      // The host has given the stream up; its reason is no picture data.
+      bplus.SendAck();
+      FailPicture("Image stream aborted");
+    }
     // The data after the type letter; a packet without even its type
     // letter holds none.
     const std::size_t n = static_cast<std::size_t>(std::max(bplus.rxLength - 1, 0));

@@ -24,8 +24,12 @@ class PictureFixture : public ::testing::Test {
  protected:
   explicit PictureFixture(HarnessOptions options = {}) : h_(std::move(options)) {}
 
-  // VANTO up and idle in its loop.
-  void SetUp() override { h_.Start(); }
+  // VANTO up and idle in its loop, with its stream buffer.
+  void SetUp() override {
+    h_.Start();
+    if (!gif().StreamBuffer)
+      gif().StreamBuffer = pc::HeapBlock(h_.machine->heap(), GifReception::kStreamBufferSize);
+  }
 
   GifReception& gif() { return *h_.app->gif; }
 
