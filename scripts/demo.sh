@@ -62,7 +62,7 @@ fi
 
 cat <<EOF
 
-The host simulator answers at $address ("demo" in the modem's phone book).
+The host simulator answers at $address ("demo" in the phone book).
 In VANTO:  type  ATDS=demo  and Enter to call it (user GUEST, password demo),
            or press F1 to dial and log on in one go.
            B at the service's menu hangs up; ATDS=demo again calls again.

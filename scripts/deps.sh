@@ -5,9 +5,11 @@ set -euo pipefail
 
 # The host simulator's picture library is made while building, with
 # ImageMagick, netpbm and giflib.  The Debian package (scripts/package.sh)
-# needs file and dpkg-dev for its dependency list.
+# needs file and dpkg-dev for its dependency list.  zlib reads the gzipped
+# console font, and console-data and vgabios bring the code page 437 fonts
+# the display adapters draw text with.
 build_pkgs=(build-essential cmake g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-            libgif-dev netpbm imagemagick file dpkg-dev)
+            libgif-dev netpbm imagemagick file dpkg-dev zlib1g-dev console-data vgabios)
 # The test corpus of the picture decoder is made with these tools, and the
 # independent decoder it is compared with comes from libgif-dev.
 test_pkgs=(libgif-dev giflib-tools netpbm imagemagick gifsicle clang libclang-rt-14-dev tmux)

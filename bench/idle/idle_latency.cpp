@@ -38,7 +38,7 @@ class PipeFrontend final : public host::Frontend {
     fcntl(fds_[0], F_SETFL, O_NONBLOCK);
   }
   bool Open(std::string&) override { return true; }
-  void Present(const pc::TextView&) override {}
+  void Present(const pc::Frame&) override {}
   void PollKeys(std::vector<std::uint16_t>& keys) override {
     unsigned char b[64];
     ssize_t n;
@@ -95,7 +95,9 @@ int main() {
   config.dos = &dos;
   pc::RealClock clock;
   pc::Machine machine(clock, world, config);
-  const std::uint8_t* screen = machine.video().View().cells;
+  // The character of the top-left cell: the first byte of the colour
+  // card's video memory.
+  const std::uint8_t* screen = machine.video().vram().data();
 
   std::thread program([&] { vanto::VantoMain(machine, {}); });
   std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // start-up and its pause

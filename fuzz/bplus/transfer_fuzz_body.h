@@ -5,7 +5,8 @@
 // main loop does) over the packet layer, the transfer and the window, with
 // the DOS file layer on a scratch folder under it: C: holds UP.TXT, PART.BIN
 // and KEEP.DAT before each run.  The input is the host's script; the host
-// takes its next step whenever the program waits with nothing left to read:
+// takes its next step whenever the program waits with nothing left to read
+// (or has read nothing for five seconds, as while it waits for a key):
 //
 //   byte 0   bit 0: patient (wait out 40 s once the script has ended)
 //            bits 1-2: line speed 2400, 1200, 300 or unknown (0)
@@ -80,15 +81,24 @@ class Script {
   std::size_t at_ = 0;
 };
 
-// A scratch folder made once per process; C: is its subfolder "C", so
+// A scratch folder; C: is its subfolder "C", so
 // anything written beside that subfolder came from outside the drive.
 inline const std::filesystem::path& Scratch() {
-  static const std::filesystem::path dir = [] {
-    std::string templ = (std::filesystem::temp_directory_path() / "vanto-transfer-fuzz-XXXXXX").string();
-    Check(mkdtemp(templ.data()) != nullptr);
-    return std::filesystem::path(templ);
-  }();
-  return dir;
+  // Made once per process and taken away when it ends.
+  struct Dir {
+    std::filesystem::path path;
+    Dir() {
+      std::string templ = (std::filesystem::temp_directory_path() / "vanto-transfer-fuzz-XXXXXX").string();
+      Check(mkdtemp(templ.data()) != nullptr);
+      path = templ;
+    }
+    ~Dir() {
+      std::error_code ec;
+      std::filesystem::remove_all(path, ec);
+    }
+  };
+  static const Dir dir;
+  return dir.path;
 }
 
 inline void WriteHostFile(const std::filesystem::path& path, const std::string& contents) {
@@ -101,7 +111,8 @@ inline std::string ReadHostFile(const std::filesystem::path& path) {
 }
 
 // The host at the far end: it takes a step of its script whenever the
-// program waits and has read everything sent so far.
+// program waits and has read everything sent so far (or has stopped
+// reading for a while).
 class ScriptWorld final : public pc::World {
  public:
   ScriptWorld(pc::SimClock& clock, pc::LoopbackLine& line, Script& script, pc::Nanos patience)
@@ -111,7 +122,15 @@ class ScriptWorld final : public pc::World {
 
   void AtSafePoint(pc::Machine&) override {}
   void WaitUntil(pc::Machine& machine, pc::Nanos deadline) override {
-    if (line_.pending_to_machine() == 0 && clock_.Now() >= quiet_until_) {
+    // The host goes on when the program has read everything, or when it has
+    // stopped reading (its ring full while it waits for the user's answer).
+    const std::size_t pending = line_.pending_to_machine();
+    if (pending != last_pending_) {
+      last_pending_ = pending;
+      moved_at_ = clock_.Now();
+    }
+    const bool stalled = pending == 0 || clock_.Now() - moved_at_ > kStall;
+    if (stalled && clock_.Now() >= quiet_until_) {
       if (!script_.done()) {
         Step(machine);
       } else {
@@ -210,8 +229,11 @@ class ScriptWorld final : public pc::World {
   Script& script_;
   pc::Nanos patience_;
   vanto::App* app_ = nullptr;
+  static constexpr pc::Nanos kStall = 5 * pc::kSecond;
   pc::Nanos dry_since_ = 0;
   pc::Nanos quiet_until_ = 0;
+  std::size_t last_pending_ = 0;
+  pc::Nanos moved_at_ = 0;
   int seq_ = 0;
   bool named_keep_ = false;
 };

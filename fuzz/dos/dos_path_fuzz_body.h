@@ -37,12 +37,21 @@ inline void Check(bool ok) {
 }
 
 inline const std::filesystem::path& Scratch() {
-  static const std::filesystem::path dir = [] {
-    std::string templ = (std::filesystem::temp_directory_path() / "vanto-dos-fuzz-XXXXXX").string();
-    Check(mkdtemp(templ.data()) != nullptr);
-    return std::filesystem::path(templ);
-  }();
-  return dir;
+  // Made once per process and taken away when it ends.
+  struct Dir {
+    std::filesystem::path path;
+    Dir() {
+      std::string templ = (std::filesystem::temp_directory_path() / "vanto-dos-fuzz-XXXXXX").string();
+      Check(mkdtemp(templ.data()) != nullptr);
+      path = templ;
+    }
+    ~Dir() {
+      std::error_code ec;
+      std::filesystem::remove_all(path, ec);
+    }
+  };
+  static const Dir dir;
+  return dir.path;
 }
 
 inline void CheckNames(const std::vector<std::string>& texts) {

@@ -101,8 +101,9 @@ bool BPlus::AwaitAck() {
             state = kRetransmit;
           else
             state = ++repeats > kMaxRepeatedAcks ? kNakOrTimeout : kWait;
-        } else
+        } else {
           state = aborting ? kWait : kTimeout;
+        }
         afterResync = false;
         break;
       }

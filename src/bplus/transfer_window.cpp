@@ -60,7 +60,7 @@ TransferWindow::TransferWindow(App& app) : app_(app), layout_(&kColourLayout) {}
 
 void TransferWindow::Init() {
   transferWindowOpen = false;
-  layout_ = app_.machine.video().mode() == 7 ? &kMonoLayout : &kColourLayout;
+  layout_ = app_.machine.memory().Read8(pc::bda::kVideoMode) == 7 ? &kMonoLayout : &kColourLayout;
   app_.settings.transferPath.clear();
   app_.settings.noise = true;
   app_.settings.exitAfterTransfer = false;

@@ -90,6 +90,9 @@ void Transfer::GiveUpUpload() {
     w.ShowField(FieldMessage, "Failure Packet received - aborting");
     return;
   }
+  // Shown while the failure packet waits for its acknowledgement, and again
+  // after it (re-synchronising clears the message line).
+  w.ShowField(FieldMessage, "Upload failure");
   b.SendFailurePacket("AAborted");
   w.ShowField(FieldMessage, "Upload failure");
 }

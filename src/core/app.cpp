@@ -18,6 +18,7 @@
 #include "serial/time_services.h"
 #include "term/emulator.h"
 #include "term/scrollback.h"
+#include "video/video_output.h"
 
 namespace vanto {
 
@@ -40,6 +41,7 @@ App::App(pc::Machine& m, std::vector<std::string> args)
       params(std::make_unique<Params>(*this)),
       transfer(std::make_unique<Transfer>(*this)),
       transferWindow(std::make_unique<TransferWindow>(*this)),
+      video(std::make_unique<VideoOutput>(*this)),
       gif(std::make_unique<GifReception>(*this)),
       pictures(std::make_unique<Pictures>(*this)) {}
 

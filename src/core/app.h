@@ -35,6 +35,7 @@ class Params;
 class Transfer;
 class TransferWindow;
 class Pictures;
+class VideoOutput;
 class GifReception;
 
 // The program's version, as the banner shows it.
@@ -84,6 +85,7 @@ struct App {
   std::unique_ptr<Params> params;
   std::unique_ptr<Transfer> transfer;
   std::unique_ptr<TransferWindow> transferWindow;
+  std::unique_ptr<VideoOutput> video;
   std::unique_ptr<GifReception> gif;
   std::unique_ptr<Pictures> pictures;
 

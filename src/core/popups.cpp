@@ -14,7 +14,9 @@ namespace vanto {
 Popups::Popups(App& app) : app_(app) {}
 
 void Popups::Init() {
-  app_.activeColours = app_.machine.video().mode() == 7 ? StoredMonoSet() : StoredColourSet();
+  // The display mode as the BIOS keeps it: 7 is the monochrome text mode.
+  const bool mono = app_.machine.memory().Read8(pc::bda::kVideoMode) == 7;
+  app_.activeColours = mono ? StoredMonoSet() : StoredColourSet();
 }
 
 ColourSet Popups::StoredMono() { return StoredMonoSet(); }

@@ -19,6 +19,7 @@
 #include "serial/time_services.h"
 #include "term/emulator.h"
 #include "term/scrollback.h"
+#include "video/video_output.h"
 
 namespace vanto {
 
@@ -36,7 +37,7 @@ void App::Run() {
   transferWindow->Init();
   bplus->Init();
   transfer->Init();
-  pictures->DetectVideo();
+  video->DetectVideo();
   time->Init();
   settings.gifPath.clear();
   emulator->InitTerminal();

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/video.h"
+#include "pc/video/frame.h"
 
 namespace host {
 
@@ -18,9 +18,12 @@ class Frontend {
   // Takes over the display.  False with the host's reason in `error`.
   virtual bool Open(std::string& error) = 0;
 
-  // Shows the text screen.  Called by the host loop when something may have
-  // changed, at most a few dozen times a second; draws only what changed.
-  virtual void Present(const pc::TextView& screen) = 0;
+  // Shows the screen.  Called by the host loop when something changed, at
+  // most a few dozen times a second; draws only what changed.  `pixels`:
+  // whether the frontend wants text modes drawn as pixels (which needs the
+  // fonts); a terminal shows the cells instead.
+  virtual void Present(const pc::Frame& screen) = 0;
+  virtual bool wants_pixels() const { return false; }
 
   // Reads what the user typed since the last call, as BIOS key codes (scan
   // code high, character low), in order.  Never blocks.

@@ -7,6 +7,9 @@ namespace host {
 
 namespace {
 
+const std::string kCards = "cga, mcga, ega, ega64, egamono, vga, mda, hercules, herculesplus, incolor";
+const std::string kChipsets = "none, tseng, paradise, video7, ati, trident, ct, everex";
+
 bool ParseOne(const std::string& arg, HostOptions& o, std::string& error) {
   const std::size_t eq = arg.find('=');
   const std::string name = arg.substr(0, eq);
@@ -40,14 +43,25 @@ bool ParseOne(const std::string& arg, HostOptions& o, std::string& error) {
     return true;
   }
   if (name == "--video") {
-    if (value == "mono")
-      o.mono = true;
-    else if (value == "colour" || value == "color")
-      o.mono = false;
-    else {
-      error = "option '--video' wants mono or colour";
+    if (!need_value()) return false;
+    // The old names: a colour screen is a VGA, a monochrome one an MDA.
+    const std::string card = value == "colour" || value == "color" ? "vga" : value == "mono" ? "mda" : value;
+    const auto c = pc::VideoCardByName(card);
+    if (!c) {
+      error = "option '--video' does not know '" + value + "' (" + kCards + ")";
       return false;
     }
+    o.video.card = *c;
+    return true;
+  }
+  if (name == "--svga") {
+    if (!need_value()) return false;
+    const auto c = pc::SvgaChipsetByName(value);
+    if (!c) {
+      error = "option '--svga' does not know '" + value + "' (" + kChipsets + ")";
+      return false;
+    }
+    o.video.svga = *c;
     return true;
   }
   if (name == "--heap") {
@@ -110,6 +124,10 @@ bool ParseHostOptions(const std::vector<std::string>& args, const char* env_opti
       options.program_args.push_back(arg);
     }
   }
+  if (options.video.svga != pc::SvgaChipset::kNone && options.video.card != pc::VideoCard::kVga) {
+    error = "option '--svga' needs a VGA (--video=vga), not '" + std::string(pc::VideoCardName(options.video.card)) + "'";
+    return false;
+  }
   return true;
 }
 
@@ -130,7 +148,11 @@ std::string HostOptionsHelp(const std::string& program) {
          "  --display=tty|none         where the screen is shown (tty on a terminal)\n"
          "  --drive=D:PATH             mount a host folder as drive D: (C: is the\n"
          "                             current folder unless given)\n"
-         "  --video=colour|mono        the display adapter\n"
+         "  --video=CARD               the display adapter: cga mcga ega ega64 egamono\n"
+         "                             vga mda hercules herculesplus incolor (vga;\n"
+         "                             colour and mono stand for vga and mda)\n"
+         "  --svga=CHIPSET             the VGA's SVGA chipset: none tseng paradise\n"
+         "                             video7 ati trident ct everex (none)\n"
          "  --pace                     serial lines run at the speed the program sets\n"
          "  --heap=BYTES               the program's dynamic memory (K for KiB;\n"
          "                             default 101120, room for a 400-line scrollback)\n"

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "pc/video/video_config.h"
+
 namespace host {
 
 // The machine's heap when no --heap= is given.  VANTO keeps its dynamic
@@ -22,7 +24,7 @@ struct HostOptions {
   std::array<std::string, 4> com;  // line specs for COM1..COM4; empty: no UART
   std::string display;             // tty, sdl or none; empty: tty when on a terminal
   std::vector<std::pair<char, std::string>> drives;  // --drive=C:PATH
-  bool mono = false;               // --video=mono
+  pc::VideoConfig video;           // --video=CARD, --svga=CHIPSET
   bool pace = false;               // --pace: lines run at the programmed speed
   std::size_t heap = kDefaultHeapBudget;  // --heap=BYTES (or KiB with a K)
   std::string phonebook;           // --phonebook=FILE: the modem's phone book

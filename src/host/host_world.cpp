@@ -40,8 +40,12 @@ void HostWorld::Pump(pc::Machine& machine) {
 
 void HostWorld::Present(pc::Machine& machine) {
   if (suspended_) return;
-  frontend_.Present(machine.video().View());
   next_present_ = machine.clock().Now() + kPresentInterval;
+  const std::uint64_t generation = machine.video().generation();
+  if (shown_generation_ == generation) return;
+  machine.video().Render(frame_, frontend_.wants_pixels() ? pc::RenderDetail::kPixels : pc::RenderDetail::kCellsOnly);
+  frontend_.Present(frame_);
+  shown_generation_ = generation;
 }
 
 void HostWorld::AtSafePoint(pc::Machine& machine) {
@@ -156,6 +160,7 @@ int HostWorld::RunProgramFile(pc::Machine& machine, const std::string& program,
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
 
+  shown_generation_.reset();
   Present(machine);
   frontend_.Suspend();
   suspended_ = true;
@@ -176,6 +181,7 @@ int HostWorld::RunProgramFile(pc::Machine& machine, const std::string& program,
     restore_signals();
     suspended_ = false;
     frontend_.Resume();
+    shown_generation_.reset();
     return 8;
   }
   if (pid == 0) {
@@ -205,6 +211,7 @@ int HostWorld::RunProgramFile(pc::Machine& machine, const std::string& program,
   frontend_.Resume();
   exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 255;
   next_present_ = 0;
+  shown_generation_.reset();
   return 0;
 }
 

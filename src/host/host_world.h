@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,7 @@ class HostWorld final : public pc::World {
                      const std::string& host_path, const std::string& parameters,
                      int& exit_code) override;
 
-  // Shows the screen now if anything may have changed.
+  // Shows the screen now if anything changed since it was last shown.
   void Present(pc::Machine& machine);
 
  private:
@@ -39,6 +40,8 @@ class HostWorld final : public pc::World {
   bool suspended_ = false;
   pc::Nanos next_pump_ = 0;
   pc::Nanos next_present_ = 0;
+  pc::Frame frame_;
+  std::optional<std::uint64_t> shown_generation_;  // empty: show the next frame whatever it is
   std::vector<std::uint16_t> keys_;
   std::vector<std::uint16_t> waiting_keys_;  // typed while the BIOS buffer was full
   std::vector<std::string> notices_;

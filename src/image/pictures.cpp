@@ -3,7 +3,6 @@
 namespace vanto {
 
 Pictures::Pictures(App& app) : app_(app) {}
-void Pictures::DetectVideo() {}
 void Pictures::PrepareImageBuffers() {}
 // Entry for the off-line viewer; the viewer code fills it in.
 void Pictures::RunOfflineViewer() {}

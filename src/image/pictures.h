@@ -1,4 +1,4 @@
-// Pictures: video detection, on-line reception and the off-line viewer.
+// Pictures: on-line reception and the off-line viewer.
 #pragma once
 
 namespace vanto {
@@ -8,7 +8,6 @@ struct App;
 class Pictures {
  public:
   explicit Pictures(App& app);
-  void DetectVideo();
   void PrepareImageBuffers();
   // The off-line viewer, run until the user leaves it; returns with the
   // screen in text mode.  Entry only for now: the viewer code fills it in.

@@ -65,10 +65,12 @@ class Tintor {
   std::uint8_t EditAttribute(int row, std::uint8_t value, Direction& direction);
   void Update();
   Set& Selected() { return mono_selected_ ? mono_set_ : colour_set_; }
+  // The BIOS keeps the display mode; 7 is the monochrome text mode.
+  bool MonoDisplay() const { return machine_.memory().Read8(pc::bda::kVideoMode) == 7; }
   // TINTOR's own messages keep the colours it was built with: the file's
   // may be anything, unreadable ones included.
   std::uint8_t ErrorAttr() const {
-    return (machine_.video().mode() == 7 ? patch::kDefaultMonoSet : patch::kDefaultColourSet)[kErrorRole];
+    return (MonoDisplay() ? patch::kDefaultMonoSet : patch::kDefaultColourSet)[kErrorRole];
   }
 
   static constexpr int kErrorRole = 3;
@@ -156,7 +158,7 @@ void Tintor::MainKeyLine() {
 }
 
 void Tintor::DrawScreen() {
-  mono_selected_ = machine_.video().mode() == 7;
+  mono_selected_ = MonoDisplay();
   work_ = Selected();
   kit_.SetWindow(1, 1, kit_.columns(), kit_.rows());
   kit_.ClearWindow();

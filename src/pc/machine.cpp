@@ -11,6 +11,7 @@ namespace {
 // Vectors the BIOS owns at power-on.
 constexpr std::uint8_t kTimerVector = 0x08;
 constexpr std::uint8_t kUserTickVector = 0x1C;
+constexpr std::uint8_t kVideoVector = 0x10;
 }  // namespace
 
 Machine::Machine(Clock& clock, World& world, const MachineConfig& config)
@@ -18,7 +19,7 @@ Machine::Machine(Clock& clock, World& world, const MachineConfig& config)
       world_(world),
       config_(config),
       keyboard_(memory_),
-      video_(config.video, memory_, ports_, clock_),
+      video_(MakeVideoAdapter(config.video, memory_, ports_, clock_)),
       speaker_(ports_, clock_),
       heap_(config.heap_budget),
       environment_(config.environment) {
@@ -30,6 +31,7 @@ Machine::Machine(Clock& clock, World& world, const MachineConfig& config)
   vectors_.Set(kTimerVector, {&Machine::BiosTimerHandler, this});
   for (std::uint8_t v = 0x09; v <= 0x0F; ++v) vectors_.Set(v, {&Machine::BiosIrqHandler, this});
   vectors_.Set(kUserTickVector, {&Machine::BiosDummyHandler, this});
+  vectors_.Set(kVideoVector, VideoBiosVector(*video_));
 
   memory_.Write32(bda::kTickCount,
                   static_cast<std::uint32_t>((std::uint64_t{config.start_seconds} * kPitHz + 65535) / 65536));
@@ -42,8 +44,8 @@ Machine::Machine(Clock& clock, World& world, const MachineConfig& config)
     memory_.Write16(bda::kComPorts + 2 * ports_present++, kComBase[i]);
   }
   equipment |= static_cast<std::uint16_t>(ports_present << 9);
-  if (config.video == VideoCard::Kind::kMono) equipment |= 0x30;
-  else equipment |= 0x20;
+  // The initial video mode switches: 80-column monochrome or colour.
+  equipment |= IsMonochrome(config.video.card) ? 0x30 : 0x20;
   memory_.Write16(bda::kEquipment, equipment);
 
   // The built-in drive, unless the host has put a folder of its own there
@@ -349,6 +351,12 @@ DosFileSystem& Machine::dos() {
   if (!no_drives_) no_drives_ = std::make_unique<DosFileSystem>(no_host_files);
   return *no_drives_;
 }
+
+int Machine::DosAllocate(std::uint16_t paragraphs, std::uint16_t& segment) {
+  return dos_memory_.Allocate(paragraphs, segment);
+}
+
+int Machine::DosFree(std::uint16_t segment) { return dos_memory_.Free(segment); }
 
 std::string Machine::GetEnv(std::string_view name) const {
   for (const auto& [n, v] : environment_)

@@ -18,6 +18,7 @@
 
 #include "pc/clock.h"
 #include "pc/dos/dos_file_system.h"
+#include "pc/dos_memory.h"
 #include "pc/heap.h"
 #include "pc/interrupts.h"
 #include "pc/keyboard.h"
@@ -30,7 +31,7 @@
 #include "pc/serial_line.h"
 #include "pc/speaker.h"
 #include "pc/uart8250.h"
-#include "pc/video.h"
+#include "pc/video/video_adapter.h"
 
 namespace pc {
 
@@ -71,7 +72,8 @@ struct Date {
 };
 
 struct MachineConfig {
-  VideoCard::Kind video = VideoCard::Kind::kColour;
+  // The display adapter (a VGA unless told otherwise).
+  VideoConfig video{};
   // The lines behind COM1..COM4; a port without a line has no UART.
   std::array<SerialLine*, 4> com{};
   // Bytes of dynamic memory the program may take.
@@ -164,6 +166,10 @@ class Machine {
   // error code; 0 when it ran.
   int Exec(const std::string& program, const std::string& parameters);
   int last_exit_code() const { return last_exit_code_; }
+  // DOS memory blocks (int 21h 48h/49h): a DOS error code, 8 when there is
+  // no room.
+  int DosAllocate(std::uint16_t paragraphs, std::uint16_t& segment);
+  int DosFree(std::uint16_t segment);
   // The parameter string the running program was started with by Exec
   // (empty for the first program).
   const std::string& command_tail() const { return command_tail_; }
@@ -181,7 +187,9 @@ class Machine {
   Pic8259& pic() { return pic_; }
   Memory& memory() { return memory_; }
   BiosKeyboard& keyboard() { return keyboard_; }
-  VideoCard& video() { return video_; }
+  // The display adapter, for the host (frames, video memory); programs
+  // reach it through ports, memory, int 10h and the BIOS data area.
+  VideoAdapter& video() { return *video_; }
   Speaker& speaker() { return speaker_; }
   Heap& heap() { return heap_; }
   ExitChain& exits() { return exits_; }
@@ -224,7 +232,8 @@ class Machine {
   Pic8259 pic_;
   VectorTable vectors_;
   BiosKeyboard keyboard_;
-  VideoCard video_;
+  std::unique_ptr<VideoAdapter> video_;
+  DosMemory dos_memory_;
   Speaker speaker_;
   Heap heap_;
   ExitChain exits_;

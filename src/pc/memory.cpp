@@ -1,29 +1,28 @@
 #include "pc/memory.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace pc {
 
-Memory::Memory() : ram_(kSize, 0) {}
-
-MemoryDevice* Memory::DeviceAt(std::uint32_t linear) const {
-  for (auto it = mappings_.rbegin(); it != mappings_.rend(); ++it)
-    if (linear >= it->first && linear <= it->last) return it->device;
-  return nullptr;
+void MemoryDevice::ReadBlock(std::uint32_t linear, std::uint8_t* dst, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) dst[i] = Read(linear + static_cast<std::uint32_t>(i));
 }
 
-std::uint8_t Memory::Read8(std::uint32_t linear) const {
-  linear &= kSize - 1;
-  if (!mappings_.empty())
-    if (MemoryDevice* d = DeviceAt(linear)) return d->Read(linear);
-  return ram_[linear];
+void MemoryDevice::WriteBlock(std::uint32_t linear, const std::uint8_t* src, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) Write(linear + static_cast<std::uint32_t>(i), src[i]);
 }
 
-void Memory::Write8(std::uint32_t linear, std::uint8_t value) {
-  linear &= kSize - 1;
-  if (!mappings_.empty())
-    if (MemoryDevice* d = DeviceAt(linear)) return d->Write(linear, value);
-  ram_[linear] = value;
+void MemoryDevice::FillBlock(std::uint32_t linear, std::uint8_t value, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) Write(linear + static_cast<std::uint32_t>(i), value);
+}
+
+Memory::Memory() : ram_(kSize, 0) {
+  for (int i = 0; i < kPages; ++i) {
+    pages_[i].data = &ram_[static_cast<std::size_t>(i) << kPageShift];
+    pages_[i].writes = &ram_writes_;
+  }
+  MapNothing(kVideoFirst, kVideoLast);
 }
 
 std::uint16_t Memory::Read16(std::uint32_t linear) const {
@@ -44,12 +43,70 @@ void Memory::Write32(std::uint32_t linear, std::uint32_t value) {
   Write16(linear + 2, static_cast<std::uint16_t>(value >> 16));
 }
 
-void Memory::Map(std::uint32_t first, std::uint32_t last, MemoryDevice* device) {
-  mappings_.push_back({first, last, device});
+// Splits [linear, linear + n) at page boundaries (and at the top of the
+// address space, where it wraps as the 20-bit bus does).
+template <typename Chunk>
+void Memory::ForEachChunk(std::uint32_t linear, std::size_t n, Chunk chunk) const {
+  std::size_t done = 0;
+  while (done < n) {
+    const std::uint32_t at = (linear + static_cast<std::uint32_t>(done)) & (kSize - 1);
+    const std::size_t room = kPageSize - (at & kPageMask);
+    const std::size_t len = std::min(room, n - done);
+    chunk(pages_[at >> kPageShift], at, done, len);
+    done += len;
+  }
 }
 
-void Memory::Unmap(MemoryDevice* device) {
-  std::erase_if(mappings_, [device](const Mapping& m) { return m.device == device; });
+void Memory::CopyIn(std::uint32_t linear, const std::uint8_t* src, std::size_t n) {
+  ForEachChunk(linear, n, [src](const Page& p, std::uint32_t at, std::size_t done, std::size_t len) {
+    if (p.data) {
+      std::memcpy(p.data + (at & kPageMask), src + done, len);
+      ++*p.writes;
+    } else if (p.device) {
+      p.device->WriteBlock(at, src + done, len);
+    }
+  });
+}
+
+void Memory::CopyOut(std::uint32_t linear, std::uint8_t* dst, std::size_t n) const {
+  ForEachChunk(linear, n, [dst](const Page& p, std::uint32_t at, std::size_t done, std::size_t len) {
+    if (p.data)
+      std::memcpy(dst + done, p.data + (at & kPageMask), len);
+    else if (p.device)
+      p.device->ReadBlock(at, dst + done, len);
+    else
+      std::memset(dst + done, 0xFF, len);
+  });
+}
+
+void Memory::Fill(std::uint32_t linear, std::uint8_t value, std::size_t n) {
+  ForEachChunk(linear, n, [value](const Page& p, std::uint32_t at, std::size_t, std::size_t len) {
+    if (p.data) {
+      std::memset(p.data + (at & kPageMask), value, len);
+      ++*p.writes;
+    } else if (p.device) {
+      p.device->FillBlock(at, value, len);
+    }
+  });
+}
+
+void Memory::Map(std::uint32_t first, std::uint32_t last, MemoryDevice* device) {
+  for (std::uint32_t page = first >> kPageShift; page <= (last >> kPageShift) && page < kPages; ++page)
+    pages_[page] = Page{nullptr, nullptr, device};
+}
+
+void Memory::MapDirect(std::uint32_t first, std::uint32_t last, std::uint8_t* data, std::size_t span,
+                       std::uint64_t* writes) {
+  std::size_t offset = 0;
+  for (std::uint32_t page = first >> kPageShift; page <= (last >> kPageShift) && page < kPages; ++page) {
+    pages_[page] = Page{data + offset, writes, nullptr};
+    offset = (offset + kPageSize) % span;
+  }
+}
+
+void Memory::MapNothing(std::uint32_t first, std::uint32_t last) {
+  for (std::uint32_t page = first >> kPageShift; page <= (last >> kPageShift) && page < kPages; ++page)
+    pages_[page] = Page{};
 }
 
 }  // namespace pc

@@ -1,11 +1,15 @@
 // Conventional memory, the BIOS data area and the video memory window, as
 // one real-mode address space (segment:offset, 20-bit linear addresses).
 //
-// A device may take over part of the space (a planar graphics adapter at
-// A000h does); everything else is plain RAM that tests can read directly.
+// The space is a table of 4 KB pages.  A page is plain RAM, memory that a
+// device owns and lets the processor reach directly (text memory), a
+// device that sees every access (EGA/VGA planes behind the graphics
+// controller), or nothing at all: there a read floats high (FFh) and a
+// write is lost, as on a bus where no card answers.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -20,39 +24,84 @@ class MemoryDevice {
   virtual ~MemoryDevice() = default;
   virtual std::uint8_t Read(std::uint32_t linear) = 0;
   virtual void Write(std::uint32_t linear, std::uint8_t value) = 0;
+  // Block moves within one page; a device may do them faster than byte by
+  // byte, with the same effect.
+  virtual void ReadBlock(std::uint32_t linear, std::uint8_t* dst, std::size_t n);
+  virtual void WriteBlock(std::uint32_t linear, const std::uint8_t* src, std::size_t n);
+  virtual void FillBlock(std::uint32_t linear, std::uint8_t value, std::size_t n);
 };
 
 class Memory {
  public:
   static constexpr std::uint32_t kSize = 0x100000;
+  static constexpr int kPageShift = 12;
+  static constexpr std::uint32_t kPageSize = 1u << kPageShift;
+  static constexpr std::uint32_t kPageMask = kPageSize - 1;
+  static constexpr int kPages = kSize >> kPageShift;
+  // Where adapters put their memory; nothing answers there until one does.
+  static constexpr std::uint32_t kVideoFirst = 0xA0000;
+  static constexpr std::uint32_t kVideoLast = 0xBFFFF;
 
   Memory();
+  Memory(const Memory&) = delete;
+  Memory& operator=(const Memory&) = delete;
 
-  std::uint8_t Read8(std::uint32_t linear) const;
-  void Write8(std::uint32_t linear, std::uint8_t value);
+  std::uint8_t Read8(std::uint32_t linear) const {
+    linear &= kSize - 1;
+    const Page& p = pages_[linear >> kPageShift];
+    if (p.data) return p.data[linear & kPageMask];
+    return p.device ? p.device->Read(linear) : 0xFF;
+  }
+  void Write8(std::uint32_t linear, std::uint8_t value) {
+    linear &= kSize - 1;
+    const Page& p = pages_[linear >> kPageShift];
+    if (p.data) {
+      p.data[linear & kPageMask] = value;
+      ++*p.writes;
+    } else if (p.device) {
+      p.device->Write(linear, value);
+    }
+  }
   std::uint16_t Read16(std::uint32_t linear) const;
   void Write16(std::uint32_t linear, std::uint16_t value);
   std::uint32_t Read32(std::uint32_t linear) const;
   void Write32(std::uint32_t linear, std::uint32_t value);
 
-  // Plain RAM behind a linear address, for code that works on a block of
-  // memory the way a real-mode program holds a far pointer.  Not valid for
-  // a range a device has taken over.
+  // Block moves, as REP MOVSB/MOVSW between the program's own data and the
+  // address space, and REP STOSB.
+  void CopyIn(std::uint32_t linear, const std::uint8_t* src, std::size_t n);
+  void CopyOut(std::uint32_t linear, std::uint8_t* dst, std::size_t n) const;
+  void Fill(std::uint32_t linear, std::uint8_t value, std::size_t n);
+
+  // Conventional memory behind a linear address, for code that works on a
+  // block of RAM the way a real-mode program holds a far pointer.  Only
+  // for RAM: device memory is reached through the calls above.
   std::uint8_t* Ptr(std::uint32_t linear) { return &ram_[linear & (kSize - 1)]; }
   const std::uint8_t* Ptr(std::uint32_t linear) const { return &ram_[linear & (kSize - 1)]; }
 
+  // --- For devices ------------------------------------------------------------
+  // The ranges are whole pages: `first` at a page start, `last` at a page end.
+  // Every access goes to `device`.
   void Map(std::uint32_t first, std::uint32_t last, MemoryDevice* device);
-  void Unmap(MemoryDevice* device);
+  // The processor reaches `data` (last - first + 1 bytes, or `span` bytes
+  // repeated through the range) directly; each write counts in `*writes`.
+  void MapDirect(std::uint32_t first, std::uint32_t last, std::uint8_t* data, std::size_t span,
+                 std::uint64_t* writes);
+  // Nothing answers in the range.
+  void MapNothing(std::uint32_t first, std::uint32_t last);
 
  private:
-  MemoryDevice* DeviceAt(std::uint32_t linear) const;
-
-  struct Mapping {
-    std::uint32_t first, last;
-    MemoryDevice* device;
+  struct Page {
+    std::uint8_t* data = nullptr;     // direct: RAM or device memory
+    std::uint64_t* writes = nullptr;  // counted on each direct write
+    MemoryDevice* device = nullptr;
   };
+  template <typename Chunk>
+  void ForEachChunk(std::uint32_t linear, std::size_t n, Chunk chunk) const;
+
   std::vector<std::uint8_t> ram_;
-  std::vector<Mapping> mappings_;
+  std::array<Page, kPages> pages_{};
+  std::uint64_t ram_writes_ = 0;  // RAM writes count here, unread
 };
 
 // Addresses in the BIOS data area (segment 0040h) that the machine keeps.
@@ -71,12 +120,17 @@ constexpr std::uint32_t kCursorShape = 0x460;     // word: low end line, high st
 constexpr std::uint32_t kActivePage = 0x462;      // byte
 constexpr std::uint32_t kCrtcBase = 0x463;        // word: 3D4h colour, 3B4h mono
 constexpr std::uint32_t kModeControl = 0x465;     // byte: last value of 3x8h
+constexpr std::uint32_t kCgaPalette = 0x466;      // byte: last value of 3D9h
 constexpr std::uint32_t kTickCount = 0x46C;       // dword: ticks since midnight
 constexpr std::uint32_t kMidnightFlag = 0x470;    // byte
 constexpr std::uint32_t kKbdBufferStart = 0x480;  // word: offset in 0040h
 constexpr std::uint32_t kKbdBufferEnd = 0x482;    // word
-constexpr std::uint32_t kRowsMinusOne = 0x484;    // byte
-constexpr std::uint32_t kCharHeight = 0x485;      // word
+constexpr std::uint32_t kRowsMinusOne = 0x484;    // byte (EGA and later)
+constexpr std::uint32_t kCharHeight = 0x485;      // word (EGA and later)
+constexpr std::uint32_t kEgaInfo = 0x487;         // byte: bit 7 memory kept, bits 5-6 memory, bit 1 mono
+constexpr std::uint32_t kEgaSwitches = 0x488;     // byte
+constexpr std::uint32_t kVgaFlags = 0x489;        // byte
+constexpr std::uint32_t kDisplayCombination = 0x48A;  // byte: index of the display combination
 // Ticks in a day: the counter wraps from 0x1800B0 to 0 at midnight.
 constexpr std::uint32_t kTicksPerDay = 0x1800B0;
 }  // namespace bda

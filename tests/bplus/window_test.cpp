@@ -138,7 +138,7 @@ TEST_F(WindowTest, ClosingPutsTheScreenBack) {
 
 TEST(WindowMono, PromptBlankingUsesTheMonochromeAttribute) {
   HarnessOptions o;
-  o.machine.video = pc::VideoCard::Kind::kMono;
+  o.machine.video.card = pc::VideoCard::kMda;
   VantoHarness h(o);
   h.Start();
   TransferWindow& w = *h.app->transferWindow;

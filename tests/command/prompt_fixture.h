@@ -88,17 +88,16 @@ class PromptTest : public ::testing::Test {
   std::string PromptRow() { return RowText(CursorRow()); }
 
   std::string RowText(int row) const {
-    const TextView v = machine_->video().View();
+    Frame v;
+    machine_->video().Render(v, RenderDetail::kCellsOnly);
     std::string s;
-    for (int c = 0; c < v.columns; ++c) s += static_cast<char>(v.cells[((row - 1) * v.columns + c) * 2]);
+    for (int c = 0; c < v.columns; ++c)
+      s += static_cast<char>(v.cells[static_cast<std::size_t>(((row - 1) * v.columns + c) * 2)]);
     s.erase(s.find_last_not_of(' ') + 1);
     return s;
   }
-  int CursorRow() const {
-    int row, column;
-    machine_->video().GetCursorPosition(row, column);
-    return row + 1;
-  }
+  // The cursor's row as the BIOS keeps it for page 0.
+  int CursorRow() const { return (machine_->memory().Read16(bda::kCursorPos) >> 8) + 1; }
   std::string Screen() const {
     std::string s;
     for (int row = 1; row <= 25; ++row) s += RowText(row) + "\n";

@@ -163,6 +163,18 @@ class AnsiScreen {
           ++faults;
         }
         break;
+      case 'K': {
+        // 0 (or none): from the cursor to the end of the line; 2: all of it.
+        if (n[0] > 0 && n[0] != 2) {
+          ++faults;
+          break;
+        }
+        AnsiCell blank;
+        blank.bg = pen.bg;
+        for (int c = n[0] == 2 ? 0 : cursor_column; c < columns_; ++c)
+          cells_[static_cast<std::size_t>(cursor_row * columns_ + c)] = blank;
+        break;
+      }
       case 'm': Sgr(n); break;
       default: ++faults; break;
     }

@@ -77,7 +77,15 @@ const std::vector<Case>& Cases() {
       // UTF-8 text: code page 437 characters only.
       {"code page 437 letters", "\xc3\xa9\xc3\xbc\xc2\xa3\xc3\x9f", {0x0082, 0x0081, 0x009C, 0x00E1}},
       {"characters outside the code page", "\xe2\x82\xac\xe4\xb8\xad\xf0\x9f\x98\x80", {}},
-      {"malformed UTF-8", "\xff\xc0\xaf\xed\xa0\x80\xc3" "a", {0x1E61}},
+      // Alt as the eighth bit, where the bytes cannot be UTF-8 text: a byte
+      // that starts no character (F8 is Alt-x), a lead byte followed by
+      // something else or by nothing, a sequence that is not a character.
+      {"8-bit alt that cannot start UTF-8", "\xf8\xb1\xbd", {0x2D00, 0x7800, 0x8300}},
+      {"8-bit alt before ASCII", "\xd8q", {0x2D00, 0x1071}},
+      {"8-bit alt alone", "\xe1", {0x1E00}, true},
+      {"8-bit alt twice", "\xe1\xf8", {0x1E00, 0x2D00}},
+      {"8-bit alt with no BIOS code", "\x80\xff\xc0\xaf", {}},
+      {"not a character: each byte is alt", "\xed\xa0\x80\xc3" "a", {0x3200, 0x2E00, 0x1E61}},
   };
   return cases;
 }

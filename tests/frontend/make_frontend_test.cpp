@@ -34,7 +34,7 @@ TEST(MakeFrontend, NoneShowsNothingAndHasNoKeys) {
   std::string error;
   const auto none = MakeFrontend("none", error);
   ASSERT_TRUE(none->Open(error));
-  none->Present(pc::TextView{});
+  none->Present(pc::Frame{});
   std::vector<std::uint16_t> keys;
   none->PollKeys(keys);
   EXPECT_TRUE(keys.empty());

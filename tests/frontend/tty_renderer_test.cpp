@@ -18,16 +18,41 @@ using testing::AnsiScreen;
 constexpr int kRows = 25;
 constexpr int kColumns = 80;
 
+// A colour text screen as an adapter renders it: the 16 text colours, each
+// attribute colour its own palette entry.
+pc::Frame TextFrame(int columns, int rows) {
+  pc::Frame f;
+  f.text = true;
+  f.columns = columns;
+  f.rows = rows;
+  f.cell_height = 8;
+  f.cursor_visible = true;
+  f.cursor_start = 6;
+  f.cursor_end = 7;
+  for (int i = 0; i < 16; ++i) {
+    const std::uint8_t hi = (i & 8) ? 0x55 : 0x00;
+    f.palette[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(((i & 4) ? 0xAA : 0) + hi),
+                                              static_cast<std::uint8_t>(i == 6 ? 0x55 : ((i & 2) ? 0xAA : 0) + hi),
+                                              static_cast<std::uint8_t>(((i & 1) ? 0xAA : 0) + hi)};
+    f.attribute_colours[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
+  }
+  return f;
+}
+
 // The renderer's output goes through a small ANSI terminal and the tests
 // compare the screen it shows with the machine's: any sequences that give
 // the same picture are right.
 class TtyRendererTest : public ::testing::Test {
  protected:
-  TtyRendererTest() {
+  TtyRendererTest() : view_(TextFrame(kColumns, kRows)) {
     Fill(' ', 0x07);
-    view_.cells = cells_.data();
     view_.cursor_row = 0;
     view_.cursor_column = 0;
+  }
+  // The frame with the cells as they are now.
+  const pc::Frame& Shown() {
+    view_.cells.assign(cells_.begin(), cells_.end());
+    return view_;
   }
 
   void Fill(std::uint8_t ch, std::uint8_t attr) {
@@ -43,7 +68,7 @@ class TtyRendererTest : public ::testing::Test {
   // One frame onto the terminal; what it wrote is returned as well.
   std::string Frame() {
     std::string out;
-    renderer_.Render(view_, out);
+    renderer_.Render(Shown(), out);
     term_.drawn = 0;
     term_.Feed(out);
     return out;
@@ -71,7 +96,7 @@ class TtyRendererTest : public ::testing::Test {
   }
 
   std::array<std::uint8_t, kRows * kColumns * 2> cells_{};
-  pc::TextView view_;
+  pc::Frame view_;
   TtyRenderer renderer_{ColourDepth::kAnsi16};
   AnsiScreen term_;
 };
@@ -105,10 +130,8 @@ TEST_F(TtyRendererTest, FirstFrameDrawsEveryCellThenOnlyChanges) {
 // What the terminal shows for a single cell 'A' with `attr` on a fresh one.
 AnsiCell CellFor(std::uint8_t attr, bool mono, bool blink, ColourDepth depth) {
   std::array<std::uint8_t, 2> cell{'A', attr};
-  pc::TextView view;
-  view.columns = 1;
-  view.rows = 1;
-  view.cells = cell.data();
+  pc::Frame view = TextFrame(1, 1);
+  view.cells.assign(cell.begin(), cell.end());
   view.mono = mono;
   view.blink_enabled = blink;
   view.cursor_visible = false;
@@ -205,7 +228,7 @@ TEST_F(TtyRendererTest, CursorFollowsPositionShapeAndVisibility) {
   view_.cursor_column = 20;
   view_.cursor_start = 6;
   view_.cursor_end = 7;
-  view_.char_height = 8;
+  view_.cell_height = 8;
   DrawOnce();
   struct Step {
     const char* what;
@@ -227,7 +250,7 @@ TEST_F(TtyRendererTest, CursorFollowsPositionShapeAndVisibility) {
     view_.cursor_column = s.column;
     view_.cursor_start = s.start;
     view_.cursor_end = s.end;
-    view_.char_height = s.height;
+    view_.cell_height = s.height;
     view_.cursor_visible = s.visible;
     Frame();
     EXPECT_EQ(term_.cursor_visible, s.visible) << s.what;
@@ -241,17 +264,116 @@ TEST_F(TtyRendererTest, CursorFollowsPositionShapeAndVisibility) {
   EXPECT_EQ(term_.faults, 0);
 }
 
-TEST_F(TtyRendererTest, SmallTerminalClipsTheScreen) {
+// The screen's cells from (row, column), `rows` by `columns` of them, are
+// on the terminal from (term_row, term_column).
+::testing::AssertionResult ShowsArea(const AnsiScreen& term, const std::uint8_t* cells, int row,
+                                     int column, int term_row, int term_column, int rows,
+                                     int columns) {
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < columns; ++c) {
+      const char32_t want = Cp437Glyph(cells[2 * ((row + r) * kColumns + column + c)]);
+      if (term.At(term_row + r, term_column + c).glyph != want)
+        return ::testing::AssertionFailure() << "screen row " << row + r << " column " << column + c;
+    }
+  return ::testing::AssertionSuccess();
+}
+
+// A terminal of 40x20: the status line (row 25) stays on the terminal's
+// bottom row; above it, 19 rows and 40 columns around the cursor.
+TEST_F(TtyRendererTest, SmallTerminalKeepsTheStatusLineAndTheCursorInView) {
   renderer_.SetTerminalSize(20, 40);
   term_ = AnsiScreen(20, 40);
-  for (int c = 0; c < kColumns; ++c) Put(24, c, 'Z');
+  for (int c = 0; c < kColumns; ++c) Put(24, c, c < 40 ? 'S' : 's');
   for (int r = 0; r < kRows; ++r) Put(r, 60, 'Y');
-  Put(19, 39, 'W');
-  view_.cursor_row = 22;
+  Put(18, 20, 'W');
+  Put(19, 30, 'V');
+  view_.cursor_visible = false;
   DrawOnce();
-  EXPECT_TRUE(ShowsTheScreen(20, 40));  // nothing beyond its edges (no faults)
-  EXPECT_EQ(term_.At(19, 39).glyph, U'W');
-  EXPECT_FALSE(term_.cursor_visible);  // the cursor is off the terminal
+  EXPECT_TRUE(ShowsArea(term_, cells_.data(), 0, 0, 0, 0, 19, 40));
+  EXPECT_TRUE(ShowsArea(term_, cells_.data(), 24, 0, 19, 0, 1, 40));
+  EXPECT_EQ(term_.faults, 0);
+  EXPECT_EQ(renderer_.hidden_rows(), 5);
+  EXPECT_EQ(renderer_.hidden_columns(), 40);
+
+  // The cursor goes to row 23, column 61: the view follows it, as little as
+  // keeps it in sight (rows 5-23, columns 22-61).
+  view_.cursor_visible = true;
+  view_.cursor_row = 22;
+  view_.cursor_column = 60;
+  Frame();
+  EXPECT_TRUE(ShowsArea(term_, cells_.data(), 4, 21, 0, 0, 19, 40));
+  EXPECT_TRUE(ShowsArea(term_, cells_.data(), 24, 21, 19, 0, 1, 40));
+  EXPECT_EQ(term_.cursor_row, 18);
+  EXPECT_EQ(term_.cursor_column, 39);
+  EXPECT_TRUE(term_.cursor_visible);
+
+  // A cursor on the status line moves nothing.
+  view_.cursor_row = 24;
+  view_.cursor_column = 45;
+  Frame();
+  EXPECT_EQ(term_.drawn, 0);
+  EXPECT_EQ(term_.cursor_row, 19);
+  EXPECT_EQ(term_.cursor_column, 24);
+  EXPECT_EQ(term_.faults, 0);
+}
+
+// A terminal larger than the screen shows it in its middle, in a frame,
+// with a row outside it for the host's notices.
+TEST_F(TtyRendererTest, LargeTerminalCentresAndFramesTheScreen) {
+  renderer_.SetTerminalSize(31, 100);
+  term_ = AnsiScreen(31, 100);
+  Fill('.', 0x07);
+  view_.cursor_visible = false;
+  DrawOnce();
+  EXPECT_TRUE(ShowsArea(term_, cells_.data(), 0, 0, 3, 10, 25, 80));
+  EXPECT_EQ(term_.At(2, 9).glyph, U'\u250C');
+  EXPECT_EQ(term_.At(28, 90).glyph, U'\u2518');
+  EXPECT_EQ(term_.At(15, 9).glyph, U'\u2502');
+  EXPECT_EQ(term_.At(1, 50).glyph, U' ');
+  EXPECT_EQ(renderer_.hidden_rows(), 0);
+
+  renderer_.SetNotice("tcp:x:23: the far end hung up");
+  Frame();
+  EXPECT_EQ(term_.At(29, 1).glyph, U't');
+  EXPECT_EQ(term_.At(29, 1).fg, 0);
+  EXPECT_EQ(term_.At(29, 1).bg, 7);
+  EXPECT_EQ(term_.At(29, 99).bg, 7);  // the whole row
+  // Cleared, the notice's row is blank again and the screen as it was.
+  renderer_.ClearNotice();
+  Frame();
+  EXPECT_EQ(term_.At(29, 1).glyph, U' ');
+  EXPECT_EQ(term_.At(29, 1).bg, 0);
+  EXPECT_TRUE(ShowsArea(term_, cells_.data(), 0, 0, 3, 10, 25, 80));
+
+  // Finishing wipes a notice and leaves the cursor below the frame.
+  renderer_.SetNotice("bye");
+  Frame();
+  std::string out;
+  renderer_.Finish(out);
+  term_.Feed(out);
+  EXPECT_EQ(term_.At(29, 1).glyph, U' ');
+  EXPECT_EQ(term_.cursor_row, 29);
+  EXPECT_EQ(term_.cursor_column, 0);
+  EXPECT_EQ(term_.faults, 0);
+}
+
+// Without a spare row the notice covers the top shown row until cleared.
+TEST_F(TtyRendererTest, ANoticeWithoutASpareRowCoversTheTopRow) {
+  renderer_.SetTerminalSize(25, 80);
+  Fill('.', 0x07);
+  DrawOnce();
+  renderer_.SetNotice("hello");
+  Frame();
+  EXPECT_EQ(term_.At(0, 1).glyph, U'h');
+  EXPECT_EQ(term_.At(0, 1).bg, 7);
+  Put(0, 5, 'X');  // under the notice: not drawn yet
+  Put(1, 5, 'Y');
+  Frame();
+  EXPECT_EQ(term_.At(0, 5).glyph, U'o');
+  EXPECT_EQ(term_.At(1, 5).glyph, U'Y');
+  renderer_.ClearNotice();
+  Frame();
+  EXPECT_TRUE(ShowsTheScreen());
 }
 
 TEST_F(TtyRendererTest, ModeAndBlinkChangesRedrawEverything) {
@@ -293,7 +415,7 @@ TEST_F(TtyRendererTest, FinishLeavesTheCursorBelowTheLastShownRow) {
     TtyRenderer renderer(ColourDepth::kAnsi16);
     AnsiScreen term;
     std::string out;
-    renderer.Render(view_, out);
+    renderer.Render(Shown(), out);
     renderer.Finish(out);
     term.Feed(out);
     EXPECT_EQ(term.faults, 0) << c.what;
@@ -311,7 +433,7 @@ TEST_F(TtyRendererTest, ReleaseGivesADefaultTerminalAndTheNextFrameIsComplete) {
   Fill('.', 0x1E);
   view_.cursor_start = 6;
   view_.cursor_end = 7;
-  view_.char_height = 8;
+  view_.cell_height = 8;
   DrawOnce();
   std::string out;
   renderer_.Release(out);
@@ -327,6 +449,51 @@ TEST_F(TtyRendererTest, ReleaseGivesADefaultTerminalAndTheNextFrameIsComplete) {
   Frame();
   EXPECT_EQ(term_.drawn, 2000);
   EXPECT_TRUE(ShowsTheScreen());
+}
+
+// A graphics screen 160 x 100: light red above row 50 on the left half,
+// blue elsewhere; two by two pixels make each half of a cell.
+pc::Frame Picture() {
+  pc::Frame f;
+  f.text = false;
+  f.width = 160;
+  f.height = 100;
+  f.palette[0] = {0x00, 0x00, 0xAA};
+  f.palette[1] = {0xFF, 0x55, 0x55};
+  f.pixels.assign(160 * 100, 0);
+  for (int y = 0; y < 50; ++y)
+    for (int x = 0; x < 80; ++x) f.pixels[static_cast<std::size_t>(y * 160 + x)] = 1;
+  return f;
+}
+
+TEST_F(TtyRendererTest, AGraphicsScreenIsShownInHalfBlocksAndTheTextComesBack) {
+  for (ColourDepth depth : {ColourDepth::kAnsi16, ColourDepth::kTrueColour}) {
+    TtyRenderer renderer(depth);
+    AnsiScreen term;
+    std::string out;
+    renderer.Reset(out);
+    renderer.Render(Shown(), out);
+    renderer.Render(Picture(), out);
+    term.Feed(out);
+    const char32_t half = U'\u2580';
+    EXPECT_EQ(term.At(0, 0), (AnsiCell{half, 12, 12, false, false}));
+    EXPECT_EQ(term.At(12, 39), (AnsiCell{half, 12, 1, false, false}));  // pixel rows 48-49 over 50-51
+    EXPECT_EQ(term.At(13, 0), (AnsiCell{half, 1, 1, false, false}));
+    EXPECT_EQ(term.At(0, 40), (AnsiCell{half, 1, 1, false, false}));
+    EXPECT_FALSE(term.cursor_visible);
+    EXPECT_EQ(term.faults, 0);
+    // The same picture again writes no cell.
+    out.clear();
+    renderer.Render(Picture(), out);
+    EXPECT_EQ(out.find("\u2580"), std::string::npos);
+    // Text mode again: the whole text screen.
+    Put(3, 4, 'T', 0x1E);
+    out.clear();
+    renderer.Render(Shown(), out);
+    term.Feed(out);
+    EXPECT_EQ(term.At(3, 4), (AnsiCell{U'T', 14, 1, false, false}));
+    EXPECT_EQ(term.At(0, 0), (AnsiCell{U' ', 7, 0, false, false}));
+  }
 }
 
 }  // namespace

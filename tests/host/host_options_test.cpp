@@ -19,7 +19,7 @@ TEST(HostOptions, AreTakenOutAndTheProgramKeepsItsOwn) {
   ASSERT_EQ(o.drives.size(), 1u);
   EXPECT_EQ(o.drives[0].first, 'D');
   EXPECT_EQ(o.drives[0].second, "/tmp");
-  EXPECT_TRUE(o.mono);
+  EXPECT_EQ(o.video.card, pc::VideoCard::kMda);  // the old name of the monochrome card
   EXPECT_TRUE(o.pace);
   EXPECT_EQ(o.phonebook, "pb.txt");
   EXPECT_EQ(o.comspec, "machine");
@@ -56,7 +56,9 @@ TEST(HostOptions, BadOnesAreNamed) {
       {{"--com5=tcp:a:1"}, "unknown option '--com5'"},
       {{"--com1"}, "option '--com1' needs a value"},
       {{"--drive=/tmp"}, "option '--drive' wants LETTER:PATH"},
-      {{"--video=vga"}, "option '--video' wants mono or colour"},
+      {{"--video=tandy"}, "option '--video' does not know 'tandy' (cga, mcga, ega"},
+      {{"--svga=s3"}, "option '--svga' does not know 's3' (none, tseng"},
+      {{"--video=ega", "--svga=tseng"}, "option '--svga' needs a VGA (--video=vga), not 'ega'"},
       {{"--heap=lots"}, "option '--heap' wants a number of bytes"},
       {{"--heap=10M"}, "option '--heap' wants a number of bytes"},
       {{"--heap=99999999999999999999"}, "option '--heap' wants a number of bytes"},
@@ -70,6 +72,27 @@ TEST(HostOptions, BadOnesAreNamed) {
     std::string error;
     EXPECT_FALSE(ParseHostOptions(c.args, nullptr, o, error));
     EXPECT_NE(error.find(c.message), std::string::npos) << error;
+  }
+}
+
+TEST(HostOptions, VideoNamesTheCardAndTheChipset) {
+  struct Case {
+    std::vector<std::string> args;
+    pc::VideoConfig video;
+  };
+  const Case cases[] = {
+      {{}, {pc::VideoCard::kVga, pc::SvgaChipset::kNone}},
+      {{"--video=colour"}, {pc::VideoCard::kVga, pc::SvgaChipset::kNone}},
+      {{"--video=herculesplus"}, {pc::VideoCard::kHerculesPlus, pc::SvgaChipset::kNone}},
+      {{"--video=ega64"}, {pc::VideoCard::kEga64, pc::SvgaChipset::kNone}},
+      {{"--svga=ct"}, {pc::VideoCard::kVga, pc::SvgaChipset::kChipsTech}},
+      {{"--video=vga", "--svga=video7"}, {pc::VideoCard::kVga, pc::SvgaChipset::kVideo7}},
+  };
+  for (const Case& c : cases) {
+    HostOptions o;
+    std::string error;
+    ASSERT_TRUE(ParseHostOptions(c.args, nullptr, o, error)) << error;
+    EXPECT_EQ(o.video, c.video) << (c.args.empty() ? "" : c.args.back());
   }
 }
 

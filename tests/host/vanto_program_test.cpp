@@ -68,9 +68,17 @@ TEST(VantoProgram, HelpAndTheUsageTextPointToEachOther) {
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.output.find("--com1=LINE"), std::string::npos);
   EXPECT_NE(r.output.find("vanto /? lists them"), std::string::npos) << r.output;
+  for (const char* option : {"--video=CARD", "herculesplus", "--svga=CHIPSET", "everex"})
+    EXPECT_NE(r.output.find(option), std::string::npos) << option;
   r = RunVanto("--display=none /?");
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.output.find("vanto --help lists the host options"), std::string::npos) << r.output;
+}
+
+TEST(VantoProgram, AnUnknownCardIsRefusedByName) {
+  const Result r = RunVanto("--video=pgc --display=none");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.output.find("option '--video' does not know 'pgc'"), std::string::npos) << r.output;
 }
 
 }  // namespace

@@ -155,7 +155,7 @@ TEST(TintorEditor, ShowsTheColourSetBesideTheChart) {
 
 TEST(TintorEditor, StartsOnTheMonoSetOnAMonochromeDisplay) {
   ProgramHarnessOptions o;
-  o.machine.video = pc::VideoCard::Kind::kMono;
+  o.machine.video.card = pc::VideoCard::kMda;
   ProgramHarness h(o);
   StartEditor(h);
   EXPECT_EQ(Values(h), "07 0F 70 70 0F 07 0F 07 0F 70 0F");

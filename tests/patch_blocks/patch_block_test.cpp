@@ -84,8 +84,10 @@ TEST(PatchBlocks, APatchedCopyShowsItsNewStatusLineColour) {
                " && COLORTERM= TERM=xterm ./vanto --display=tty --com1=exec:cat; sleep 30");
     test::Eventually([&] {
       std::istringstream lines(tmux.ScreenWithAttributes());
+      // The status line, wherever the terminal shows the screen.
       std::string line;
-      for (int i = 0; i < 25 && std::getline(lines, line); ++i) row25 = line;
+      while (std::getline(lines, line))
+        if (line.find("[Home] for Menu") != std::string::npos) row25 = line;
       return row25.find("[Home] for Menu") != std::string::npos &&
              row25.find("Initializing") == std::string::npos;
     });

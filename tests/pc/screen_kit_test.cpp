@@ -45,10 +45,9 @@ TEST_F(ScreenKitTest, MoveCursorRefusesPositionsOutsideTheWindow) {
   EXPECT_FALSE(kit_.MoveCursor(0, 1));
   EXPECT_EQ(kit_.CursorColumn(), 21);
   EXPECT_EQ(kit_.CursorRow(), 6);
-  int row, column;
-  machine_.video().GetCursorPosition(row, column);
-  EXPECT_EQ(row, 9);     // screen row 10, 0-based
-  EXPECT_EQ(column, 29);
+  const std::uint16_t position = machine_.memory().Read16(bda::kCursorPos);
+  EXPECT_EQ(position >> 8, 9);     // screen row 10, 0-based
+  EXPECT_EQ(position & 0xFF, 29);
 }
 
 TEST_F(ScreenKitTest, SavedRectanglesComeBackExactly) {

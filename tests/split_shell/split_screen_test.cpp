@@ -40,11 +40,7 @@ class SplitMode : public ::testing::Test {
     h.HostSends(bytes);
     ASSERT_TRUE(h.RunUntilIdle());
   }
-  std::pair<int, int> CursorShape() {
-    std::uint8_t start = 0, end = 0;
-    h.machine->video().GetCursorShape(start, end);
-    return {start, end};
-  }
+  std::pair<int, int> CursorShape() { return h.CursorShape(); }
 
   VantoHarness h;
 };

@@ -40,17 +40,27 @@ void ProgramHarness::TypeText(std::string_view text) {
   world.Type(keys);
 }
 
-const std::uint8_t* ProgramHarness::Cell(int row, int column) const {
-  const pc::TextView v = machine->video().View();
-  return v.cells + ((row - 1) * v.columns + (column - 1)) * 2;
+pc::Frame ProgramHarness::Screen() const {
+  pc::Frame f;
+  machine->video().Render(f, pc::RenderDetail::kCellsOnly);
+  return f;
 }
 
-char ProgramHarness::CharAt(int row, int column) const { return static_cast<char>(Cell(row, column)[0]); }
-std::uint8_t ProgramHarness::AttrAt(int row, int column) const { return Cell(row, column)[1]; }
+char ProgramHarness::CharAt(int row, int column) const {
+  const pc::Frame v = Screen();
+  return static_cast<char>(v.cells[static_cast<std::size_t>(((row - 1) * v.columns + (column - 1)) * 2)]);
+}
+
+std::uint8_t ProgramHarness::AttrAt(int row, int column) const {
+  const pc::Frame v = Screen();
+  return v.cells[static_cast<std::size_t>(((row - 1) * v.columns + (column - 1)) * 2 + 1)];
+}
 
 std::string ProgramHarness::Row(int row) const {
+  const pc::Frame v = Screen();
   std::string s(80, ' ');
-  for (int c = 1; c <= 80; ++c) s[static_cast<std::size_t>(c - 1)] = CharAt(row, c);
+  for (int c = 0; c < 80 && c < v.columns; ++c)
+    s[static_cast<std::size_t>(c)] = static_cast<char>(v.cells[static_cast<std::size_t>(((row - 1) * v.columns + c) * 2)]);
   return s;
 }
 
@@ -72,12 +82,9 @@ std::string ProgramHarness::ScreenDump() const {
   return s;
 }
 
-int ProgramHarness::CursorRow() const { return machine->video().View().cursor_row + 1; }
-int ProgramHarness::CursorColumn() const { return machine->video().View().cursor_column + 1; }
-bool ProgramHarness::CursorVisible() const {
-  const pc::TextView v = machine->video().View();
-  return v.cursor_visible;
-}
+int ProgramHarness::CursorRow() const { return Screen().cursor_row + 1; }
+int ProgramHarness::CursorColumn() const { return Screen().cursor_column + 1; }
+bool ProgramHarness::CursorVisible() const { return Screen().cursor_visible; }
 
 void ProgramHarness::WriteFile(const std::string& name, std::string_view contents, bool executable) {
   const std::filesystem::path path = drive_c_ / name;

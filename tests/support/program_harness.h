@@ -74,7 +74,8 @@ class ProgramHarness {
   std::unique_ptr<pc::Machine> machine;
 
  private:
-  const std::uint8_t* Cell(int row, int column) const;
+  // The display as the adapter shows it, cells only.
+  pc::Frame Screen() const;
 
   std::filesystem::path drive_c_;
   host::PosixHostFiles host_files_;

@@ -72,20 +72,26 @@ void VantoHarness::TypeText(std::string_view text) {
   world.Type(keys);
 }
 
+pc::Frame VantoHarness::Screen() const {
+  pc::Frame f;
+  machine->video().Render(f, pc::RenderDetail::kCellsOnly);
+  return f;
+}
+
 char VantoHarness::CharAt(int row, int column) const {
-  const pc::TextView v = machine->video().View();
-  return static_cast<char>(v.cells[((row - 1) * v.columns + (column - 1)) * 2]);
+  const pc::Frame v = Screen();
+  return static_cast<char>(v.cells[static_cast<std::size_t>(((row - 1) * v.columns + (column - 1)) * 2)]);
 }
 
 std::uint8_t VantoHarness::AttrAt(int row, int column) const {
-  const pc::TextView v = machine->video().View();
-  return v.cells[((row - 1) * v.columns + (column - 1)) * 2 + 1];
+  const pc::Frame v = Screen();
+  return v.cells[static_cast<std::size_t>(((row - 1) * v.columns + (column - 1)) * 2 + 1)];
 }
 
 std::string VantoHarness::Row(int row) const {
-  const pc::TextView v = machine->video().View();
+  const pc::Frame v = Screen();
   std::string s(80, ' ');
-  const std::uint8_t* cells = v.cells + (row - 1) * v.columns * 2;
+  const std::uint8_t* cells = v.cells.data() + (row - 1) * v.columns * 2;
   for (int c = 0; c < 80 && c < v.columns; ++c) s[static_cast<std::size_t>(c)] = static_cast<char>(cells[2 * c]);
   return s;
 }
@@ -97,10 +103,11 @@ std::string VantoHarness::RowText(int row) const {
 }
 
 bool VantoHarness::ScreenContains(std::string_view text) const {
-  const pc::TextView v = machine->video().View();
+  const pc::Frame v = Screen();
+  if (!v.text) return false;
   std::string row(static_cast<std::size_t>(v.columns), ' ');
   for (int r = 0; r < v.rows; ++r) {
-    const std::uint8_t* cells = v.cells + r * v.columns * 2;
+    const std::uint8_t* cells = v.cells.data() + r * v.columns * 2;
     for (int c = 0; c < v.columns; ++c) row[static_cast<std::size_t>(c)] = static_cast<char>(cells[2 * c]);
     if (row.find(text) != std::string::npos) return true;
   }
@@ -113,8 +120,13 @@ std::string VantoHarness::ScreenDump() const {
   return s;
 }
 
-int VantoHarness::CursorRow() const { return machine->video().View().cursor_row + 1; }
-int VantoHarness::CursorColumn() const { return machine->video().View().cursor_column + 1; }
+int VantoHarness::CursorRow() const { return Screen().cursor_row + 1; }
+int VantoHarness::CursorColumn() const { return Screen().cursor_column + 1; }
+
+std::pair<int, int> VantoHarness::CursorShape() const {
+  const std::uint16_t shape = machine->memory().Read16(pc::bda::kCursorShape);
+  return {shape >> 8, shape & 0xFF};
+}
 
 void VantoHarness::WriteFile(const std::string& name, std::string_view contents) {
   std::ofstream out(drive_c_ / name, std::ios::binary);

@@ -88,6 +88,10 @@ class VantoHarness {
   std::string ScreenDump() const;
   int CursorRow() const;     // 1-based screen row
   int CursorColumn() const;
+  // The cursor's start and end lines as the program last set them.
+  std::pair<int, int> CursorShape() const;
+  // The display as the adapter shows it, cells only.
+  pc::Frame Screen() const;
 
   // --- Files ------------------------------------------------------------------------
   // The host folder mounted as C:.

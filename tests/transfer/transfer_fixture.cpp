@@ -28,13 +28,14 @@ hostsim::bplus::HostOptions OptionsFor(const Mode& mode) {
 }
 
 std::string ScreenText(pc::Machine& machine) {
-  const pc::TextView v = machine.video().View();
+  pc::Frame v;
+  machine.video().Render(v, pc::RenderDetail::kCellsOnly);
   const int width = v.columns + 1;
   std::string s(static_cast<std::size_t>(v.rows * width), '\n');
   for (int r = 0; r < v.rows; ++r)
     for (int c = 0; c < v.columns; ++c)
       s[static_cast<std::size_t>(r * width + c)] =
-          static_cast<char>(v.cells[(r * v.columns + c) * 2]);
+          static_cast<char>(v.cells[static_cast<std::size_t>((r * v.columns + c) * 2)]);
   return s;
 }
 

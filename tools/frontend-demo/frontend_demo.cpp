@@ -16,7 +16,7 @@
 
 #include "host/frontend.h"
 #include "pc/keyboard.h"
-#include "pc/video.h"
+#include "pc/video/frame.h"
 
 namespace {
 
@@ -129,8 +129,28 @@ void RunChild(host::Frontend& frontend) {
 
 }  // namespace
 
+// The 16 text colours as a colour adapter shows them.
+pc::Frame TextFrame() {
+  pc::Frame f;
+  f.text = true;
+  f.columns = kColumns;
+  f.rows = kRows;
+  f.cell_height = 16;
+  f.cursor_visible = true;
+  f.cursor_start = 13;
+  f.cursor_end = 14;
+  for (int i = 0; i < 16; ++i) {
+    const std::uint8_t hi = (i & 8) ? 0x55 : 0x00;
+    f.palette[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(((i & 4) ? 0xAA : 0) + hi),
+                                              static_cast<std::uint8_t>(i == 6 ? 0x55 : ((i & 2) ? 0xAA : 0) + hi),
+                                              static_cast<std::uint8_t>(((i & 1) ? 0xAA : 0) + hi)};
+    f.attribute_colours[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
+  }
+  return f;
+}
+
 int main(int argc, char** argv) {
-  pc::TextView view;
+  pc::Frame view = TextFrame();
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--mono") == 0) {
       view.mono = true;
@@ -150,7 +170,7 @@ int main(int argc, char** argv) {
 
   Screen screen;
   DrawPattern(screen);
-  view.cells = screen.data();
+  view.cells.assign(screen.data(), screen.data() + 2 * kRows * kColumns);
   view.cursor_row = kKeyRow;
   view.cursor_column = 17;
   frontend->Present(view);
@@ -171,9 +191,11 @@ int main(int argc, char** argv) {
       if (k == pc::key::Alt('s')) RunChild(*frontend);
     }
     if (!keys.empty()) ShowKeys(screen, history);
+    view.cells.assign(screen.data(), screen.data() + 2 * kRows * kColumns);
     frontend->Present(view);
   }
   screen.Text(19, 2, "frontend-demo: bye", 0x0A);
+  view.cells.assign(screen.data(), screen.data() + 2 * kRows * kColumns);
   view.cursor_visible = false;
   frontend->Present(view);
   frontend->Close();

@@ -1,6 +1,6 @@
 #include "host/frontend/key_decoder.h"
 
-#include "host/frontend/cp437.h"
+#include "host/frontend/key_map.h"
 #include "pc/keyboard.h"
 
 namespace host {
@@ -9,11 +9,7 @@ namespace {
 
 using Keys = std::vector<std::uint16_t>;
 
-struct Mods {
-  bool shift = false;
-  bool ctrl = false;
-  bool alt = false;
-};
+using Mods = KeyMods;
 
 // xterm's modifier parameter: 1 + (1 Shift, 2 Alt, 4 Ctrl, 8 Meta).
 Mods XtermMods(int param) {
@@ -24,55 +20,6 @@ Mods XtermMods(int param) {
   m.alt = (bits & 2) || (bits & 8);
   m.ctrl = bits & 4;
   return m;
-}
-
-enum class Nav { kUp, kDown, kLeft, kRight, kHome, kEnd, kPgUp, kPgDn, kIns, kDel };
-
-// Shift and Alt leave these keys as they are; Ctrl has its own code only
-// for the keys that had one on the 84-key keyboard.
-std::uint16_t NavCode(Nav nav, const Mods& m) {
-  namespace k = pc::key;
-  switch (nav) {
-    case Nav::kUp: return k::kUp;
-    case Nav::kDown: return k::kDown;
-    case Nav::kLeft: return m.ctrl ? k::kCtrlLeft : k::kLeft;
-    case Nav::kRight: return m.ctrl ? k::kCtrlRight : k::kRight;
-    case Nav::kHome: return m.ctrl ? k::kCtrlHome : k::kHome;
-    case Nav::kEnd: return m.ctrl ? k::kCtrlEnd : k::kEnd;
-    case Nav::kPgUp: return m.ctrl ? k::kCtrlPgUp : k::kPgUp;
-    case Nav::kPgDn: return m.ctrl ? k::kCtrlPgDn : k::kPgDn;
-    case Nav::kIns: return k::kIns;
-    case Nav::kDel: return k::kDel;
-  }
-  return 0;
-}
-
-// F1..F12; Alt wins over Ctrl, Ctrl over Shift, as on the PC.
-std::uint16_t FunctionCode(int n, const Mods& m) {
-  namespace k = pc::key;
-  if (n <= 10) {
-    if (m.alt) return k::AltF(n);
-    if (m.ctrl) return k::CtrlF(n);
-    if (m.shift) return k::ShiftF(n);
-    return k::F(n);
-  }
-  const int scan = (m.alt ? 0x8B : m.ctrl ? 0x89 : m.shift ? 0x87 : 0x85) + (n - 11);
-  return static_cast<std::uint16_t>(scan << 8);
-}
-
-// A key typed as a single byte.
-std::uint16_t PlainCode(std::uint8_t b) {
-  namespace k = pc::key;
-  switch (b) {
-    case 0x00: return k::Code(0x03, 0x00);  // Ctrl-@
-    case 0x0A: return k::kEnter;
-    case 0x7F: return k::kBackspace;
-    case 0x1C: return k::Code(0x2B, 0x1C);  // Ctrl-backslash
-    case 0x1D: return k::Code(0x1B, 0x1D);  // Ctrl-]
-    case 0x1E: return k::Code(0x07, 0x1E);  // Ctrl-^
-    case 0x1F: return k::Code(0x0C, 0x1F);  // Ctrl-_
-    default: return k::Char(static_cast<char>(b));
-  }
 }
 
 // Splits "1;5" into numbers; false for private or sub-parameter forms.
@@ -117,9 +64,26 @@ void KeyDecoder::TimePassed(Keys& keys) {
         keys.push_back(pc::key::Alt('O'));
       }
       break;
+    case State::kUtf8:
+      // A lead byte with nothing after it was an 8-bit Alt key.
+      state_ = State::kGround;
+      MetaBytes(keys);
+      return;
     default: break;
   }
   state_ = State::kGround;
+}
+
+void KeyDecoder::Meta(std::uint8_t b, Keys& keys) {
+  // A terminal that sends Alt by setting the eighth bit: Alt and the key
+  // without it, as after an Esc prefix.  '[' and 'O' do not come here
+  // (their eighth-bit forms start UTF-8 characters).
+  AfterEsc(static_cast<std::uint8_t>(b & 0x7F), keys);
+}
+
+void KeyDecoder::MetaBytes(Keys& keys) {
+  for (int i = 0; i < utf8_count_; ++i) Meta(utf8_bytes_[i], keys);
+  utf8_count_ = 0;
 }
 
 void KeyDecoder::StartSequence(State state, bool alt) {
@@ -157,7 +121,7 @@ void KeyDecoder::Step(std::uint8_t b, Keys& keys) {
       if (b >= 'A' && b <= 'E') {
         Mods m;
         m.alt = alt_prefix_;
-        keys.push_back(FunctionCode(b - 'A' + 1, m));
+        keys.push_back(FunctionKeyCode(b - 'A' + 1, m));
       } else if (b < 0x40 || b > 0x7E) {
         Ground(b, keys);
       }
@@ -166,18 +130,29 @@ void KeyDecoder::Step(std::uint8_t b, Keys& keys) {
   }
 }
 
+namespace {
+// A byte typed as itself: a control character or printable ASCII.
+std::uint16_t ControlOrChar(std::uint8_t b) {
+  return b < 0x20 || b == 0x7F ? ControlByteCode(b) : TypedCharCode(b);
+}
+}  // namespace
+
 void KeyDecoder::Ground(std::uint8_t b, Keys& keys) {
   if (b == 0x1B) {
     state_ = State::kEsc;
   } else if (b < 0x80) {
-    keys.push_back(PlainCode(b));
+    keys.push_back(ControlOrChar(b));
   } else if (b >= 0xC2 && b <= 0xF4) {
     utf8_length_ = b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
     utf8_left_ = utf8_length_ - 1;
     code_point_ = b & (0x7F >> utf8_length_);
+    utf8_bytes_[0] = b;
+    utf8_count_ = 1;
     state_ = State::kUtf8;
+  } else {
+    // A byte that cannot start a UTF-8 character: an 8-bit Alt key.
+    Meta(b, keys);
   }
-  // Other bytes cannot start a UTF-8 character and are dropped.
 }
 
 void KeyDecoder::AfterEsc(std::uint8_t b, Keys& keys) {
@@ -187,15 +162,8 @@ void KeyDecoder::AfterEsc(std::uint8_t b, Keys& keys) {
     StartSequence(State::kSs3, false);
   } else if (b == 0x1B) {
     state_ = State::kEscEsc;
-  } else if ((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z')) {
-    keys.push_back(pc::key::Alt(static_cast<char>(b)));
-  } else if (b >= '0' && b <= '9') {
-    const int scan = b == '0' ? 0x81 : 0x78 + (b - '1');
-    keys.push_back(static_cast<std::uint16_t>(scan << 8));
-  } else if (b == '-') {
-    keys.push_back(0x8200);
-  } else if (b == '=') {
-    keys.push_back(0x8300);
+  } else if (b >= 0x20 && b < 0x7F) {
+    if (const std::uint16_t code = CharKeyCode(static_cast<char>(b), {.alt = true})) keys.push_back(code);
   } else if (b >= 0x80) {
     // Esc typed just before a non-ASCII character.
     keys.push_back(pc::key::kEsc);
@@ -206,10 +174,13 @@ void KeyDecoder::AfterEsc(std::uint8_t b, Keys& keys) {
 
 void KeyDecoder::Utf8(std::uint8_t b, Keys& keys) {
   if ((b & 0xC0) != 0x80) {
+    // Not UTF-8 after all: what came so far were 8-bit Alt keys.
     state_ = State::kGround;
+    MetaBytes(keys);
     Ground(b, keys);
     return;
   }
+  utf8_bytes_[utf8_count_++] = b;
   code_point_ = (code_point_ << 6) | (b & 0x3F);
   if (--utf8_left_ > 0) return;
   state_ = State::kGround;
@@ -217,8 +188,12 @@ void KeyDecoder::Utf8(std::uint8_t b, Keys& keys) {
   const bool valid = (utf8_length_ == 2) ||
                      (utf8_length_ == 3 && cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF)) ||
                      (utf8_length_ == 4 && cp >= 0x10000 && cp <= 0x10FFFF);
-  if (!valid) return;
-  if (const auto byte = Cp437FromUnicode(cp)) keys.push_back(pc::key::Char(static_cast<char>(*byte)));
+  if (!valid) {
+    MetaBytes(keys);
+    return;
+  }
+  utf8_count_ = 0;
+  if (const std::uint16_t code = TypedCharCode(cp)) keys.push_back(code);
 }
 
 bool KeyDecoder::Collect(std::uint8_t b, Keys& keys) {
@@ -258,21 +233,21 @@ void KeyDecoder::Dispatch(std::uint8_t final_byte, Keys& keys) {
   Mods m = XtermMods(mod_param);
   m.alt = m.alt || alt_prefix_;
 
-  auto nav = [&](Nav n) { keys.push_back(NavCode(n, m)); };
-  auto fkey = [&](int n) { keys.push_back(FunctionCode(n, m)); };
+  auto nav = [&](PcKey n) { keys.push_back(KeyCode(n, m)); };
+  auto fkey = [&](int n) { keys.push_back(FunctionKeyCode(n, m)); };
 
   switch (final_byte) {
-    case 'A': nav(Nav::kUp); return;
-    case 'B': nav(Nav::kDown); return;
-    case 'C': nav(Nav::kRight); return;
-    case 'D': nav(Nav::kLeft); return;
-    case 'H': nav(Nav::kHome); return;
-    case 'F': nav(Nav::kEnd); return;
+    case 'A': nav(PcKey::kUp); return;
+    case 'B': nav(PcKey::kDown); return;
+    case 'C': nav(PcKey::kRight); return;
+    case 'D': nav(PcKey::kLeft); return;
+    case 'H': nav(PcKey::kHome); return;
+    case 'F': nav(PcKey::kEnd); return;
     case 'P': case 'Q': case 'R': case 'S': fkey(final_byte - 'P' + 1); return;
     case 'a': case 'b': case 'c': case 'd': {
       // rxvt: Shift-arrows as CSI a-d, Ctrl-arrows as SS3 a-d.
       if (!csi) m.ctrl = true;
-      static constexpr Nav kArrows[] = {Nav::kUp, Nav::kDown, Nav::kRight, Nav::kLeft};
+      static constexpr PcKey kArrows[] = {PcKey::kUp, PcKey::kDown, PcKey::kRight, PcKey::kLeft};
       nav(kArrows[final_byte - 'a']);
       return;
     }
@@ -291,12 +266,12 @@ void KeyDecoder::Dispatch(std::uint8_t final_byte, Keys& keys) {
   if (final_byte == '$' || final_byte == '@') m.shift = true;
   const int n = p[0];
   switch (n) {
-    case 1: case 7: nav(Nav::kHome); return;
-    case 2: nav(Nav::kIns); return;
-    case 3: nav(Nav::kDel); return;
-    case 4: case 8: nav(Nav::kEnd); return;
-    case 5: nav(Nav::kPgUp); return;
-    case 6: nav(Nav::kPgDn); return;
+    case 1: case 7: nav(PcKey::kHome); return;
+    case 2: nav(PcKey::kIns); return;
+    case 3: nav(PcKey::kDel); return;
+    case 4: case 8: nav(PcKey::kEnd); return;
+    case 5: nav(PcKey::kPgUp); return;
+    case 6: nav(PcKey::kPgDn); return;
     default: break;
   }
   if (n >= 11 && n <= 15) return fkey(n - 10);

@@ -1,7 +1,8 @@
 // Turns the bytes a terminal sends for key presses into BIOS key codes
 // (scan code high, character low).  It knows the xterm, linux console and
 // rxvt forms of the function and cursor keys with their modifiers, Alt as
-// an Esc prefix, and UTF-8 text.  It reads no clock: a sequence that stops
+// an Esc prefix, Alt as the eighth bit where that cannot be UTF-8, and
+// UTF-8 text.  It reads no clock: a sequence that stops
 // short (a lone Esc) waits until the owner reports that the wait is over.
 #pragma once
 
@@ -40,6 +41,10 @@ class KeyDecoder {
   void Ground(std::uint8_t b, std::vector<std::uint16_t>& keys);
   void AfterEsc(std::uint8_t b, std::vector<std::uint16_t>& keys);
   void Utf8(std::uint8_t b, std::vector<std::uint16_t>& keys);
+  // A byte with the eighth bit set taken as Alt and the key below it.
+  void Meta(std::uint8_t b, std::vector<std::uint16_t>& keys);
+  // The bytes of an unfinished or invalid UTF-8 character, each as Meta.
+  void MetaBytes(std::vector<std::uint16_t>& keys);
   // Collects a parameter or final byte of CSI or SS3; false when `b`
   // cannot belong to a sequence (the sequence is then dropped).
   bool Collect(std::uint8_t b, std::vector<std::uint16_t>& keys);
@@ -54,6 +59,8 @@ class KeyDecoder {
   char32_t code_point_ = 0;   // UTF-8 character being read
   int utf8_left_ = 0;
   int utf8_length_ = 0;
+  std::uint8_t utf8_bytes_[4] = {};  // the character's bytes so far
+  int utf8_count_ = 0;
 };
 
 }  // namespace host

@@ -14,10 +14,13 @@ namespace {
 constexpr int kIn = STDIN_FILENO;
 constexpr int kOut = STDOUT_FILENO;
 constexpr int kBellGapMs = 200;
+// How long a message of the host stays on the screen.
+constexpr int kNoticeMs = 8000;
 
 // What the signal handlers write before giving the terminal back: the
-// cursor goes below the screen so that the shell does not write over it.
-constexpr char kEmergencyReset[] = "\x1b[0m\x1b[0 q\x1b[?25h\x1b[25H\r\n";
+// cursor goes to the terminal's last row (below the screen, wherever the
+// screen sits in it) so that the shell does not write over it.
+constexpr char kEmergencyReset[] = "\x1b[0m\x1b[0 q\x1b[?25h\x1b[999H\r\n";
 
 std::int64_t NowMs() {
   timespec ts{};
@@ -58,14 +61,34 @@ bool TtyFrontend::Open(std::string& error) {
 void TtyFrontend::UpdateSize() {
   int rows = 0;
   int columns = 0;
-  if (terminal_.Size(rows, columns)) {
-    renderer_.SetTerminalSize(rows, columns);
-  } else {
-    renderer_.SetTerminalSize(0, 0);
-  }
+  if (!terminal_.Size(rows, columns)) rows = columns = 0;
+  term_rows_ = rows;
+  term_columns_ = columns;
+  renderer_.SetTerminalSize(rows, columns);
 }
 
-void TtyFrontend::Present(const pc::TextView& screen) {
+void TtyFrontend::TellWhatIsHidden(const pc::Frame& screen) {
+  const int rows = renderer_.hidden_rows();
+  const int columns = renderer_.hidden_columns();
+  if (rows == told_hidden_rows_ && columns == told_hidden_columns_) return;
+  told_hidden_rows_ = rows;
+  told_hidden_columns_ = columns;
+  if (rows == 0 && columns == 0) return;
+  // Short enough for one row of an 80-column terminal.
+  const auto count = [](int n, const char* what) {
+    return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+  };
+  std::string text = std::to_string(term_columns_) + "x" + std::to_string(term_rows_) + " hides ";
+  if (rows > 0) text += count(rows, "row");
+  if (rows > 0 && columns > 0) text += " and ";
+  if (columns > 0) text += count(columns, "column");
+  text += ": ";
+  if (rows > 0) text += "row " + std::to_string(screen.rows) + " stays at the bottom, ";
+  text += "the rest follows the cursor";
+  Notice(text);
+}
+
+void TtyFrontend::Present(const pc::Frame& screen) {
   if (!open_ || suspended_) return;
   std::string out;
   if (RawTerminal::TakeResized()) {
@@ -73,8 +96,10 @@ void TtyFrontend::Present(const pc::TextView& screen) {
     UpdateSize();
     renderer_.Reset(out);
   }
+  if (renderer_.notice_shown() && NowMs() >= notice_until_ms_) renderer_.ClearNotice();
   renderer_.Render(screen, out);
   Write(out);
+  TellWhatIsHidden(screen);
 }
 
 void TtyFrontend::PollKeys(std::vector<std::uint16_t>& keys) {
@@ -107,12 +132,16 @@ int TtyFrontend::pending_input_ms() const {
 
 void TtyFrontend::Notice(const std::string& text) {
   // Standard error on this terminal would write over the screen: the
-  // message waits for the end.  Elsewhere (a log file) it goes at once.
+  // message is shown on the screen for a while and told again below it at
+  // the end.  Elsewhere (a log file) it goes there at once.
   if (!open_ || !isatty(STDERR_FILENO)) {
     Frontend::Notice(text);
-    return;
+    if (!open_) return;
+  } else {
+    notices_.push_back(text);
   }
-  notices_.push_back(text);
+  renderer_.SetNotice(text);
+  notice_until_ms_ = NowMs() + kNoticeMs;
 }
 
 void TtyFrontend::Tone(int hz) {

@@ -19,7 +19,7 @@ class TtyFrontend final : public Frontend {
   ~TtyFrontend() override;
 
   bool Open(std::string& error) override;
-  void Present(const pc::TextView& screen) override;
+  void Present(const pc::Frame& screen) override;
   void PollKeys(std::vector<std::uint16_t>& keys) override;
   int input_fd() const override;
   int pending_input_ms() const override;
@@ -32,6 +32,8 @@ class TtyFrontend final : public Frontend {
  private:
   void Write(const std::string& bytes);
   void UpdateSize();
+  // Says once per size how much of the screen a small terminal hides.
+  void TellWhatIsHidden(const pc::Frame& screen);
 
   RawTerminal terminal_;
   TtyRenderer renderer_;
@@ -43,6 +45,9 @@ class TtyFrontend final : public Frontend {
   std::int64_t last_bell_ms_ = -1'000'000;
   // Told again below the last screen when the program ends.
   std::vector<std::string> notices_;
+  std::int64_t notice_until_ms_ = 0;
+  int term_rows_ = 0, term_columns_ = 0;
+  int told_hidden_rows_ = 0, told_hidden_columns_ = 0;
 };
 
 }  // namespace host

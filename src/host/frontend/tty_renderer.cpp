@@ -4,15 +4,11 @@
 #include <cstring>
 
 #include "host/frontend/cp437.h"
+#include "host/frontend/tty_picture.h"
 
 namespace host {
 
 namespace {
-
-// The VGA text palette.
-constexpr std::uint32_t kPalette[16] = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 
 // PC colour order (blue first) to ANSI order (red first).
 constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -37,11 +33,33 @@ void TtyRenderer::SetTerminalSize(int rows, int columns) {
   if (rows == term_rows_ && columns == term_columns_) return;
   term_rows_ = rows;
   term_columns_ = columns;
+  view_.SetTerminal(rows, columns);
   full_ = true;
+}
+
+void TtyRenderer::SetNotice(const std::string& text) {
+  notice_ = text;
+  notice_drawn_ = false;
+}
+
+void TtyRenderer::ClearNotice() {
+  if (notice_.empty()) return;
+  notice_.clear();
+  // What the notice covered is drawn again on a clean terminal.
+  clear_ = true;
+  full_ = true;
+}
+
+int TtyRenderer::NoticeRow(bool& over_screen) const {
+  over_screen = view_.notice_row() < 0;
+  return over_screen ? 0 : view_.notice_row();
 }
 
 void TtyRenderer::Forget() {
   shadow_.clear();
+  picture_ = false;
+  picture_shadow_.clear();
+  picture_pen_.reset();
   rows_ = 0;
   columns_ = 0;
   full_ = true;
@@ -51,12 +69,36 @@ void TtyRenderer::Forget() {
 void TtyRenderer::Reset(std::string& out) {
   out += "\x1b[0m\x1b[?25l\x1b[H\x1b[2J";
   Forget();
+  clear_ = false;
+  fresh_ = true;
+  notice_drawn_ = false;
   row_ = 0;
   column_ = 0;
   cursor_shown_ = false;
 }
 
 void TtyRenderer::Release(std::string& out) {
+  if (view_.shifted() && !shadow_.empty()) {
+    // What the child writes follows the screen as the PC shows it, from the
+    // terminal's top-left corner: the screen moves there for the time.
+    out += "\x1b[0m\x1b[2J";
+    pen_.reset();
+    row_ = column_ = -1;
+    const int rows = term_rows_ > 0 ? std::min(rows_, term_rows_) : rows_;
+    const int columns = term_columns_ > 0 ? std::min(columns_, term_columns_) : columns_;
+    for (int r = 0; r < rows; ++r) {
+      MoveTo(r, 0, out);
+      for (int c = 0; c < columns; ++c) {
+        const Cell& cell = shadow_[static_cast<std::size_t>(r) * columns_ + c];
+        bool invisible = false;
+        AppendPen(PenFor(cell.attr, invisible), out);
+        AppendUtf8(out, invisible ? U' ' : Cp437Glyph(cell.ch));
+      }
+      row_ = column_ = -1;
+    }
+    if (pc_cursor_row_ >= 0 && pc_cursor_row_ < rows && pc_cursor_column_ < columns)
+      MoveTo(pc_cursor_row_, pc_cursor_column_, out);
+  }
   out += "\x1b[0m";
   if (cursor_style_ != 0) out += "\x1b[0 q";
   // The screen stays as it is, the cursor where the program had it: what
@@ -105,13 +147,14 @@ TtyRenderer::Pen TtyRenderer::PenFor(std::uint8_t attr, bool& invisible) const {
 
 void TtyRenderer::AppendColour(int pc_colour, bool background, std::string& out) const {
   if (depth_ == ColourDepth::kTrueColour) {
-    const std::uint32_t rgb = kPalette[pc_colour];
+    // The colour the adapter's palette gives it.
+    const pc::Rgb rgb = colours_[static_cast<std::size_t>(pc_colour & 0x0F)];
     out += background ? "48;2;" : "38;2;";
-    AppendNumber(out, (rgb >> 16) & 0xFF);
+    AppendNumber(out, rgb.r);
     out += ';';
-    AppendNumber(out, (rgb >> 8) & 0xFF);
+    AppendNumber(out, rgb.g);
     out += ';';
-    AppendNumber(out, rgb & 0xFF);
+    AppendNumber(out, rgb.b);
     return;
   }
   const int base = pc_colour < 8 ? (background ? 40 : 30) : (background ? 100 : 90);
@@ -167,8 +210,15 @@ void TtyRenderer::MoveTo(int row, int column, std::string& out) {
   column_ = column;
 }
 
-void TtyRenderer::Render(const pc::TextView& screen, std::string& out) {
-  if (!screen.cells || screen.rows <= 0 || screen.columns <= 0) return;
+void TtyRenderer::Render(const pc::Frame& screen, std::string& out) {
+  if (!screen.text) {
+    RenderPicture(screen, out);
+    return;
+  }
+  if (screen.rows <= 0 || screen.columns <= 0 ||
+      screen.cells.size() < static_cast<std::size_t>(screen.rows) * screen.columns * 2)
+    return;
+  if (picture_) Reset(out);  // back from a graphics mode
   if (screen.rows != rows_ || screen.columns != columns_) {
     // A new mode: clear what the old one left beyond the new size.
     if (rows_ != 0) Reset(out);
@@ -177,42 +227,181 @@ void TtyRenderer::Render(const pc::TextView& screen, std::string& out) {
     shadow_.assign(static_cast<std::size_t>(rows_) * columns_, Cell{});
     full_ = true;
   }
-  if (screen.mono != mono_ || screen.blink_enabled != blink_enabled_) {
+  std::array<pc::Rgb, 16> colours;
+  for (std::size_t i = 0; i < colours.size(); ++i) colours[i] = screen.palette[screen.attribute_colours[i]];
+  if (screen.mono != mono_ || screen.blink_enabled != blink_enabled_ ||
+      (depth_ == ColourDepth::kTrueColour && colours != colours_)) {
     mono_ = screen.mono;
     blink_enabled_ = screen.blink_enabled;
+    colours_ = colours;
+    pen_.reset();
     full_ = true;
   }
-  const int shown_rows = term_rows_ > 0 ? std::min(rows_, term_rows_) : rows_;
-  const int shown_columns = term_columns_ > 0 ? std::min(columns_, term_columns_) : columns_;
+  if (view_.Follow(rows_, columns_, screen.cursor_row, screen.cursor_column,
+                   screen.cursor_visible)) {
+    // The screen moved in the terminal: nothing drawn stays where it was
+    // (a terminal just cleared has nothing to clear).
+    if (!fresh_) clear_ = true;
+    full_ = true;
+  }
+  fresh_ = false;
+  if (clear_) {
+    out += "\x1b[0m\x1b[2J";
+    pen_.reset();
+    clear_ = false;
+    notice_drawn_ = false;
+  }
+  if (full_) AppendFrame(out);
+  bool notice_over_screen = false;
+  const int notice_row = notice_.empty() ? -1 : NoticeRow(notice_over_screen);
+  // The right edge of the terminal, where its cursor waits to wrap.
+  const int edge = term_columns_ > 0 ? term_columns_ : columns_;
 
-  for (int r = 0; r < shown_rows; ++r) {
-    for (int c = 0; c < shown_columns; ++c) {
+  for (int r = 0; r < rows_; ++r) {
+    for (int c = 0; c < columns_; ++c) {
+      int tr = 0, tc = 0;
+      if (!view_.Place(r, c, tr, tc)) continue;
       const std::size_t i = static_cast<std::size_t>(r) * columns_ + c;
       const Cell cell{screen.cells[2 * i], screen.cells[2 * i + 1]};
       if (!full_ && shadow_[i] == cell) continue;
       shadow_[i] = cell;
+      if (notice_over_screen && tr == notice_row) continue;  // under the notice
       if (cursor_shown_) {
         out += "\x1b[?25l";
         cursor_shown_ = false;
       }
-      MoveTo(r, c, out);
+      MoveTo(tr, tc, out);
       bool invisible = false;
       AppendPen(PenFor(cell.attr, invisible), out);
       AppendUtf8(out, invisible ? U' ' : Cp437Glyph(cell.ch));
       // At the right edge the terminal's cursor waits to wrap: its place is
       // not to be trusted.
-      if (++column_ >= shown_columns) row_ = column_ = -1;
+      if (++column_ >= edge) row_ = column_ = -1;
     }
   }
   full_ = false;
-  AppendCursor(screen, shown_rows, shown_columns, out);
+  if (!notice_.empty() && !notice_drawn_) AppendNotice(out);
+  AppendCursor(screen, out);
 }
 
-void TtyRenderer::AppendCursor(const pc::TextView& screen, int shown_rows, int shown_columns,
-                               std::string& out) {
-  const bool visible = screen.cursor_visible && screen.cursor_row >= 0 &&
-                       screen.cursor_row < shown_rows && screen.cursor_column >= 0 &&
-                       screen.cursor_column < shown_columns;
+void TtyRenderer::AppendPicturePen(const HalfBlock& pen, std::string& out) {
+  if (picture_pen_ && *picture_pen_ == pen) return;
+  out += "\x1b[";
+  if (depth_ == ColourDepth::kTrueColour) {
+    for (const auto& [c, prefix] : {std::pair{pen.top, "38;2;"}, std::pair{pen.bottom, ";48;2;"}}) {
+      out += prefix;
+      AppendNumber(out, c.r);
+      out += ';';
+      AppendNumber(out, c.g);
+      out += ';';
+      AppendNumber(out, c.b);
+    }
+  } else {
+    const int fg = NearestPcColour(pen.top), bg = NearestPcColour(pen.bottom);
+    AppendNumber(out, (fg < 8 ? 30 : 90) + kPcToAnsi[fg & 7]);
+    out += ';';
+    AppendNumber(out, (bg < 8 ? 40 : 100) + kPcToAnsi[bg & 7]);
+  }
+  out += 'm';
+  picture_pen_ = pen;
+  pen_.reset();  // the text pens are not known any more
+}
+
+void TtyRenderer::RenderPicture(const pc::Frame& screen, std::string& out) {
+  if (screen.width <= 0 || screen.height <= 0) return;
+  if (!picture_) {
+    if (rows_ != 0) Reset(out);  // the text goes
+    picture_ = true;
+    out += "\x1b[0m";
+    picture_pen_.reset();
+  }
+  constexpr int kRows = 25, kColumns = 80;
+  const int rows = term_rows_ > 0 ? std::min(kRows, term_rows_) : kRows;
+  const int columns = term_columns_ > 0 ? std::min(kColumns, term_columns_) : kColumns;
+  ToHalfBlocks(screen, columns, rows, blocks_);
+  const bool full = picture_shadow_.size() != blocks_.size() || picture_rows_ != rows;
+  if (full) picture_shadow_.assign(blocks_.size(), HalfBlock{});
+  picture_rows_ = rows;
+  if (cursor_shown_) {
+    out += "\x1b[?25l";
+    cursor_shown_ = false;
+  }
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < columns; ++c) {
+      const std::size_t i = static_cast<std::size_t>(r) * columns + c;
+      if (!full && picture_shadow_[i] == blocks_[i]) continue;
+      picture_shadow_[i] = blocks_[i];
+      MoveTo(r, c, out);
+      AppendPicturePen(blocks_[i], out);
+      AppendUtf8(out, U'\u2580');
+      if (++column_ >= columns) row_ = column_ = -1;
+    }
+  }
+}
+
+void TtyRenderer::AppendFrame(std::string& out) {
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (!view_.Frame(top, left, bottom, right)) return;
+  if (cursor_shown_) {
+    out += "\x1b[?25l";
+    cursor_shown_ = false;
+  }
+  // A thin frame in dark grey, so that the screen's edge shows on a black
+  // terminal.
+  Pen pen;
+  pen.fg = 8;
+  AppendPen(pen, out);
+  const auto line = [&](int row, char32_t l, char32_t m, char32_t r) {
+    MoveTo(row, left, out);
+    AppendUtf8(out, l);
+    for (int c = left + 1; c < right; ++c) AppendUtf8(out, m);
+    AppendUtf8(out, r);
+    row_ = column_ = -1;
+  };
+  line(top, U'\u250C', U'\u2500', U'\u2510');
+  for (int r = top + 1; r < bottom; ++r) {
+    MoveTo(r, left, out);
+    AppendUtf8(out, U'\u2502');
+    row_ = column_ = -1;
+    MoveTo(r, right, out);
+    AppendUtf8(out, U'\u2502');
+    row_ = column_ = -1;
+  }
+  line(bottom, U'\u2514', U'\u2500', U'\u2518');
+}
+
+void TtyRenderer::AppendNotice(std::string& out) {
+  bool over_screen = false;
+  const int row = NoticeRow(over_screen);
+  const int width = term_columns_ > 0 ? term_columns_ : columns_;
+  if (cursor_shown_) {
+    out += "\x1b[?25l";
+    cursor_shown_ = false;
+  }
+  // Black on light grey, as the PC's reverse video.
+  Pen pen;
+  pen.fg = 0;
+  pen.bg = 7;
+  AppendPen(pen, out);
+  row_ = -1;
+  MoveTo(row, 0, out);
+  std::string text = " " + notice_ + " ";
+  if (static_cast<int>(text.size()) > width) text.resize(static_cast<std::size_t>(width));
+  out += text;
+  out += "\x1b[K";  // the rest of the row in the notice's colours
+  row_ = column_ = -1;
+  notice_drawn_ = true;
+}
+
+void TtyRenderer::AppendCursor(const pc::Frame& screen, std::string& out) {
+  pc_cursor_row_ = screen.cursor_row;
+  pc_cursor_column_ = screen.cursor_column;
+  int row = 0, column = 0;
+  bool visible = screen.cursor_visible && screen.cursor_row >= 0 && screen.cursor_row < rows_ &&
+                 screen.cursor_column >= 0 && screen.cursor_column < columns_ &&
+                 view_.Place(screen.cursor_row, screen.cursor_column, row, column);
+  bool over_screen = false;
+  if (visible && !notice_.empty() && NoticeRow(over_screen) == row && over_screen) visible = false;
   if (!visible) {
     if (cursor_shown_) out += "\x1b[?25l";
     cursor_shown_ = false;
@@ -220,7 +409,7 @@ void TtyRenderer::AppendCursor(const pc::TextView& screen, int shown_rows, int s
   }
   // A few scan lines at the bottom of the cell are the underline cursor;
   // anything taller is shown as a block.
-  const int height = std::max(screen.char_height, 1);
+  const int height = std::max(screen.cell_height, 1);
   const int lines = screen.cursor_end - screen.cursor_start + 1;
   const bool thin = lines * 3 <= height && screen.cursor_start * 2 >= height;
   const int style = thin ? 3 : 1;  // blinking underline, blinking block
@@ -230,32 +419,44 @@ void TtyRenderer::AppendCursor(const pc::TextView& screen, int shown_rows, int s
     out += " q";
     cursor_style_ = style;
   }
-  MoveTo(screen.cursor_row, screen.cursor_column, out);
+  MoveTo(row, column, out);
   if (!cursor_shown_) out += "\x1b[?25h";
   cursor_shown_ = true;
 }
 
 int TtyRenderer::LastShownRow() const {
-  const int shown_rows = term_rows_ > 0 ? std::min(rows_, term_rows_) : rows_;
-  const int shown_columns = term_columns_ > 0 ? std::min(columns_, term_columns_) : columns_;
-  for (int r = shown_rows - 1; r >= 0; --r) {
-    for (int c = 0; c < shown_columns; ++c) {
+  int last = -1;
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (view_.Frame(top, left, bottom, right)) last = bottom;
+  for (int r = 0; r < rows_; ++r) {
+    for (int c = 0; c < columns_; ++c) {
+      int tr = 0, tc = 0;
+      if (!view_.Place(r, c, tr, tc) || tr <= last) continue;
       const Cell& cell = shadow_[static_cast<std::size_t>(r) * columns_ + c];
       bool invisible = false;
       const Pen pen = PenFor(cell.attr, invisible);
       const bool blank = invisible || pen.fg == pen.bg || Cp437Glyph(cell.ch) == U' ';
-      if (!blank || pen.bg != 0 || pen.underline) return r;
+      if (!blank || pen.bg != 0 || pen.underline) last = tr;
     }
   }
-  return -1;
+  return last;
 }
 
 void TtyRenderer::Finish(std::string& out) {
   out += "\x1b[0m";
   pen_.reset();
+  // A notice below the screen goes: the messages are told again below it.
+  bool over_screen = false;
+  if (notice_drawn_ && NoticeRow(over_screen) >= 0 && !over_screen) {
+    row_ = -1;
+    MoveTo(NoticeRow(over_screen), 0, out);
+    out += "\x1b[2K";
+  }
+  notice_.clear();
+  notice_drawn_ = false;
   if (cursor_style_ != 0) out += "\x1b[0 q";
   cursor_style_ = 0;
-  const int last = LastShownRow();
+  const int last = picture_ ? picture_rows_ - 1 : LastShownRow();
   if (last >= 0) {
     row_ = -1;  // force an absolute move
     MoveTo(last, 0, out);

@@ -4,13 +4,16 @@
 // itself, so frames can be checked without a terminal.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "pc/video.h"
+#include "host/frontend/tty_picture.h"
+#include "host/frontend/viewport.h"
+#include "pc/video/frame.h"
 
 namespace host {
 
@@ -23,20 +26,37 @@ class TtyRenderer {
  public:
   explicit TtyRenderer(ColourDepth depth) : depth_(depth) {}
 
-  // Cells beyond the terminal's size are not drawn (0: no limit).
+  // The terminal's size (0: unknown, no limit).  A larger terminal shows
+  // the screen in its middle, a smaller one the part around the cursor
+  // with the last row kept (see viewport.h).
   void SetTerminalSize(int rows, int columns);
+
+  // A message of the host, shown on a terminal row outside the screen, or
+  // over the screen's top shown row when there is none, until cleared.
+  void SetNotice(const std::string& text);
+  void ClearNotice();
+  bool notice_shown() const { return !notice_.empty(); }
+
+  // Rows and columns of the screen that the terminal is too small to show
+  // at once (as of the last frame).
+  int hidden_rows() const { return view_.hidden_rows(); }
+  int hidden_columns() const { return view_.hidden_columns(); }
 
   // The terminal is cleared: attributes reset, cursor hidden and at the
   // top-left; the next frame draws every cell.
   void Reset(std::string& out);
 
   // Appends what brings the terminal from the last frame to `screen`;
-  // nothing when nothing changed.
-  void Render(const pc::TextView& screen, std::string& out);
+  // nothing when nothing changed.  A graphics screen is shown in half
+  // blocks, two pixels a cell, shrunk to the 80 x 25 cells of the text
+  // screen (or the terminal, when that is smaller), from the terminal's
+  // top-left corner.
+  void Render(const pc::Frame& screen, std::string& out);
 
   // Hands the terminal to someone else: attributes and cursor shape back to
   // the terminal's defaults, the screen left as it is with the cursor where
-  // the program had it.  The next frame draws everything.
+  // the program had it (a screen shown in the middle of a larger terminal is
+  // drawn at its top-left corner first).  The next frame draws everything.
   void Release(std::string& out);
 
   // The program ended: attributes and cursor back to the terminal's
@@ -64,8 +84,13 @@ class TtyRenderer {
   void AppendPen(const Pen& pen, std::string& out);
   void AppendColour(int pc_colour, bool background, std::string& out) const;
   void MoveTo(int row, int column, std::string& out);
-  void AppendCursor(const pc::TextView& screen, int shown_rows, int shown_columns,
-                    std::string& out);
+  void AppendCursor(const pc::Frame& screen, std::string& out);
+  void AppendFrame(std::string& out);
+  void RenderPicture(const pc::Frame& screen, std::string& out);
+  void AppendPicturePen(const HalfBlock& pen, std::string& out);
+  void AppendNotice(std::string& out);
+  // The terminal row the notice goes on, and whether it covers the screen.
+  int NoticeRow(bool& over_screen) const;
   void Forget();
   int LastShownRow() const;
 
@@ -79,7 +104,21 @@ class TtyRenderer {
   int columns_ = 0;
   bool mono_ = false;
   bool blink_enabled_ = true;
+  // What the 16 attribute colours look like on the adapter now.
+  std::array<pc::Rgb, 16> colours_{};
   bool full_ = true;  // the next frame draws every cell
+  bool clear_ = false;  // ... on a cleared terminal
+  bool fresh_ = false;  // the terminal has just been cleared
+  Viewport view_;
+  std::string notice_;
+  bool notice_drawn_ = false;
+  int pc_cursor_row_ = -1, pc_cursor_column_ = 0;  // the PC's, in the last frame
+  // A graphics screen as last drawn, and the colours last asked for.
+  bool picture_ = false;
+  int picture_rows_ = 0;
+  std::vector<HalfBlock> picture_shadow_;
+  std::vector<HalfBlock> blocks_;
+  std::optional<HalfBlock> picture_pen_;
 
   // What is known of the terminal's state.
   std::optional<Pen> pen_;

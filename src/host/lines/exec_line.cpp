@@ -9,6 +9,7 @@
 #include <utmp.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <chrono>
 #include <thread>
 #include <string>
@@ -50,18 +51,50 @@ termios LoginTerminal() {
 }
 
 // The environment of the program: ours, with the terminal type of the
-// line.  Our own terminal's colour claims do not hold for it.
-std::vector<std::string> ChildEnvironment() {
+// line.  Our own terminal's colour claims do not hold for it.  `inputrc`,
+// when given, replaces the line editor's start-up file.
+std::vector<std::string> ChildEnvironment(const std::string& inputrc) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
     if (entry.rfind("TERM=", 0) == 0 || entry.rfind("COLORTERM=", 0) == 0 ||
-        entry.rfind("COLUMNS=", 0) == 0 || entry.rfind("LINES=", 0) == 0)
+        entry.rfind("COLUMNS=", 0) == 0 || entry.rfind("LINES=", 0) == 0 ||
+        (!inputrc.empty() && entry.rfind("INPUTRC=", 0) == 0))
       continue;
     env.push_back(entry);
   }
   env.push_back(std::string("TERM=") + ExecLine::kTermType);
+  if (!inputrc.empty()) env.push_back("INPUTRC=" + inputrc);
   return env;
+}
+
+// A start-up file for the line editor of a shell on the line: the user's
+// own (as the editor would find it), with bracketed paste turned off.  The
+// editor turns it on for any terminal but a dumb one, and the terminal on
+// the line, a VT100, would show its sequences as text.  Returns the file's
+// name, or "" when it cannot be made (the shell then does as it likes).
+std::string MakeInputrc() {
+  char path[] = "/tmp/vanto-inputrc-XXXXXX";
+  const int fd = mkstemp(path);
+  if (fd < 0) return "";
+  std::string text;
+  const char* own = std::getenv("INPUTRC");
+  const char* home = std::getenv("HOME");
+  std::string home_rc = home && *home ? std::string(home) + "/.inputrc" : "";
+  if (own && *own)
+    text += "$include " + std::string(own) + "\n";
+  else if (!home_rc.empty() && access(home_rc.c_str(), R_OK) == 0)
+    text += "$include " + home_rc + "\n";
+  else if (access("/etc/inputrc", R_OK) == 0)
+    text += "$include /etc/inputrc\n";
+  text += "set enable-bracketed-paste off\n";
+  const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  close(fd);
+  if (!written) {
+    unlink(path);
+    return "";
+  }
+  return path;
 }
 
 // In the child between fork and exec: only async-signal-safe calls.
@@ -91,7 +124,10 @@ ExecLine::ExecLine(std::string command, Terminal terminal)
   set_report_loss(false);
 }
 
-ExecLine::~ExecLine() { Stop(); }
+ExecLine::~ExecLine() {
+  Stop();
+  if (!inputrc_.empty()) unlink(inputrc_.c_str());
+}
 
 bool ExecLine::Open(std::string& error) {
   termios settings{};
@@ -104,7 +140,8 @@ bool ExecLine::Open(std::string& error) {
     size.ws_row = kRows;
     size.ws_col = kColumns;
     size_given = &size;
-    env = ChildEnvironment();
+    if (inputrc_.empty()) inputrc_ = MakeInputrc();
+    env = ChildEnvironment(inputrc_);
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
   } else {

@@ -53,6 +53,7 @@ class ExecLine final : public StreamLine {
   pid_t child_ = -1;
   int exit_status_ = 0;  // as waitpid() left it
   bool end_told_ = true;  // the user has heard that the program ended
+  std::string inputrc_;   // the line editor's start-up file we made
 };
 
 }  // namespace host

@@ -113,6 +113,9 @@ int RunOnHost(const std::string& name, int argc, char** argv, const MachineProgr
     const std::string& spec = options.com[static_cast<std::size_t>(i)];
     if (spec.empty()) continue;
     auto line = MakeHostLine(spec, error, line_context);
+    // A call may take a while (up to the connect's time-out): say so.
+    if (line && (spec.rfind("tcp:", 0) == 0 || spec.rfind("telnet:", 0) == 0))
+      std::fprintf(stderr, "%s: COM%d: calling %s ...\n", name.c_str(), i + 1, spec.c_str());
     if (line && !line->Open(error)) line.reset();
     if (!line) {
       notes.push_back(name + ": COM" + std::to_string(i + 1) + " (" + spec + "): " + error);
@@ -162,7 +165,7 @@ int RunOnHost(const std::string& name, int argc, char** argv, const MachineProgr
   config.start_seconds =
       static_cast<std::uint32_t>(local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec);
   config.start_date = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
-  config.video = options.mono ? pc::VideoCard::Kind::kMono : pc::VideoCard::Kind::kColour;
+  config.video = options.video;
   config.heap_budget = options.heap;
 
   pc::Machine machine(clock, world, config);

@@ -7,25 +7,75 @@
 
 namespace pc {
 
-ScreenKit::ScreenKit(Machine& machine) : machine_(machine) { ReinitScreen(); }
+namespace {
+// int 10h with the registers given; what the BIOS leaves comes back.
+Registers VideoBios(Machine& m, std::uint16_t ax, std::uint16_t bx = 0, std::uint16_t cx = 0,
+                    std::uint16_t dx = 0) {
+  Registers r;
+  r.ax = ax;
+  r.bx = bx;
+  r.cx = cx;
+  r.dx = dx;
+  m.Interrupt(0x10, r);
+  return r;
+}
+}  // namespace
 
-void ScreenKit::ReinitScreen() {
-  VideoCard& video = machine_.video();
-  columns_ = video.columns();
-  rows_ = video.rows();
-  const std::uint16_t page = machine_.memory().Read16(bda::kPageStart);
-  text_ = machine_.memory().Ptr(Linear(video.text_segment(), page));
-  window_ = {1, 1, columns_, rows_};
-  int row, column;
-  video.GetCursorPosition(row, column);
-  cursor_row_ = std::clamp(row + 1, 1, rows_);
-  cursor_column_ = std::clamp(column + 1, 1, columns_);
+ScreenKit::ScreenKit(Machine& machine) : machine_(machine) {
+  ReinitScreen();
+  startup_mode_ = mode_;
 }
 
-bool ScreenKit::mono() const { return machine_.video().kind() == VideoCard::Kind::kMono; }
+void ScreenKit::ReinitScreen() {
+  const Memory& mem = machine_.memory();
+  mode_ = mem.Read8(bda::kVideoMode);
+  columns_ = std::max<int>(mem.Read16(bda::kColumns), 1);
+  // Only EGA-class BIOSes keep the row count; the older cards have 25.
+  const int rows = mem.Read8(bda::kRowsMinusOne);
+  rows_ = rows ? rows + 1 : 25;
+  segment_ = mode_ == 7 ? 0xB000 : 0xB800;
+  page_start_ = mem.Read16(bda::kPageStart);
+  window_ = {1, 1, columns_, rows_};
+  const Registers r = VideoBios(machine_, 0x0300);
+  cursor_row_ = std::clamp((r.dx >> 8) + 1, 1, rows_);
+  cursor_column_ = std::clamp((r.dx & 0xFF) + 1, 1, columns_);
+}
 
-std::uint8_t* ScreenKit::Cell(int row, int column) const {
-  return text_ + (static_cast<std::ptrdiff_t>(row - 1) * columns_ + (column - 1)) * 2;
+std::uint8_t ScreenKit::startup_mode() const { return startup_mode_; }
+
+bool ScreenKit::mono() const { return mode_ == 7; }
+
+std::uint32_t ScreenKit::Cell(int row, int column) const {
+  return Linear(segment_, static_cast<std::uint16_t>(page_start_ + ((row - 1) * columns_ + (column - 1)) * 2));
+}
+
+// --- Hercules graphics ---------------------------------------------------------------
+
+namespace {
+// 6845 timings of the Hercules card's graphics page (720 x 348) and of its
+// text mode.
+constexpr std::uint8_t kHerculesGraphics[12] = {0x35, 0x2D, 0x2E, 0x07, 0x5B, 0x02,
+                                                0x57, 0x57, 0x02, 0x03, 0x00, 0x00};
+constexpr std::uint8_t kHerculesText[12] = {0x61, 0x50, 0x52, 0x0F, 0x19, 0x06,
+                                            0x19, 0x19, 0x02, 0x0D, 0x0B, 0x0C};
+
+void ProgramHercules(Machine& m, const std::uint8_t (&crtc)[12]) {
+  for (int i = 0; i < 12; ++i) m.Out16(0x3B4, static_cast<std::uint16_t>((crtc[i] << 8) | i));
+}
+}  // namespace
+
+void ScreenKit::HerculesGraphics() {
+  machine_.Out8(0x3BF, 0x01);  // graphics allowed, page 1 left unmapped
+  machine_.Out8(0x3B8, 0x02);  // graphics, the screen off while the timing changes
+  ProgramHercules(machine_, kHerculesGraphics);
+  machine_.Out8(0x3B8, 0x0A);  // graphics page 0, the screen on
+}
+
+void ScreenKit::HerculesText() {
+  machine_.Out8(0x3B8, 0x20);
+  ProgramHercules(machine_, kHerculesText);
+  machine_.Out8(0x3B8, 0x28);  // text, the screen on, blinking
+  machine_.Out8(0x3BF, 0x00);
 }
 
 // --- Direct cell access --------------------------------------------------------------
@@ -41,10 +91,18 @@ int CellsLeft(int row, int column, int columns, int rows) {
 
 void ScreenKit::WriteAt(std::string_view text, int row, int column, std::uint8_t attr) {
   const int n = std::min<int>(static_cast<int>(text.size()), CellsLeft(row, column, columns_, rows_));
-  std::uint8_t* p = n > 0 ? Cell(row, column) : nullptr;
-  for (int i = 0; i < n; ++i) {
-    p[2 * i] = static_cast<std::uint8_t>(text[i]);
-    p[2 * i + 1] = attr;
+  if (n <= 0) return;
+  std::uint8_t cells[2 * 256];
+  std::uint32_t at = Cell(row, column);
+  for (int done = 0; done < n;) {
+    const int chunk = std::min(n - done, 256);
+    for (int i = 0; i < chunk; ++i) {
+      cells[2 * i] = static_cast<std::uint8_t>(text[static_cast<std::size_t>(done + i)]);
+      cells[2 * i + 1] = attr;
+    }
+    machine_.memory().CopyIn(at, cells, static_cast<std::size_t>(chunk) * 2);
+    at += static_cast<std::uint32_t>(chunk) * 2;
+    done += chunk;
   }
 }
 
@@ -52,9 +110,8 @@ void ScreenKit::WriteVertAt(std::string_view text, int row, int column, std::uin
   for (std::size_t i = 0; i < text.size(); ++i) {
     const int r = row + static_cast<int>(i);
     if (r < 1 || r > rows_ || column < 1 || column > columns_) break;
-    std::uint8_t* p = Cell(r, column);
-    p[0] = static_cast<std::uint8_t>(text[i]);
-    p[1] = attr;
+    const std::uint8_t cell[2] = {static_cast<std::uint8_t>(text[i]), attr};
+    machine_.memory().CopyIn(Cell(r, column), cell, 2);
   }
 }
 
@@ -63,26 +120,43 @@ std::string ScreenKit::ReadAt(int row, int column, int count) const {
   std::string s;
   if (n <= 0) return s;
   s.resize(static_cast<std::size_t>(n));
-  const std::uint8_t* p = Cell(row, column);
-  for (int i = 0; i < n; ++i) s[static_cast<std::size_t>(i)] = static_cast<char>(p[2 * i]);
+  const std::uint32_t at = Cell(row, column);
+  for (int i = 0; i < n; ++i)
+    s[static_cast<std::size_t>(i)] = static_cast<char>(machine_.memory().Read8(at + 2u * static_cast<std::uint32_t>(i)));
   return s;
 }
 
 std::uint8_t ScreenKit::AttrAt(int row, int column) const {
   if (CellsLeft(row, column, columns_, rows_) == 0) return 0;
-  return Cell(row, column)[1];
+  return machine_.memory().Read8(Cell(row, column) + 1);
 }
 
 void ScreenKit::PaintAt(int row, int column, int count, std::uint8_t attr) {
   const int n = std::min(count, CellsLeft(row, column, columns_, rows_));
-  std::uint8_t* p = n > 0 ? Cell(row, column) : nullptr;
-  for (int i = 0; i < n; ++i) p[2 * i + 1] = attr;
+  const std::uint32_t at = n > 0 ? Cell(row, column) : 0;
+  for (int i = 0; i < n; ++i) machine_.memory().Write8(at + 2u * static_cast<std::uint32_t>(i) + 1, attr);
+}
+
+void ScreenKit::FillCells(int row, int column, int count, std::uint8_t ch, std::uint8_t attr) {
+  std::uint8_t cells[2 * 256];
+  for (int i = 0; i < std::min(count, 256); ++i) {
+    cells[2 * i] = ch;
+    cells[2 * i + 1] = attr;
+  }
+  std::uint32_t at = Cell(row, column);
+  for (int done = 0; done < count;) {
+    const int chunk = std::min(count - done, 256);
+    machine_.memory().CopyIn(at, cells, static_cast<std::size_t>(chunk) * 2);
+    at += static_cast<std::uint32_t>(chunk) * 2;
+    done += chunk;
+  }
 }
 
 void ScreenKit::SaveRect(const Rect& r, std::uint8_t* buffer) const {
+  const std::size_t width = static_cast<std::size_t>(r.width()) * 2;
   for (int y = r.y1; y <= r.y2; ++y) {
-    std::memcpy(buffer, Cell(y, r.x1), static_cast<std::size_t>(r.width()) * 2);
-    buffer += r.width() * 2;
+    machine_.memory().CopyOut(Cell(y, r.x1), buffer, width);
+    buffer += width;
   }
 }
 
@@ -94,9 +168,10 @@ bool ScreenKit::SaveRect(const Rect& r, HeapBlock& buffer) const {
 }
 
 void ScreenKit::RestoreRect(const Rect& r, const std::uint8_t* buffer) {
+  const std::size_t width = static_cast<std::size_t>(r.width()) * 2;
   for (int y = r.y1; y <= r.y2; ++y) {
-    std::memcpy(Cell(y, r.x1), buffer, static_cast<std::size_t>(r.width()) * 2);
-    buffer += r.width() * 2;
+    machine_.memory().CopyIn(Cell(y, r.x1), buffer, width);
+    buffer += width;
   }
 }
 
@@ -111,24 +186,14 @@ void ScreenKit::SetWindow(int x1, int y1, int x2, int y2) {
 }
 
 void ScreenKit::ClearWindow() {
-  for (int y = window_.y1; y <= window_.y2; ++y) {
-    std::uint8_t* p = Cell(y, window_.x1);
-    for (int x = 0; x < window_.width(); ++x) {
-      p[2 * x] = ' ';
-      p[2 * x + 1] = text_attr_;
-    }
-  }
+  for (int y = window_.y1; y <= window_.y2; ++y) FillCells(y, window_.x1, window_.width(), ' ', text_attr_);
   cursor_column_ = window_.x1;
   cursor_row_ = window_.y1;
   SyncCursor();
 }
 
 void ScreenKit::ClearToEol() {
-  std::uint8_t* p = Cell(cursor_row_, cursor_column_);
-  for (int x = cursor_column_; x <= window_.x2; ++x, p += 2) {
-    p[0] = ' ';
-    p[1] = text_attr_;
-  }
+  if (cursor_column_ <= window_.x2) FillCells(cursor_row_, cursor_column_, window_.x2 - cursor_column_ + 1, ' ', text_attr_);
 }
 
 bool ScreenKit::MoveCursor(int column, int row) {
@@ -140,17 +205,18 @@ bool ScreenKit::MoveCursor(int column, int row) {
 }
 
 void ScreenKit::SyncCursor() {
-  machine_.video().SetCursorPosition(cursor_row_ - 1, cursor_column_ - 1);
+  VideoBios(machine_, 0x0200, 0,  0,
+            static_cast<std::uint16_t>(((cursor_row_ - 1) << 8) | ((cursor_column_ - 1) & 0xFF)));
 }
 
 void ScreenKit::ScrollUp() {
   const std::size_t width = static_cast<std::size_t>(window_.width()) * 2;
-  for (int y = window_.y1; y < window_.y2; ++y) std::memcpy(Cell(y, window_.x1), Cell(y + 1, window_.x1), width);
-  std::uint8_t* p = Cell(window_.y2, window_.x1);
-  for (int x = 0; x < window_.width(); ++x) {
-    p[2 * x] = ' ';
-    p[2 * x + 1] = text_attr_;
+  std::uint8_t row[2 * 256];
+  for (int y = window_.y1; y < window_.y2; ++y) {
+    machine_.memory().CopyOut(Cell(y + 1, window_.x1), row, width);
+    machine_.memory().CopyIn(Cell(y, window_.x1), row, width);
   }
+  FillCells(window_.y2, window_.x1, window_.width(), ' ', text_attr_);
 }
 
 namespace {
@@ -178,9 +244,8 @@ void ScreenKit::Write(std::string_view text) {
         Bell();
         break;
       default: {
-        std::uint8_t* p = Cell(cursor_row_, cursor_column_);
-        p[0] = ch;
-        p[1] = text_attr_;
+        const std::uint8_t cell[2] = {ch, text_attr_};
+        machine_.memory().CopyIn(Cell(cursor_row_, cursor_column_), cell, 2);
         if (++cursor_column_ > window_.x2) {
           cursor_column_ = window_.x1;
           if (cursor_row_ >= window_.y2)
@@ -218,12 +283,12 @@ void ScreenKit::Bell() {
 // --- Cursor ---------------------------------------------------------------------------------
 
 CursorState ScreenKit::SaveCursor() const {
+  const Registers r = VideoBios(machine_, 0x0300);
   CursorState c;
-  int row, column;
-  machine_.video().GetCursorPosition(row, column);
-  c.row = row + 1;
-  c.column = column + 1;
-  machine_.video().GetCursorShape(c.start, c.end);
+  c.row = (r.dx >> 8) + 1;
+  c.column = (r.dx & 0xFF) + 1;
+  c.start = static_cast<std::uint8_t>(r.cx >> 8);
+  c.end = static_cast<std::uint8_t>(r.cx);
   return c;
 }
 
@@ -231,7 +296,7 @@ void ScreenKit::RestoreCursor(const CursorState& c) {
   cursor_row_ = std::clamp(c.row, 1, rows_);
   cursor_column_ = std::clamp(c.column, 1, columns_);
   SyncCursor();
-  machine_.video().SetCursorShape(c.start, c.end);
+  SetCursorShape(c.start, c.end);
 }
 
 void ScreenKit::PlaceCursor(int row, int column) {
@@ -241,7 +306,7 @@ void ScreenKit::PlaceCursor(int row, int column) {
 }
 
 void ScreenKit::SetCursorShape(std::uint8_t start, std::uint8_t end) {
-  machine_.video().SetCursorShape(start, end);
+  VideoBios(machine_, 0x0100, 0, static_cast<std::uint16_t>((start << 8) | end));
 }
 
 void ScreenKit::NormalCursor() {

@@ -56,6 +56,11 @@ class ScreenKit {
   // Reads the display state again (mode, size, text segment, cursor), as
   // after a graphics mode or a child program.
   void ReinitScreen();
+  // The text mode the display was in when the kit started.
+  std::uint8_t startup_mode() const;
+  // Hercules graphics page 0, and back to its text mode.
+  void HerculesGraphics();
+  void HerculesText();
   int columns() const { return columns_; }
   int rows() const { return rows_; }
   bool mono() const;
@@ -136,11 +141,16 @@ class ScreenKit {
                       std::string_view initial);
 
  private:
-  std::uint8_t* Cell(int row, int column) const;  // screen coordinates
+  // The address of a cell, screen coordinates.
+  std::uint32_t Cell(int row, int column) const;
   void SyncCursor();
+  void FillCells(int row, int column, int count, std::uint8_t ch, std::uint8_t attr);
 
   Machine& machine_;
-  std::uint8_t* text_ = nullptr;
+  std::uint8_t mode_ = 3;
+  std::uint8_t startup_mode_ = 3;
+  std::uint16_t segment_ = 0xB800;
+  std::uint16_t page_start_ = 0;
   int columns_ = 80;
   int rows_ = 25;
   Rect window_{1, 1, 80, 25};

@@ -1,0 +1,49 @@
+#include "host/frontend/sdl_audio.h"
+
+namespace host {
+
+SdlAudio::~SdlAudio() {
+  if (device_) SDL_CloseAudioDevice(device_);
+  if (own_subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void SdlAudio::Tone(int hz) {
+  if (hz > 0 && !Open()) return;
+  if (wave_) wave_->set_hz(hz);
+}
+
+bool SdlAudio::Open() {
+  if (device_) return true;
+  if (tried_) return false;
+  tried_ = true;
+  if (!SDL_WasInit(SDL_INIT_AUDIO)) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    own_subsystem_ = true;
+  }
+  SDL_AudioSpec want{};
+  want.freq = 44100;
+  want.format = AUDIO_S16SYS;
+  want.channels = 1;
+  want.samples = 512;  // about 12 ms: a beep starts when the program starts it
+  want.callback = &SdlAudio::Fill;
+  want.userdata = this;
+  SDL_AudioSpec have{};
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  if (!device_) return false;
+  wave_ = std::make_unique<SquareWave>(have.freq);
+  SDL_PauseAudioDevice(device_, 0);
+  return true;
+}
+
+void SdlAudio::Fill(void* self, Uint8* stream, int bytes) {
+  auto* audio = static_cast<SdlAudio*>(self);
+  auto* samples = reinterpret_cast<std::int16_t*>(stream);
+  const auto count = static_cast<std::size_t>(bytes) / sizeof(std::int16_t);
+  if (!audio->wave_) {
+    for (std::size_t i = 0; i < count; ++i) samples[i] = 0;
+    return;
+  }
+  audio->wave_->Fill(samples, count);
+}
+
+}  // namespace host

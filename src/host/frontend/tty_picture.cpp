@@ -1,0 +1,64 @@
+#include "host/frontend/tty_picture.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+namespace host {
+
+namespace {
+pc::Rgb Average(const pc::Frame& f, int x0, int x1, int y0, int y1) {
+  x1 = std::max(x1, x0 + 1);
+  y1 = std::max(y1, y0 + 1);
+  unsigned r = 0, g = 0, b = 0, n = 0;
+  for (int y = y0; y < y1 && y < f.height; ++y)
+    for (int x = x0; x < x1 && x < f.width; ++x) {
+      const pc::Rgb c = f.PixelRgb(x, y);
+      r += c.r;
+      g += c.g;
+      b += c.b;
+      ++n;
+    }
+  if (n == 0) return {};
+  return {static_cast<std::uint8_t>(r / n), static_cast<std::uint8_t>(g / n), static_cast<std::uint8_t>(b / n)};
+}
+}  // namespace
+
+void ToHalfBlocks(const pc::Frame& f, int columns, int rows, std::vector<HalfBlock>& cells) {
+  cells.assign(static_cast<std::size_t>(columns) * rows, HalfBlock{});
+  if (f.width <= 0 || f.height <= 0 || f.pixels.size() < static_cast<std::size_t>(f.width) * f.height) return;
+  const int halves = 2 * rows;
+  for (int r = 0; r < rows; ++r) {
+    const int top0 = 2 * r * f.height / halves, top1 = (2 * r + 1) * f.height / halves;
+    const int bottom1 = (2 * r + 2) * f.height / halves;
+    for (int c = 0; c < columns; ++c) {
+      const int x0 = c * f.width / columns, x1 = (c + 1) * f.width / columns;
+      HalfBlock& cell = cells[static_cast<std::size_t>(r) * columns + c];
+      cell.top = Average(f, x0, x1, top0, top1);
+      cell.bottom = Average(f, x0, x1, top1, bottom1);
+    }
+  }
+}
+
+int NearestPcColour(pc::Rgb c) {
+  static constexpr std::array<pc::Rgb, 16> kColours{{
+      {0, 0, 0},       {0, 0, 0xAA},       {0, 0xAA, 0},       {0, 0xAA, 0xAA},
+      {0xAA, 0, 0},    {0xAA, 0, 0xAA},    {0xAA, 0x55, 0},    {0xAA, 0xAA, 0xAA},
+      {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+      {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
+  }};
+  int best = 0;
+  int best_distance = std::numeric_limits<int>::max();
+  for (int i = 0; i < 16; ++i) {
+    const pc::Rgb& k = kColours[static_cast<std::size_t>(i)];
+    const int dr = c.r - k.r, dg = c.g - k.g, db = c.b - k.b;
+    const int d = dr * dr + dg * dg + db * db;
+    if (d < best_distance) {
+      best = i;
+      best_distance = d;
+    }
+  }
+  return best;
+}
+
+}  // namespace host

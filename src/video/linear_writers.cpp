@@ -1,0 +1,134 @@
+// The 256-colour modes, one byte per pixel: mode 13h in the 64 KB at
+// A000h, and the chipsets' extended modes seen through that window one
+// 64 KB bank at a time.
+#include <algorithm>
+
+#include "pc/machine.h"
+#include "video/video_output.h"
+#include "video/video_ports.h"
+
+namespace vanto {
+
+namespace {
+constexpr std::uint32_t kWindowBytes = 0x10000;
+// Banks are numbered in a byte, and 255 stands for none selected: what
+// lies from bank 255 on is not drawn rather than wrapped round onto the top
+// of the picture.
+constexpr std::uint64_t kBankedLimit = std::uint64_t{255} * kWindowBytes;
+constexpr std::uint32_t Window(std::uint32_t offset) { return pc::Linear(segment::kGraphics, 0) + offset; }
+}  // namespace
+
+void VideoOutput::LinearRows(int y) {
+  const std::int32_t n = RowPixels();
+  if (y < 0 || n == 0 || geometry.RowStartX < 0) return;
+  const std::uint64_t start = std::uint64_t(y) * state.screenWidth + std::uint64_t(geometry.RowStartX);
+  if (start >= kWindowBytes) return;
+  const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(std::uint64_t(n), kWindowBytes - start));
+  memory_.CopyIn(Window(static_cast<std::uint32_t>(start)), rowBuffer->data(), count);
+}
+
+void VideoOutput::LinearPixel(int x, int y, std::uint8_t colour) {
+  if (x < 0 || y < 0) return;
+  const std::uint64_t a = std::uint64_t(y) * state.screenWidth + std::uint64_t(x);
+  if (a < kWindowBytes) memory_.Write8(Window(static_cast<std::uint32_t>(a)), colour);
+}
+
+void VideoOutput::BankedPixel(std::uint32_t address, std::uint8_t colour) {
+  const auto bank = static_cast<std::uint8_t>(address >> 16);
+  if (bank != state.currentBank) SelectBank(bank);
+  memory_.Write8(Window(address & 0xFFFF), colour);
+}
+
+void VideoOutput::BankedRows(int y) {
+  std::int32_t n = RowPixels();
+  if (y < 0 || n == 0 || geometry.RowStartX < 0) return;
+  const std::uint64_t start = std::uint64_t(y) * state.screenWidth + std::uint64_t(geometry.RowStartX);
+  if (start >= kBankedLimit) return;
+  n = static_cast<std::int32_t>(std::min<std::uint64_t>(std::uint64_t(n), kBankedLimit - start));
+  const auto a = static_cast<std::uint32_t>(start);
+  const auto last = static_cast<std::uint32_t>(a + static_cast<std::uint32_t>(n) - 1);
+  const gif::RowBuffer& row = *rowBuffer;
+
+  // A row wholly inside the bank already selected goes in one block move.
+  if ((a >> 16) == state.currentBank && (last >> 16) == state.currentBank) {
+    memory_.CopyIn(Window(a & 0xFFFF), row.data(), static_cast<std::size_t>(n));
+    return;
+  }
+
+  // Otherwise pair by pair, selecting each pair's bank when it changes; a
+  // pair astride a bank boundary goes as two single pixels.
+  std::int32_t i = 0;
+  for (; i + 1 < n; i += 2) {
+    const std::uint32_t p = a + static_cast<std::uint32_t>(i);
+    const std::uint8_t first = row[static_cast<std::size_t>(i)];
+    const std::uint8_t second = row[static_cast<std::size_t>(i + 1)];
+    if ((p & 0xFFFF) == 0xFFFF) {
+      BankedPixel(p, first);
+      BankedPixel(p + 1, second);
+      continue;
+    }
+    const auto bank = static_cast<std::uint8_t>(p >> 16);
+    if (bank != state.currentBank) SelectBank(bank);
+    memory_.Write16(Window(p & 0xFFFF), static_cast<std::uint16_t>(first | second << 8));
+  }
+  if (i < n) BankedPixel(a + static_cast<std::uint32_t>(i), row[static_cast<std::size_t>(i)]);
+}
+
+// --- Bank switching ---------------------------------------------------------------
+
+void VideoOutput::SelectBank(std::uint8_t b) {
+  pc::Machine& m = machine_;
+  // Index i := v is one word write of v x 256 + i to the index port.
+  auto setIndex = [&m](std::uint16_t indexPort, std::uint8_t index, std::uint8_t value) {
+    m.Out16(indexPort, static_cast<std::uint16_t>(value << 8 | index));
+  };
+  auto readIndex = [&m](std::uint16_t indexPort, std::uint8_t index) {
+    m.Out8(indexPort, index);
+    return m.In8(static_cast<std::uint16_t>(indexPort + 1));
+  };
+
+  if (state.everex) {
+    // This one runs with interrupts left as they are.
+    state.currentBank = b;
+    const std::uint8_t seq = readIndex(port::kSequencer, 0x08);
+    setIndex(port::kSequencer, 0x08, static_cast<std::uint8_t>((seq & 0x7F) | ((b & 1) * 0x80)));
+    const std::uint8_t misc = m.In8(port::kMiscRead);
+    m.Out8(port::kMiscWrite, static_cast<std::uint8_t>((misc & 0xDF) | ((b & 2) ? 0x00 : 0x20)));
+    return;
+  }
+
+  m.DisableInterrupts();
+  state.currentBank = b;
+  if (state.tsengLabs) {
+    // The same bank for reading (bits 0-2) and writing (bits 3-5); bit 6
+    // selects 64 KB segments.
+    m.Out8(port::kTsengBank, static_cast<std::uint8_t>((b & 7) * 9 + 0x40));
+  } else if (state.trident) {
+    const std::uint8_t gc6 = readIndex(port::kGraphics, 0x06);
+    setIndex(port::kGraphics, 0x06, static_cast<std::uint8_t>(gc6 | 0x04));
+    (void)readIndex(port::kSequencer, 0x0B);  // the read selects the new register set
+    setIndex(port::kSequencer, 0x0E, static_cast<std::uint8_t>(b ^ 2));
+  } else if (state.video7) {
+    const auto v = static_cast<std::uint8_t>(b & 0x0F);
+    setIndex(port::kSequencer, 0x06, 0xEA);  // unlock the extensions
+    setIndex(port::kSequencer, 0xF9, static_cast<std::uint8_t>(v & 1));
+    const std::uint8_t f6 = readIndex(port::kSequencer, 0xF6);
+    setIndex(port::kSequencer, 0xF6, static_cast<std::uint8_t>((f6 & 0xF0) | (v & 0x0C) | ((v & 0x0C) >> 2)));
+    const std::uint8_t misc = m.In8(port::kMiscRead);
+    m.Out8(port::kMiscWrite, static_cast<std::uint8_t>((misc & 0xDF) | ((v & 2) * 16)));
+  } else if (state.paradise) {
+    setIndex(port::kGraphics, 0x0F, 0x05);  // unlock
+    setIndex(port::kGraphics, 0x09, static_cast<std::uint8_t>(b * 16));
+  } else if (state.chipsTech) {
+    m.Out16(port::kChipsTechSetup, 0x001E);
+    m.Out16(port::kChipsTechEnable, 0x0050);
+    m.Out16(port::kChipsTechSetup, 0x000E);
+    setIndex(port::kChipsTechExtended, 0x10, static_cast<std::uint8_t>(b * 4));
+  } else if (state.atiWonder) {
+    const std::uint8_t old = readIndex(port::kAtiExtended, 0xB2);
+    setIndex(port::kAtiExtended, 0xB2, static_cast<std::uint8_t>((old & 0xE1) | static_cast<std::uint8_t>(b * 2)));
+  }
+  m.EnableInterrupts();
+}
+
+}  // namespace vanto

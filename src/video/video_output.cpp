@@ -1,0 +1,226 @@
+// Detection, entering and leaving the picture modes, the chipsets'
+// extended mode sets and the display start.
+#include "video/video_output.h"
+
+#include "core/app.h"
+#include "core/patch_data.h"
+#include "pc/kit/adapter_detection.h"
+#include "pc/machine.h"
+#include "video/video_ports.h"
+
+namespace vanto {
+
+namespace {
+constexpr std::uint8_t kBiosVideo = 0x10;
+// CRT register 17h of an InColor card: 20h for graphics, 00h for text.
+constexpr std::uint8_t kInColorSpecial = 0x17;
+constexpr int kInColor = 3;
+constexpr std::uint32_t kHerculesClearBytes = 32767;
+}  // namespace
+
+VideoOutput::VideoOutput(App& app) : app_(app), machine_(app.machine), memory_(app.machine.memory()) {}
+
+void VideoOutput::DetectVideo() {
+  app_.settings.gifPath.clear();
+  DetectAdapter();
+  state.SetChipset(StoredSvgaChipset());
+  state.maxSvgaMode = StoredMaxSvgaMode();
+  state.herculesModel = pc::HerculesModel(machine_);
+}
+
+void VideoOutput::DetectAdapter() { state.adapterClass = static_cast<std::int16_t>(pc::DetectAdapterClass(machine_)); }
+
+void VideoOutput::UnsupportedVideo() {
+  app_.kit.WriteLine("Unsupported video type detected - aborting");
+  pc::Halt(1);
+}
+
+void VideoOutput::BiosSetMode(std::uint8_t mode) {
+  pc::Registers regs;
+  regs.ax = mode;
+  machine_.Interrupt(kBiosVideo, regs);
+}
+
+void VideoOutput::ClearHerculesPages() {
+  for (std::uint16_t segment : {std::uint16_t{0xB000}, std::uint16_t{0xB800}})
+    for (std::uint32_t i = 0; i < kHerculesClearBytes; ++i) memory_.Write8(pc::Linear(segment, 0) + i, 0);
+}
+
+void VideoOutput::EnterHerculesGraphics() {
+  app_.kit.ClearWindow();
+  if (state.herculesModel == kInColor) machine_.Out16(port::kMonoCrtc, 0x2000 | kInColorSpecial);
+  app_.kit.HerculesGraphics();
+  ClearHerculesPages();
+  app_.kit.Delay(200);
+}
+
+void VideoOutput::EnterPictureMode() {
+  switch (state.adapterClass) {
+    case adapter::kHercMono:
+      EnterHerculesGraphics();
+      break;
+    case adapter::kMcga:
+      BiosSetMode(bios_mode::kMcga2);
+      break;
+    case adapter::kCga:
+      BiosSetMode(static_cast<std::uint8_t>(state.biosMode));
+      break;
+    case adapter::kEga:
+    case adapter::kEga64:
+    case adapter::kEgaMono:
+      BiosSetMode(static_cast<std::uint8_t>(state.biosMode));
+      LoadEgaPalette();
+      state.panRow = 0;
+      SetDisplayStart(0, 0);
+      break;
+    case adapter::kVga:
+      if (!state.svga)
+        BiosSetMode(bios_mode::kVga256);
+      else
+        SetChipsetMode();
+      LoadDac();
+      state.panRow = 0;
+      SetDisplayStart(0, 0);
+      break;
+    default:
+      UnsupportedVideo();
+  }
+  state.graphicsActive = true;
+}
+
+void VideoOutput::EnterRlePictureMode() {
+  state.panRow = 0;
+  switch (state.adapterClass) {
+    case adapter::kHercMono:
+      state.PixelWriter = &VideoOutput::HerculesPixel;
+      EnterHerculesGraphics();
+      RecordMode(bios_mode::kHerculesGraphics);
+      break;
+    case adapter::kMcga:
+    case adapter::kVga:
+      state.PixelWriter = &VideoOutput::LinearPixel;
+      BiosSetMode(bios_mode::kVga256);
+      RecordMode(bios_mode::kVga256);
+      break;
+    case adapter::kCga:
+      state.PixelWriter = &VideoOutput::Cga4Pixel;
+      BiosSetMode(bios_mode::kCga4);
+      RecordMode(bios_mode::kCga4);
+      break;
+    case adapter::kEga:
+    case adapter::kEga64:
+    case adapter::kEgaMono:
+      state.PixelWriter = &VideoOutput::PlanarPixel;
+      BiosSetMode(bios_mode::kEga320);
+      RecordMode(bios_mode::kEga320);
+      break;
+    default:
+      UnsupportedVideo();
+  }
+  state.graphicsActive = true;
+}
+
+void VideoOutput::LeavePictureMode() {
+  if (!state.graphicsActive) return;
+  if (state.herculesModel != 0) {
+    ClearHerculesPages();
+    app_.kit.HerculesText();
+    if (state.herculesModel == kInColor) machine_.Out16(port::kMonoCrtc, kInColorSpecial);
+  } else {
+    BiosSetMode(app_.kit.startup_mode());
+  }
+  app_.kit.ReinitScreen();
+  state.graphicsActive = false;
+}
+
+// --- The chipsets' extended modes ------------------------------------------------
+
+namespace {
+// Modes by screen height band: above 610, 501-610, 411-500, up to 410.
+struct ChipsetModes {
+  std::uint8_t modes[4];
+};
+constexpr ChipsetModes kEverexModes{{0x14, 0x14, 0x14, 0x14}};
+constexpr ChipsetModes kAtiModes{{0x65, 0x63, 0x62, 0x61}};
+constexpr ChipsetModes kTridentModes{{0x5F, 0x5D, 0x5D, 0x5C}};
+constexpr ChipsetModes kVideo7Modes{{0x65, 0x69, 0x67, 0x66}};
+constexpr ChipsetModes kChipsTechModes{{0x79, 0x79, 0x79, 0x79}};
+constexpr ChipsetModes kParadiseModes{{0x58, 0x58, 0x5F, 0x5E}};
+constexpr ChipsetModes kTsengModes{{0x37, 0x30, 0x2E, 0x2D}};
+
+constexpr int HeightBand(std::uint16_t height) {
+  if (height > 610) return 0;
+  if (height > 500) return 1;
+  if (height > 410) return 2;
+  return 3;
+}
+}  // namespace
+
+VideoOutput::ChipsetModeCall VideoOutput::ChipsetMode() const {
+  const int band = HeightBand(state.screenHeight);
+  ChipsetModeCall call;
+  auto plain = [&](const ChipsetModes& table) {
+    call = {true, table.modes[band], 0, table.modes[band]};
+  };
+  auto extended = [&](std::uint16_t ax, const ChipsetModes& table) {
+    call = {true, ax, table.modes[band], table.modes[band]};
+  };
+  // Tested in this order; only one flag is ever set.
+  if (state.everex)
+    extended(0x0070, kEverexModes);
+  else if (state.atiWonder)
+    plain(kAtiModes);
+  else if (state.trident)
+    plain(kTridentModes);
+  else if (state.video7)
+    extended(0x6F05, kVideo7Modes);
+  else if (state.chipsTech)
+    plain(kChipsTechModes);
+  else if (state.paradise)
+    plain(kParadiseModes);
+  else if (state.tsengLabs)
+    plain(kTsengModes);
+  return call;
+}
+
+void VideoOutput::SetChipsetMode() {
+  const ChipsetModeCall call = ChipsetMode();
+  if (!call.valid) return;
+  pc::Registers regs;
+  regs.ax = call.ax;
+  regs.bx = call.bx;
+  machine_.Interrupt(kBiosVideo, regs);
+  // The first row drawn selects its bank, whichever it is.
+  state.currentBank = 255;
+}
+
+// --- Display start ---------------------------------------------------------------------
+
+void VideoOutput::WaitForRetrace(std::uint16_t statusPort) {
+  while (!(machine_.In8(statusPort) & 0x08)) {
+  }
+}
+
+void VideoOutput::SetDisplayStart(std::uint16_t x, std::uint16_t y) {
+  const auto start = static_cast<std::uint16_t>(std::uint32_t{y} * state.bytesPerRow + x / 8);
+  const auto pan = static_cast<std::uint8_t>(x % 8);
+  const std::uint16_t crtc = memory_.Read16(pc::bda::kCrtcBase);
+  const auto status = static_cast<std::uint16_t>(crtc + 6);
+
+  WaitForRetrace(status);
+  machine_.DisableInterrupts();
+  machine_.Out16(crtc, static_cast<std::uint16_t>((start & 0xFF00) | 0x0C));
+  machine_.Out16(crtc, static_cast<std::uint16_t>((start << 8) | 0x0D));
+  machine_.EnableInterrupts();
+
+  // The status read of the wait leaves the attribute controller expecting
+  // an index.
+  WaitForRetrace(status);
+  machine_.DisableInterrupts();
+  machine_.Out16(crtc, 0x0008);
+  machine_.Out8(port::kAttribute, 0x33);
+  machine_.Out8(port::kAttribute, pan);
+  machine_.EnableInterrupts();
+}
+
+}  // namespace vanto

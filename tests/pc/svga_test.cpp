@@ -1,0 +1,179 @@
+// The SVGA chipsets: each family's extended modes and its bank registers,
+// programmed exactly as the picture code programs them.
+#include <gtest/gtest.h>
+
+#include "video_machine.h"
+
+namespace pc {
+namespace {
+
+using test::VideoMachine;
+
+// The register sequences that select 64 KB bank `b`, one per family, as
+// the program's bank switch writes them.
+void SelectBank(Machine& m, SvgaChipset chipset, int b) {
+  auto word = [&m](std::uint16_t port, int index, int value) {
+    m.Out16(port, static_cast<std::uint16_t>(((value & 0xFF) << 8) | index));
+  };
+  auto read = [&m](std::uint16_t port, int index) {
+    m.Out8(port, static_cast<std::uint8_t>(index));
+    return m.In8(static_cast<std::uint16_t>(port + 1));
+  };
+  switch (chipset) {
+    case SvgaChipset::kTseng:
+      m.Out8(0x3CD, static_cast<std::uint8_t>((b & 7) * 9 + 0x40));
+      break;
+    case SvgaChipset::kTrident:
+      word(0x3CE, 0x06, read(0x3CE, 0x06) | 0x04);
+      read(0x3C4, 0x0B);
+      word(0x3C4, 0x0E, b ^ 2);
+      break;
+    case SvgaChipset::kVideo7: {
+      b &= 0x0F;
+      word(0x3C4, 0x06, 0xEA);
+      word(0x3C4, 0xF9, b & 1);
+      const int old = read(0x3C4, 0xF6);
+      word(0x3C4, 0xF6, (old & 0xF0) | (b & 0x0C) | ((b & 0x0C) >> 2));
+      m.Out8(0x3C2, static_cast<std::uint8_t>((m.In8(0x3CC) & 0xDF) | ((b & 2) * 16)));
+      break;
+    }
+    case SvgaChipset::kParadise:
+      word(0x3CE, 0x0F, 0x05);
+      word(0x3CE, 0x09, b * 16);
+      break;
+    case SvgaChipset::kChipsTech:
+      m.Out16(0x46E8, 0x001E);
+      m.Out16(0x103, 0x0050);
+      m.Out16(0x46E8, 0x000E);
+      word(0x3D6, 0x10, b * 4);
+      break;
+    case SvgaChipset::kAti: {
+      const int old = read(0x1CE, 0xB2);
+      word(0x1CE, 0xB2, (old & 0xE1) | ((b * 2) & 0xFF));
+      break;
+    }
+    case SvgaChipset::kEverex: {
+      const int old = read(0x3C4, 0x08);
+      word(0x3C4, 0x08, (old & 0x7F) | ((b & 1) * 0x80));
+      m.Out8(0x3C2, static_cast<std::uint8_t>((m.In8(0x3CC) & 0xDF) | ((b & 2) ? 0 : 0x20)));
+      break;
+    }
+    case SvgaChipset::kNone:
+      break;
+  }
+}
+
+// The mode numbers the picture code sends, by height band (over 610, 501
+// to 610, 411 to 500, up to 410), and the sizes they give.
+struct ModeBand {
+  SvgaChipset chipset;
+  std::uint16_t ax;  // AH=00h with AL, or the family's own call with BL
+  std::uint8_t modes[4];
+  int widths[4], heights[4];
+};
+const ModeBand kBands[] = {
+    {SvgaChipset::kEverex, 0x0070, {0x14, 0x14, 0x14, 0x14}, {640, 640, 640, 640}, {400, 400, 400, 400}},
+    {SvgaChipset::kAti, 0x0000, {0x65, 0x63, 0x62, 0x61}, {1024, 800, 640, 640}, {768, 600, 480, 400}},
+    {SvgaChipset::kTrident, 0x0000, {0x5F, 0x5D, 0x5D, 0x5C}, {1024, 640, 640, 640}, {768, 480, 480, 400}},
+    {SvgaChipset::kVideo7, 0x6F05, {0x65, 0x69, 0x67, 0x66}, {1024, 800, 640, 640}, {768, 600, 480, 400}},
+    {SvgaChipset::kChipsTech, 0x0000, {0x79, 0x79, 0x79, 0x79}, {640, 640, 640, 640}, {480, 480, 480, 480}},
+    {SvgaChipset::kParadise, 0x0000, {0x58, 0x58, 0x5F, 0x5E}, {800, 800, 640, 640}, {600, 600, 480, 400}},
+    {SvgaChipset::kTseng, 0x0000, {0x37, 0x30, 0x2E, 0x2D}, {1024, 800, 640, 640}, {768, 600, 480, 350}},
+};
+
+void SetChipsetMode(VideoMachine& vm, const ModeBand& band, std::uint8_t mode) {
+  if (band.ax == 0x0000)
+    vm.Bios(mode);
+  else
+    vm.Bios(band.ax, mode);
+}
+
+TEST(Svga, EveryModeOfThePictureCodeIsAByteAPixelModeOfItsSize) {
+  for (const ModeBand& band : kBands) {
+    for (int i = 0; i < 4; ++i) {
+      SCOPED_TRACE(std::string(SvgaChipsetName(band.chipset)) + " mode " + std::to_string(band.modes[i]));
+      VideoMachine vm({VideoCard::kVga, band.chipset});
+      SetChipsetMode(vm, band, band.modes[i]);
+      EXPECT_EQ(vm.Bda8(bda::kVideoMode), band.modes[i]);
+      const Frame f = vm.Cells();
+      EXPECT_FALSE(f.text);
+      EXPECT_EQ(f.width, band.widths[i]);
+      EXPECT_EQ(f.height, band.heights[i]);
+      // A byte a pixel, straight through the DAC.
+      SelectBank(*vm.machine, band.chipset, 0);
+      vm.mem().Write8(Linear(0xA000, 3), 200);
+      EXPECT_EQ(vm.Cells().Pixel(3, 0), 200);
+    }
+  }
+  // The Video 7 and Everex numbers need their own calls.
+  VideoMachine v7({VideoCard::kVga, SvgaChipset::kVideo7});
+  v7.Bios(0x0066);
+  EXPECT_EQ(v7.Bda8(bda::kVideoMode), 3);
+  EXPECT_EQ(v7.Bios(0x6F00).bx, 0x5637);  // the Video 7 installation check
+  // A plain VGA knows none of them.
+  VideoMachine vga;
+  vga.Bios(0x002E);
+  vga.Bios(0x6F05, 0x66);
+  vga.Bios(0x0070, 0x14);
+  EXPECT_EQ(vga.Bda8(bda::kVideoMode), 3);
+}
+
+TEST(Svga, EachFamilysBankSequenceMapsItsSixtyFourKilobytes) {
+  struct Family {
+    SvgaChipset chipset;
+    int banks;  // what the sequence can reach
+  };
+  // Tseng's sequence keeps three bits of the bank and Everex's two.
+  const Family families[] = {{SvgaChipset::kTseng, 8},    {SvgaChipset::kTrident, 12},
+                             {SvgaChipset::kVideo7, 12},  {SvgaChipset::kParadise, 12},
+                             {SvgaChipset::kChipsTech, 12}, {SvgaChipset::kAti, 12},
+                             {SvgaChipset::kEverex, 4}};
+  for (const Family& family : families) {
+    SCOPED_TRACE(std::string(SvgaChipsetName(family.chipset)));
+    VideoMachine vm({VideoCard::kVga, family.chipset});
+    const ModeBand* band = nullptr;
+    for (const ModeBand& b : kBands)
+      if (b.chipset == family.chipset) band = &b;
+    SetChipsetMode(vm, *band, band->modes[0]);
+    for (int b = 0; b < family.banks; ++b) {
+      SelectBank(*vm.machine, family.chipset, b);
+      vm.mem().Write8(0xA0000, static_cast<std::uint8_t>(b + 1));
+      vm.mem().Write8(0xAFFFF, static_cast<std::uint8_t>(0x80 | b));
+      EXPECT_EQ(vm.mem().Read8(0xA0000), b + 1) << "bank " << b;
+    }
+    const auto vram = vm.video().vram();
+    for (int b = 0; b < family.banks; ++b) {
+      EXPECT_EQ(vram[static_cast<std::size_t>(b) << 16], b + 1) << "bank " << b;
+      EXPECT_EQ(vram[(static_cast<std::size_t>(b) << 16) + 0xFFFF], 0x80 | b) << "bank " << b;
+    }
+    // After a mode set the window is bank 0 again.
+    SetChipsetMode(vm, *band, band->modes[0]);
+    vm.mem().Write8(0xA0000, 0x77);
+    EXPECT_EQ(vm.video().vram()[0], 0x77);
+  }
+}
+
+TEST(Svga, ReadAndWriteBanksAreApartWhereTheChipHasTwo) {
+  VideoMachine vm({VideoCard::kVga, SvgaChipset::kTseng});
+  vm.Bios(0x002E);
+  EXPECT_EQ((3 & 7) * 9 + 0x40, 0x5B);
+  vm.machine->Out8(0x3CD, 0x40 | (2 << 3) | 1);  // read bank 1, write bank 2
+  vm.mem().Write8(0xA0010, 0x42);
+  EXPECT_EQ(vm.video().vram()[0x20010], 0x42);
+  EXPECT_EQ(vm.mem().Read8(0xA0010), vm.video().vram()[0x10010]);
+  EXPECT_EQ(vm.machine->In8(0x3CD), 0x51);
+}
+
+TEST(Svga, AWindowPastTheEndOfVideoMemoryLosesItsWrites) {
+  VideoMachine vm({VideoCard::kVga, SvgaChipset::kParadise});
+  vm.Bios(0x005F);
+  vm.machine->Out16(0x3CE, 0x050F);
+  vm.machine->Out16(0x3CE, 0xFF09);  // 1020 KB on: the window's top is beyond 1 MB
+  vm.mem().Write8(0xA0000, 0x12);
+  vm.mem().Write8(0xAFFFF, 0x34);
+  EXPECT_EQ(vm.video().vram()[0xFF000], 0x12);
+  EXPECT_EQ(vm.mem().Read8(0xAFFFF), 0xFF);
+}
+
+}  // namespace
+}  // namespace pc
