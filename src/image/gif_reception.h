@@ -113,6 +113,8 @@ class GifReception {
   void InitMessage(std::string_view text, int row, std::uint8_t attr);
   void CloseInitWindow();
   void PaceHost();
+  // The display palette for the table in use, as the mode entry loads it.
+  void LoadDisplayPalette();
   void BlockLoop();
   void Trailer();
   // The rest of an image's data after its end code: the bytes left in the
