@@ -72,8 +72,10 @@ void GifReception::RunOnlineGif() {
     InitMessage("Waiting for GIF initialization", kFirstLine, app_.activeColours[kWindowHighlight]);
     ShowGifStream();
     // Only Enter leaves a picture; nothing asks for it.
+    awaitingEnter_ = true;
     while ((kit.ReadKeyCode() & 0xFF) != kCr) {
     }
+    awaitingEnter_ = false;
     app_.serial->SendByte(kCr);
     GifPictureDone = true;
     AbortPictureByKey();

@@ -77,6 +77,8 @@ class GifReception {
   bool GifPictureDone = false;
   bool GifCaptureReady = false;
   bool captureOpen() const { return captureOpen_; }
+  // The picture is complete and shown; only Enter leaves it.
+  bool awaitingEnter() const { return awaitingEnter_; }
 
   // --- Operations ----------------------------------------------------------------------
   // The terminal's GifPictureHook.  Returns when the picture is over, with
@@ -128,6 +130,7 @@ class GifReception {
   bool captureOpen_ = false;
   std::uint16_t captureHandle_ = 0;
   bool endOfStream_ = false;
+  bool awaitingEnter_ = false;
 };
 
 }  // namespace vanto
