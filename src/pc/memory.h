@@ -73,12 +73,6 @@ class Memory {
   void CopyOut(std::uint32_t linear, std::uint8_t* dst, std::size_t n) const;
   void Fill(std::uint32_t linear, std::uint8_t value, std::size_t n);
 
-  // Conventional memory behind a linear address, for code that works on a
-  // block of RAM the way a real-mode program holds a far pointer.  Only
-  // for RAM: device memory is reached through the calls above.
-  std::uint8_t* Ptr(std::uint32_t linear) { return &ram_[linear & (kSize - 1)]; }
-  const std::uint8_t* Ptr(std::uint32_t linear) const { return &ram_[linear & (kSize - 1)]; }
-
   // --- For devices ------------------------------------------------------------
   // The ranges are whole pages: `first` at a page start, `last` at a page end.
   // Every access goes to `device`.

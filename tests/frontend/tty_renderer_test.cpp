@@ -8,6 +8,7 @@
 
 #include "ansi_screen.h"
 #include "host/frontend/cp437.h"
+#include "host/frontend/viewport.h"
 
 namespace host {
 namespace {
@@ -494,6 +495,24 @@ TEST_F(TtyRendererTest, AGraphicsScreenIsShownInHalfBlocksAndTheTextComesBack) {
     EXPECT_EQ(term.At(3, 4), (AnsiCell{U'T', 14, 1, false, false}));
     EXPECT_EQ(term.At(0, 0), (AnsiCell{U' ', 7, 0, false, false}));
   }
+}
+
+TEST_F(TtyRendererTest, APictureIsPlacedInALargerTerminalAsTheTextIs) {
+  TtyRenderer renderer(ColourDepth::kAnsi16);
+  renderer.SetTerminalSize(40, 120);
+  AnsiScreen term(40, 120);
+  std::string out;
+  renderer.Reset(out);
+  renderer.Render(Picture(), out);
+  term.Feed(out);
+  Viewport view;
+  view.SetTerminal(40, 120);
+  view.Follow(25, 80, -1, -1, false);
+  int row = 0, column = 0;
+  ASSERT_TRUE(view.Place(0, 0, row, column));
+  EXPECT_EQ(term.At(row, column), (AnsiCell{U'\u2580', 12, 12, false, false}));
+  EXPECT_NE(term.At(0, 0).glyph, U'\u2580');
+  EXPECT_EQ(term.faults, 0);
 }
 
 }  // namespace

@@ -315,27 +315,52 @@ void TtyRenderer::RenderPicture(const pc::Frame& screen, std::string& out) {
     out += "\x1b[0m";
     picture_pen_.reset();
   }
+  // The picture takes the text screen's 80 x 25 cells, placed in the
+  // terminal as the text is.
   constexpr int kRows = 25, kColumns = 80;
-  const int rows = term_rows_ > 0 ? std::min(kRows, term_rows_) : kRows;
-  const int columns = term_columns_ > 0 ? std::min(kColumns, term_columns_) : kColumns;
-  ToHalfBlocks(screen, columns, rows, blocks_);
-  const bool full = picture_shadow_.size() != blocks_.size() || picture_rows_ != rows;
-  if (full) picture_shadow_.assign(blocks_.size(), HalfBlock{});
-  picture_rows_ = rows;
+  ToHalfBlocks(screen, kColumns, kRows, blocks_);
+  bool full = picture_shadow_.size() != blocks_.size();
+  if (view_.Follow(kRows, kColumns, -1, -1, false)) {
+    if (!fresh_) clear_ = true;
+    full = true;
+  }
+  fresh_ = false;
+  if (clear_) {
+    out += "\x1b[0m\x1b[2J";
+    picture_pen_.reset();
+    clear_ = false;
+    notice_drawn_ = false;
+    full = true;
+  }
+  if (full) {
+    picture_shadow_.assign(blocks_.size(), HalfBlock{});
+    AppendFrame(out);
+    picture_pen_.reset();
+  }
   if (cursor_shown_) {
     out += "\x1b[?25l";
     cursor_shown_ = false;
   }
-  for (int r = 0; r < rows; ++r) {
-    for (int c = 0; c < columns; ++c) {
-      const std::size_t i = static_cast<std::size_t>(r) * columns + c;
+  const int edge = term_columns_ > 0 ? term_columns_ : kColumns;
+  picture_last_row_ = -1;
+  for (int r = 0; r < kRows; ++r) {
+    for (int c = 0; c < kColumns; ++c) {
+      int tr = 0, tc = 0;
+      if (!view_.Place(r, c, tr, tc)) continue;
+      picture_last_row_ = std::max(picture_last_row_, tr);
+      const std::size_t i = static_cast<std::size_t>(r) * kColumns + c;
       if (!full && picture_shadow_[i] == blocks_[i]) continue;
       picture_shadow_[i] = blocks_[i];
-      MoveTo(r, c, out);
+      MoveTo(tr, tc, out);
       AppendPicturePen(blocks_[i], out);
       AppendUtf8(out, U'\u2580');
-      if (++column_ >= columns) row_ = column_ = -1;
+      if (++column_ >= edge) row_ = column_ = -1;
     }
+  }
+  if (!notice_.empty() && !notice_drawn_) {
+    out += "\x1b[0m";
+    picture_pen_.reset();
+    AppendNotice(out);
   }
 }
 
@@ -456,7 +481,7 @@ void TtyRenderer::Finish(std::string& out) {
   notice_drawn_ = false;
   if (cursor_style_ != 0) out += "\x1b[0 q";
   cursor_style_ = 0;
-  const int last = picture_ ? picture_rows_ - 1 : LastShownRow();
+  const int last = picture_ ? picture_last_row_ : LastShownRow();
   if (last >= 0) {
     row_ = -1;  // force an absolute move
     MoveTo(last, 0, out);

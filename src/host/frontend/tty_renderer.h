@@ -115,7 +115,7 @@ class TtyRenderer {
   int pc_cursor_row_ = -1, pc_cursor_column_ = 0;  // the PC's, in the last frame
   // A graphics screen as last drawn, and the colours last asked for.
   bool picture_ = false;
-  int picture_rows_ = 0;
+  int picture_last_row_ = -1;  // the terminal row of the picture's last shown row
   std::vector<HalfBlock> picture_shadow_;
   std::vector<HalfBlock> blocks_;
   std::optional<HalfBlock> picture_pen_;
