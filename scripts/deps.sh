@@ -7,9 +7,11 @@ set -euo pipefail
 # ImageMagick, netpbm and giflib.  The Debian package (scripts/package.sh)
 # needs file and dpkg-dev for its dependency list.  zlib reads the gzipped
 # console font, and console-data and vgabios bring the code page 437 fonts
-# the display adapters draw text with.
+# the display adapters draw text with.  The window and its sound are SDL2;
+# screenshots are written with libpng.
 build_pkgs=(build-essential cmake g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-            libgif-dev netpbm imagemagick file dpkg-dev zlib1g-dev console-data vgabios)
+            libgif-dev netpbm imagemagick file dpkg-dev zlib1g-dev console-data vgabios
+            libsdl2-dev libpng-dev)
 # The test corpus of the picture decoder is made with these tools, and the
 # independent decoder it is compared with comes from libgif-dev.
 test_pkgs=(libgif-dev giflib-tools netpbm imagemagick gifsicle clang libclang-rt-14-dev tmux)

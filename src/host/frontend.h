@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "pc/clock.h"
 #include "pc/video/frame.h"
+
+struct pollfd;
 
 namespace host {
 
@@ -36,6 +39,15 @@ class Frontend {
   // 0 when nothing is pending.
   virtual int pending_input_ms() const { return 0; }
 
+  // Waits until one of `fds` is ready (their revents set), a key comes,
+  // or `timeout` has passed.  The terminal polls its input descriptor with
+  // them; the window sleeps in its event queue and has a helper thread poll
+  // the descriptors.
+  virtual void Wait(std::vector<pollfd>& fds, pc::Nanos timeout);
+
+  // The user closed the display (the window): the program is to end.
+  virtual bool quit_requested() const { return false; }
+
   // A message from the host side for the user (a line that failed, and
   // why).  Unless the display shows it some other way, it goes to
   // standard error at once.
@@ -54,7 +66,15 @@ class Frontend {
   virtual void Close() = 0;
 };
 
-// "tty", "none" (and later "sdl"); null with `error` for an unknown name.
-std::unique_ptr<Frontend> MakeFrontend(const std::string& name, std::string& error);
+// How the display is to look, from the host options.
+struct FrontendOptions {
+  std::string title = "VANTO";  // the window's name
+  bool smooth_scaling = false;  // the window: filtered, filling it
+  std::string tty_graphics = "auto";  // auto, blocks or sixel
+};
+
+// "tty", "sdl" or "none"; null with `error` for an unknown name.
+std::unique_ptr<Frontend> MakeFrontend(const std::string& name, std::string& error,
+                                       const FrontendOptions& options = {});
 
 }  // namespace host

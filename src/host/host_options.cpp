@@ -32,6 +32,27 @@ bool ParseOne(const std::string& arg, HostOptions& o, std::string& error) {
     o.display = value;
     return true;
   }
+  if (name == "--scale") {
+    if (value != "integer" && value != "smooth") {
+      error = "option '--scale' wants integer or smooth";
+      return false;
+    }
+    o.smooth_scaling = value == "smooth";
+    return true;
+  }
+  if (name == "--tty-graphics") {
+    if (value != "auto" && value != "blocks" && value != "sixel") {
+      error = "option '--tty-graphics' wants auto, blocks or sixel";
+      return false;
+    }
+    o.tty_graphics = value;
+    return true;
+  }
+  if (name == "--screenshots" || name == "--screenshot-at-exit") {
+    if (!need_value()) return false;
+    (name == "--screenshots" ? o.screenshots : o.screenshot_at_exit) = value;
+    return true;
+  }
   if (name == "--drive") {
     if (!need_value()) return false;
     if (value.size() < 3 || value[1] != ':' || !std::isalpha(static_cast<unsigned char>(value[0]))) {
@@ -145,7 +166,14 @@ std::string HostOptionsHelp(const std::string& program) {
          "      /dev/DEVICE            a serial device\n"
          "      (ADDR is 127.0.0.1 unless given; 0.0.0.0 takes callers from anywhere)\n"
          "  --phonebook=FILE           the modem's phone book (ATDS=NAME dials an entry)\n"
-         "  --display=tty|none         where the screen is shown (tty on a terminal)\n"
+         "  --display=tty|sdl|none     where the screen is shown: tty on a terminal,\n"
+         "                             else sdl (a window) when there is a display\n"
+         "  --scale=integer|smooth     the window: whole rows, aspect kept (integer),\n"
+         "                             or filling the window, filtered (smooth)\n"
+         "  --tty-graphics=auto|blocks|sixel  graphics in a terminal: sixel images\n"
+         "                             when it has them (auto), else coloured blocks\n"
+         "  --screenshots=DIR          where F12 writes vanto-NNNN.png (this folder)\n"
+         "  --screenshot-at-exit=FILE  the last screen as a PNG when the program ends\n"
          "  --drive=D:PATH             mount a host folder as drive D: (C: is the\n"
          "                             current folder unless given)\n"
          "  --video=CARD               the display adapter: cga mcga ega ega64 egamono\n"
@@ -162,6 +190,12 @@ std::string HostOptionsHelp(const std::string& program) {
          "  --help                     this text\n"
          "The variable VANTO_HOST_OPTIONS may hold host options too.\n"
          "The program's own options are DOS options: " + program + " /? lists them.\n";
+}
+
+std::string DefaultDisplay(bool on_terminal, const char* x_display, const char* wayland_display) {
+  if (on_terminal) return "tty";
+  const bool display = (x_display && *x_display) || (wayland_display && *wayland_display);
+  return display ? "sdl" : "none";
 }
 
 }  // namespace host

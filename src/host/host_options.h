@@ -22,7 +22,11 @@ constexpr std::size_t kDefaultHeapBudget = 40960 + (400 - 24) * 160;
 
 struct HostOptions {
   std::array<std::string, 4> com;  // line specs for COM1..COM4; empty: no UART
-  std::string display;             // tty, sdl or none; empty: tty when on a terminal
+  std::string display;             // tty, sdl or none; empty: see DefaultDisplay
+  bool smooth_scaling = false;     // --scale=smooth: the window filters; else whole rows
+  std::string tty_graphics = "auto";  // --tty-graphics=auto|blocks|sixel
+  std::string screenshots;         // --screenshots=DIR: where F12 writes (empty: here)
+  std::string screenshot_at_exit;  // --screenshot-at-exit=FILE
   std::vector<std::pair<char, std::string>> drives;  // --drive=C:PATH
   pc::VideoConfig video;           // --video=CARD, --svga=CHIPSET
   bool pace = false;               // --pace: lines run at the programmed speed
@@ -41,5 +45,10 @@ bool ParseHostOptions(const std::vector<std::string>& args, const char* env_opti
                       HostOptions& options, std::string& error);
 
 std::string HostOptionsHelp(const std::string& program);
+
+// The display when none is asked for: the terminal when standard input and
+// output are one, else the window when there is a display to open it on,
+// else none.
+std::string DefaultDisplay(bool on_terminal, const char* x_display, const char* wayland_display);
 
 }  // namespace host

@@ -9,6 +9,9 @@
 #include <cerrno>
 #include <csignal>
 
+#include "host/screenshot/frame_image.h"
+#include "pc/video/fonts.h"
+
 namespace host {
 
 namespace {
@@ -21,8 +24,8 @@ constexpr pc::Nanos kPresentInterval = 15 * pc::kMillisecond;
 constexpr pc::Nanos kMaxWait = 20 * pc::kMillisecond;
 }  // namespace
 
-HostWorld::HostWorld(Frontend& frontend, std::vector<HostLine*> lines)
-    : frontend_(frontend), lines_(std::move(lines)) {}
+HostWorld::HostWorld(Frontend& frontend, std::vector<HostLine*> lines, std::string screenshots)
+    : frontend_(frontend), lines_(std::move(lines)), screenshots_(std::move(screenshots)) {}
 
 void HostWorld::Pump(pc::Machine& machine) {
   for (HostLine* line : lines_) line->Pump();
@@ -32,10 +35,47 @@ void HostWorld::Pump(pc::Machine& machine) {
   if (suspended_) return;  // a child program has the keyboard
   keys_.clear();
   frontend_.PollKeys(keys_);
+  if (frontend_.quit_requested() && !machine.powered_off()) {
+    // The window was closed: the program ends as when the machine is
+    // switched off, through its exit routines.
+    quit_ = true;
+    machine.PowerOff();
+    return;
+  }
+  TakeScreenshotKeys(machine);
   waiting_keys_.insert(waiting_keys_.end(), keys_.begin(), keys_.end());
   std::size_t taken = 0;
   while (taken < waiting_keys_.size() && machine.keyboard().Push(waiting_keys_[taken])) ++taken;
   waiting_keys_.erase(waiting_keys_.begin(), waiting_keys_.begin() + static_cast<std::ptrdiff_t>(taken));
+}
+
+void HostWorld::TakeScreenshotKeys(pc::Machine& machine) {
+  const auto f12 = std::remove(keys_.begin(), keys_.end(), kScreenshotKey);
+  const auto shots = keys_.end() - f12;
+  keys_.erase(f12, keys_.end());
+  for (auto i = shots; i > 0; --i) {
+    std::string error;
+    const std::string path = Screenshot(machine, error);
+    frontend_.Notice(path.empty() ? "no screenshot: " + error : "screenshot " + path);
+  }
+}
+
+std::string HostWorld::Screenshot(pc::Machine& machine, std::string& error) {
+  RgbImage image;
+  if (!CurrentImage(machine, image, error)) return "";
+  return screenshots_.Write(image, error);
+}
+
+bool HostWorld::CurrentImage(pc::Machine& machine, RgbImage& image, std::string& error) {
+  pc::Frame frame;
+  try {
+    machine.video().Render(frame, pc::RenderDetail::kPixels);
+  } catch (const pc::FontMissing& e) {
+    error = e.what();
+    return false;
+  }
+  image = ImageOf(frame);
+  return true;
 }
 
 void HostWorld::Present(pc::Machine& machine) {
@@ -64,14 +104,12 @@ void HostWorld::WaitUntil(pc::Machine& machine, pc::Nanos deadline) {
   std::vector<pollfd> fds;
   for (HostLine* line : lines_)
     if (line->fd() >= 0) fds.push_back({line->fd(), line->poll_events(), 0});
-  if (frontend_.input_fd() >= 0) fds.push_back({frontend_.input_fd(), POLLIN, 0});
 
   pc::Nanos wait = std::min(deadline - now, kMaxWait);
   wait = std::min(wait, next_present_ > now ? next_present_ - now : 0);
   if (const int pending = frontend_.pending_input_ms(); pending > 0)
     wait = std::min<pc::Nanos>(wait, static_cast<pc::Nanos>(pending) * pc::kMillisecond);
-  timespec timeout{static_cast<time_t>(wait / pc::kSecond), static_cast<long>(wait % pc::kSecond)};
-  ppoll(fds.data(), fds.size(), &timeout, nullptr);
+  frontend_.Wait(fds, wait);
   Pump(machine);
   next_pump_ = machine.clock().Now() + kPumpInterval;
 }

@@ -12,13 +12,15 @@
 
 #include "host/frontend.h"
 #include "host/host_line.h"
+#include "host/screenshot/screenshot_folder.h"
 #include "pc/machine.h"
 
 namespace host {
 
 class HostWorld final : public pc::World {
  public:
-  HostWorld(Frontend& frontend, std::vector<HostLine*> lines);
+  // `screenshots`: the folder the screenshot key (F12) writes into.
+  HostWorld(Frontend& frontend, std::vector<HostLine*> lines, std::string screenshots = ".");
 
   void AtSafePoint(pc::Machine& machine) override;
   void WaitUntil(pc::Machine& machine, pc::Nanos deadline) override;
@@ -32,12 +34,26 @@ class HostWorld final : public pc::World {
   // Shows the screen now if anything changed since it was last shown.
   void Present(pc::Machine& machine);
 
+  // The screen as it is now, at its own size; false with the reason (a
+  // missing font) when it cannot be drawn.
+  static bool CurrentImage(pc::Machine& machine, RgbImage& image, std::string& error);
+  // The user closed the display: the machine was switched off.
+  bool quit() const { return quit_; }
+
+  // The key that takes a screenshot instead of reaching the program: F12,
+  // which the programs never read.
+  static constexpr std::uint16_t kScreenshotKey = 0x8600;
+
  private:
   void Pump(pc::Machine& machine);
+  void TakeScreenshotKeys(pc::Machine& machine);
+  std::string Screenshot(pc::Machine& machine, std::string& error);
 
   Frontend& frontend_;
   std::vector<HostLine*> lines_;
+  ScreenshotFolder screenshots_;
   bool suspended_ = false;
+  bool quit_ = false;
   pc::Nanos next_pump_ = 0;
   pc::Nanos next_present_ = 0;
   pc::Frame frame_;

@@ -18,7 +18,7 @@ TEST(MakeFrontend, KnowsTheDisplaysByName) {
   } cases[] = {
       {"tty", true, ""},
       {"none", true, ""},
-      {"sdl", false, "the sdl display is not built yet"},
+      {"sdl", true, ""},
       {"x11", false, "unknown display 'x11' (tty, sdl, none)"},
       {"", false, "unknown display '' (tty, sdl, none)"},
   };

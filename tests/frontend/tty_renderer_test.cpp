@@ -8,7 +8,6 @@
 
 #include "ansi_screen.h"
 #include "host/frontend/cp437.h"
-#include "host/frontend/viewport.h"
 
 namespace host {
 namespace {
@@ -452,18 +451,18 @@ TEST_F(TtyRendererTest, ReleaseGivesADefaultTerminalAndTheNextFrameIsComplete) {
   EXPECT_TRUE(ShowsTheScreen());
 }
 
-// A graphics screen 160 x 100: light red above row 50 on the left half,
-// blue elsewhere; two by two pixels make each half of a cell.
-pc::Frame Picture() {
+// A 4:3 graphics screen, light red in the top-left corner (`red_w` x
+// `red_h` pixels), blue elsewhere.
+pc::Frame Picture(int width = 134, int height = 100, int red_w = 66, int red_h = 50) {
   pc::Frame f;
   f.text = false;
-  f.width = 160;
-  f.height = 100;
+  f.width = width;
+  f.height = height;
   f.palette[0] = {0x00, 0x00, 0xAA};
   f.palette[1] = {0xFF, 0x55, 0x55};
-  f.pixels.assign(160 * 100, 0);
-  for (int y = 0; y < 50; ++y)
-    for (int x = 0; x < 80; ++x) f.pixels[static_cast<std::size_t>(y * 160 + x)] = 1;
+  f.pixels.assign(static_cast<std::size_t>(width * height), 0);
+  for (int y = 0; y < red_h; ++y)
+    for (int x = 0; x < red_w; ++x) f.pixels[static_cast<std::size_t>(y * width + x)] = 1;
   return f;
 }
 
@@ -476,11 +475,17 @@ TEST_F(TtyRendererTest, AGraphicsScreenIsShownInHalfBlocksAndTheTextComesBack) {
     renderer.Render(Shown(), out);
     renderer.Render(Picture(), out);
     term.Feed(out);
+    // In the 80 x 25 cells a terminal of unknown size is taken to have, a
+    // 4:3 picture is 67 columns wide (half a cell being square), centred;
+    // here two by two pixels make each half of a cell.
     const char32_t half = U'\u2580';
-    EXPECT_EQ(term.At(0, 0), (AnsiCell{half, 12, 12, false, false}));
-    EXPECT_EQ(term.At(12, 39), (AnsiCell{half, 12, 1, false, false}));  // pixel rows 48-49 over 50-51
-    EXPECT_EQ(term.At(13, 0), (AnsiCell{half, 1, 1, false, false}));
+    EXPECT_EQ(term.At(0, 5), (AnsiCell{U' ', 7, 0, false, false}));
+    EXPECT_EQ(term.At(0, 6), (AnsiCell{half, 12, 12, false, false}));
+    EXPECT_EQ(term.At(12, 38), (AnsiCell{half, 12, 1, false, false}));  // pixel rows 48-49 over 50-51
+    EXPECT_EQ(term.At(13, 6), (AnsiCell{half, 1, 1, false, false}));
     EXPECT_EQ(term.At(0, 40), (AnsiCell{half, 1, 1, false, false}));
+    EXPECT_EQ(term.At(24, 72), (AnsiCell{half, 1, 1, false, false}));
+    EXPECT_EQ(term.At(24, 73), (AnsiCell{U' ', 7, 0, false, false}));
     EXPECT_FALSE(term.cursor_visible);
     EXPECT_EQ(term.faults, 0);
     // The same picture again writes no cell.
@@ -497,22 +502,111 @@ TEST_F(TtyRendererTest, AGraphicsScreenIsShownInHalfBlocksAndTheTextComesBack) {
   }
 }
 
-TEST_F(TtyRendererTest, APictureIsPlacedInALargerTerminalAsTheTextIs) {
-  TtyRenderer renderer(ColourDepth::kAnsi16);
-  renderer.SetTerminalSize(40, 120);
-  AnsiScreen term(40, 120);
+TEST(PictureArea, FitsTheTerminalInTheMonitorsShapeAndNeverGrowsThePicture) {
+  struct Case {
+    int width, height, rows, columns;
+    CellArea area;
+  } cases[] = {
+      {640, 480, 25, 80, {0, 6, 25, 67}},    // 67 x 50 half cells
+      {640, 480, 50, 200, {0, 33, 50, 133}},
+      {640, 480, 60, 60, {18, 0, 23, 60}},   // a narrow terminal: width decides
+      {320, 200, 150, 400, {15, 40, 120, 320}},  // 320 x 240 at most
+      {640, 350, 24, 80, {0, 8, 24, 64}},
+      {1024, 768, 24, 80, {0, 8, 24, 64}},
+      {16, 8, 25, 80, {9, 32, 6, 16}},
+  };
+  for (const Case& c : cases) {
+    pc::Frame f;
+    f.width = c.width;
+    f.height = c.height;
+    EXPECT_EQ(PictureArea(f, c.rows, c.columns), c.area) << c.width << "x" << c.height << " in "
+                                                        << c.columns << "x" << c.rows;
+  }
+}
+
+TEST_F(TtyRendererTest, AGraphicsScreenFillsALargeTerminalAndMovesWhenItIsResized) {
+  TtyRenderer renderer(ColourDepth::kTrueColour);
+  renderer.SetTerminalSize(50, 120);
+  AnsiScreen term(50, 120);
+  std::string out;
+  renderer.Reset(out);
+  renderer.Render(Picture(240, 180, 120, 90), out);
+  term.Feed(out);
+  // 100 half cells high would make it 133 wide: the 120 columns decide,
+  // and it is 90 half cells high, rows 2 to 46.
+  EXPECT_EQ(term.At(2, 0), (AnsiCell{U'\u2580', 12, 12, false, false}));
+  EXPECT_EQ(term.At(24, 59), (AnsiCell{U'\u2580', 12, 1, false, false}));
+  EXPECT_EQ(term.At(2, 60), (AnsiCell{U'\u2580', 1, 1, false, false}));
+  EXPECT_EQ(term.At(46, 119), (AnsiCell{U'\u2580', 1, 1, false, false}));
+  EXPECT_EQ(term.At(1, 0), (AnsiCell{U' ', 7, 0, false, false}));
+  EXPECT_EQ(term.At(47, 0), (AnsiCell{U' ', 7, 0, false, false}));
+  EXPECT_EQ(term.faults, 0);
+
+  // A smaller terminal: the picture is laid out again on a cleared screen.
+  renderer.SetTerminalSize(25, 80);
+  AnsiScreen small(25, 80);
+  out.clear();
+  renderer.Render(Picture(), out);
+  small.Feed(out);
+  EXPECT_EQ(small.At(0, 6), (AnsiCell{U'\u2580', 12, 12, false, false}));
+  EXPECT_EQ(small.faults, 0);
+}
+
+TEST_F(TtyRendererTest, WithSixelsAGraphicsScreenIsOneImageAndTextComesBackAsText) {
+  TtyRenderer renderer(ColourDepth::kTrueColour);
+  renderer.set_sixel(true);
   std::string out;
   renderer.Reset(out);
   renderer.Render(Picture(), out);
+  const std::size_t image = out.find("\x1bP");
+  ASSERT_NE(image, std::string::npos);
+  EXPECT_EQ(out.find("\u2580"), std::string::npos);
+  EXPECT_NE(out.find("\x1b\\", image), std::string::npos);
+  EXPECT_NE(out.find("\x1b[?25l"), std::string::npos);
+  // Back in text mode the image is cleared away and the text drawn.
+  Put(3, 4, 'T', 0x1E);
+  out.clear();
+  renderer.Render(Shown(), out);
+  AnsiScreen term;
   term.Feed(out);
-  Viewport view;
-  view.SetTerminal(40, 120);
-  view.Follow(25, 80, -1, -1, false);
-  int row = 0, column = 0;
-  ASSERT_TRUE(view.Place(0, 0, row, column));
-  EXPECT_EQ(term.At(row, column), (AnsiCell{U'\u2580', 12, 12, false, false}));
-  EXPECT_NE(term.At(0, 0).glyph, U'\u2580');
-  EXPECT_EQ(term.faults, 0);
+  EXPECT_NE(out.find("\x1b[2J"), std::string::npos);
+  EXPECT_EQ(term.At(3, 4), (AnsiCell{U'T', 14, 1, false, false}));
+}
+
+// The host's notices show over a picture too: on a row the picture leaves
+// free, else over its top row until they go.
+TEST_F(TtyRendererTest, ANoticeShowsBesideOrOverAPicture) {
+  struct Case {
+    int rows, columns;
+    int notice_row;   // where the notice goes
+    int first_row;    // the picture's first row, and its left column
+    int left;
+  } cases[] = {
+      {50, 80, 49, 10, 0},  // 80 x 60 half cells, rows 10-39
+      {25, 80, 0, 0, 6},    // the picture fills every row
+  };
+  for (const Case& c : cases) {
+    TtyRenderer renderer(ColourDepth::kAnsi16);
+    renderer.SetTerminalSize(c.rows, c.columns);
+    AnsiScreen term(c.rows, c.columns);
+    std::string out;
+    renderer.Reset(out);
+    renderer.Render(Picture(), out);
+    renderer.SetNotice("screenshot vanto-0001.png");
+    renderer.Render(Picture(134, 100, 60, 50), out);  // a little less red
+    term.Feed(out);
+    EXPECT_EQ(term.At(c.notice_row, 1).glyph, U's') << c.rows;
+    EXPECT_EQ(term.At(c.notice_row, 1).bg, 7) << c.rows;
+    const AnsiCell red{U'\u2580', 12, 12, false, false};
+    if (c.notice_row != c.first_row) EXPECT_EQ(term.At(c.first_row, c.left), red) << c.rows;
+    renderer.ClearNotice();
+    out.clear();
+    renderer.Render(Picture(), out);
+    term.Feed(out);
+    EXPECT_EQ(term.At(c.first_row, c.left), red) << c.rows;
+    EXPECT_EQ(term.At(c.notice_row, 1), (AnsiCell{U' ', 7, 0, false, false})) << c.rows;
+    EXPECT_EQ(term.faults, 0);
+  }
 }
 
 }  // namespace

@@ -10,7 +10,8 @@ TEST(HostOptions, AreTakenOutAndTheProgramKeepsItsOwn) {
   std::string error;
   ASSERT_TRUE(ParseHostOptions({"/B2400", "--com2=tcp:h:23", "--display=none", "/P2",
                                 "--drive=d:/tmp", "--video=mono", "--pace", "--comspec=machine",
-                                "--phonebook=pb.txt"},
+                                "--phonebook=pb.txt", "--scale=smooth", "--tty-graphics=sixel",
+                                "--screenshots=shots", "--screenshot-at-exit=last.png"},
                                nullptr, o, error))
       << error;
   EXPECT_EQ(o.program_args, (std::vector<std::string>{"/B2400", "/P2"}));
@@ -23,6 +24,18 @@ TEST(HostOptions, AreTakenOutAndTheProgramKeepsItsOwn) {
   EXPECT_TRUE(o.pace);
   EXPECT_EQ(o.phonebook, "pb.txt");
   EXPECT_EQ(o.comspec, "machine");
+  EXPECT_TRUE(o.smooth_scaling);
+  EXPECT_EQ(o.tty_graphics, "sixel");
+  EXPECT_EQ(o.screenshots, "shots");
+  EXPECT_EQ(o.screenshot_at_exit, "last.png");
+}
+
+TEST(HostOptions, TheDisplayIsTheTerminalElseTheWindowWhereOneCanOpen) {
+  EXPECT_EQ(DefaultDisplay(true, ":0", nullptr), "tty");
+  EXPECT_EQ(DefaultDisplay(false, ":0", nullptr), "sdl");
+  EXPECT_EQ(DefaultDisplay(false, nullptr, "wayland-0"), "sdl");
+  EXPECT_EQ(DefaultDisplay(false, "", ""), "none");
+  EXPECT_EQ(DefaultDisplay(false, nullptr, nullptr), "none");
 }
 
 TEST(HostOptions, TheHeapBudgetIsBytesOrKibibytes) {
@@ -66,6 +79,10 @@ TEST(HostOptions, BadOnesAreNamed) {
       {{"--help=me"}, "option '--help' takes no value"},
       {{"--phonebook="}, "option '--phonebook' needs a value"},
       {{"--comspec=/bin/sh"}, "option '--comspec' wants machine or host"},
+      {{"--scale=2"}, "option '--scale' wants integer or smooth"},
+      {{"--tty-graphics"}, "option '--tty-graphics' wants auto, blocks or sixel"},
+      {{"--screenshots="}, "option '--screenshots' needs a value"},
+      {{"--screenshot-at-exit"}, "option '--screenshot-at-exit' needs a value"},
   };
   for (const Case& c : cases) {
     HostOptions o;

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -28,6 +27,17 @@ std::string Slurp(const fs::path& path) {
   return s.str();
 }
 
+// The port from the simulator's "listening on 127.0.0.1:PORT" line, or "".
+std::string ListeningPort(const std::string& log) {
+  const std::string prefix = "listening on 127.0.0.1:";
+  const auto at = log.find(prefix);
+  if (at == std::string::npos) return {};
+  const auto start = at + prefix.size();
+  auto end = start;
+  while (end < log.size() && log[end] >= '0' && log[end] <= '9') ++end;
+  return log.substr(start, end - start);
+}
+
 class SimulatorAndFolder {
  public:
   SimulatorAndFolder() {
@@ -41,11 +51,8 @@ class SimulatorAndFolder {
                                 ShellQuote((dir_ / "hostsim.log").string()) + " & echo $! >" +
                                 ShellQuote((dir_ / "hostsim.pid").string());
     if (std::system(command.c_str()) != 0) return;
-    const std::regex listening("listening on 127\\.0\\.0\\.1:([0-9]+)");
     Eventually([&] {
-      std::smatch m;
-      const std::string log = Slurp(dir_ / "hostsim.log");
-      if (std::regex_search(log, m, listening)) port_ = m[1];
+      port_ = ListeningPort(Slurp(dir_ / "hostsim.log"));
       return !port_.empty();
     });
     std::ofstream(dir_ / "phonebook.txt") << "demo 127.0.0.1:" << port_ << "\n";

@@ -40,6 +40,7 @@ bool ParseParams(const std::string& text, std::vector<int>& out) {
 }
 
 constexpr std::size_t kMaxParams = 16;
+constexpr std::size_t kMaxReportParams = 64;
 
 }  // namespace
 
@@ -207,7 +208,9 @@ bool KeyDecoder::Collect(std::uint8_t b, Keys& keys) {
     return true;
   }
   if (b >= 0x20 && b <= 0x3F) {
-    if (params_.size() < kMaxParams) {
+    // The terminal's own reports ("CSI ? ... c") are longer than any key.
+    const std::size_t limit = !params_.empty() && params_[0] == '?' ? kMaxReportParams : kMaxParams;
+    if (params_.size() < limit) {
       params_ += static_cast<char>(b);
     } else {
       overlong_ = true;
@@ -225,6 +228,11 @@ void KeyDecoder::Dispatch(std::uint8_t final_byte, Keys& keys) {
   const bool csi = state_ == State::kCsi;
   state_ = State::kGround;
   std::vector<int> p;
+  if (csi && final_byte == 'c' && !overlong_ && params_.size() > 1 && params_[0] == '?' &&
+      ParseParams(params_.substr(1), p)) {
+    device_attributes_ = std::move(p);  // the answer to the device-attributes query
+    return;
+  }
   if (overlong_ || !ParseParams(params_, p)) return;
 
   // CSI keeps the modifier in the second parameter; the old SS3 forms

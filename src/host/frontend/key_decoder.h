@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,14 @@ class KeyDecoder {
   void TimePassed(std::vector<std::uint16_t>& keys);
   // A sequence has started and waits for more bytes.
   bool pending() const { return state_ != State::kGround; }
+
+  // The terminal's answer to the device-attributes query (CSI c), when one
+  // came since the last call: its parameters after the '?'.  It is no key.
+  std::optional<std::vector<int>> TakeDeviceAttributes() {
+    auto a = std::move(device_attributes_);
+    device_attributes_.reset();
+    return a;
+  }
 
  private:
   enum class State { kGround, kEsc, kEscEsc, kCsi, kSs3, kLinuxF, kUtf8 };
@@ -61,6 +70,7 @@ class KeyDecoder {
   int utf8_length_ = 0;
   std::uint8_t utf8_bytes_[4] = {};  // the character's bytes so far
   int utf8_count_ = 0;
+  std::optional<std::vector<int>> device_attributes_;
 };
 
 }  // namespace host

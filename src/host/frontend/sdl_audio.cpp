@@ -2,9 +2,13 @@
 
 namespace host {
 
-SdlAudio::~SdlAudio() {
+void SdlAudio::Close() {
   if (device_) SDL_CloseAudioDevice(device_);
+  device_ = 0;
+  wave_.reset();
   if (own_subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  own_subsystem_ = false;
+  tried_ = false;
 }
 
 void SdlAudio::Tone(int hz) {

@@ -14,13 +14,15 @@ namespace host {
 class SdlAudio {
  public:
   SdlAudio() = default;
-  ~SdlAudio();
+  ~SdlAudio() { Close(); }
   SdlAudio(const SdlAudio&) = delete;
   SdlAudio& operator=(const SdlAudio&) = delete;
 
   // A tone of `hz` starts, or (0) stops.
   void Tone(int hz);
   bool has_device() const { return device_ != 0; }
+  // Closes the device; a later tone opens it again.
+  void Close();
 
  private:
   bool Open();

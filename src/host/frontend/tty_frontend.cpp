@@ -1,8 +1,11 @@
 #include "host/frontend/tty_frontend.h"
 
+#include "host/frontend/sixel.h"
+
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
@@ -14,6 +17,7 @@ namespace {
 constexpr int kIn = STDIN_FILENO;
 constexpr int kOut = STDOUT_FILENO;
 constexpr int kBellGapMs = 200;
+constexpr int kSixelGapMs = 200;
 // How long a message of the host stays on the screen.
 constexpr int kNoticeMs = 8000;
 
@@ -35,9 +39,13 @@ const char* EnvOrEmpty(const char* name) {
 
 }  // namespace
 
-TtyFrontend::TtyFrontend()
+TtyFrontend::TtyFrontend(const std::string& graphics, std::string title)
     : renderer_(ColourDepthFromEnv(std::getenv("COLORTERM"))),
-      decoder_(KeyDecoder::ShiftsF11F12(EnvOrEmpty("TERM"))) {}
+      decoder_(KeyDecoder::ShiftsF11F12(EnvOrEmpty("TERM"))),
+      ask_for_sixel_(graphics == "auto"),
+      title_(std::move(title)) {
+  renderer_.set_sixel(graphics == "sixel");
+}
 
 TtyFrontend::~TtyFrontend() { Close(); }
 
@@ -54,6 +62,8 @@ bool TtyFrontend::Open(std::string& error) {
   UpdateSize();
   std::string out;
   renderer_.Reset(out);
+  // Does the terminal draw sixel graphics?  The answer comes with the keys.
+  if (ask_for_sixel_) out += "\x1b[c";
   Write(out);
   return true;
 }
@@ -90,6 +100,17 @@ void TtyFrontend::TellWhatIsHidden(const pc::Frame& screen) {
 
 void TtyFrontend::Present(const pc::Frame& screen) {
   if (!open_ || suspended_) return;
+  sixel_waiting_ = false;
+  if (!screen.text && renderer_.sixel() && NowMs() - last_sixel_ms_ < kSixelGapMs) {
+    waiting_frame_ = screen;
+    sixel_waiting_ = true;
+    return;
+  }
+  Draw(screen);
+}
+
+void TtyFrontend::Draw(const pc::Frame& screen) {
+  if (!screen.text && renderer_.sixel()) last_sixel_ms_ = NowMs();
   std::string out;
   if (RawTerminal::TakeResized()) {
     // The terminal may have reflowed or cut what was there: start afresh.
@@ -120,14 +141,25 @@ void TtyFrontend::PollKeys(std::vector<std::uint16_t>& keys) {
   if (decoder_.pending() && NowMs() - last_input_ms_ >= KeyDecoder::kEscWaitMs) {
     decoder_.TimePassed(keys);
   }
+  if (const auto attributes = decoder_.TakeDeviceAttributes(); attributes && ask_for_sixel_)
+    renderer_.set_sixel(AttributesHaveSixel(*attributes));
+  if (sixel_waiting_ && NowMs() - last_sixel_ms_ >= kSixelGapMs) {
+    sixel_waiting_ = false;
+    Draw(waiting_frame_);
+  }
 }
 
 int TtyFrontend::input_fd() const { return open_ && !suspended_ && !input_closed_ ? kIn : -1; }
 
 int TtyFrontend::pending_input_ms() const {
-  if (!open_ || !decoder_.pending()) return 0;
-  const std::int64_t left = KeyDecoder::kEscWaitMs - (NowMs() - last_input_ms_);
-  return left < 1 ? 1 : static_cast<int>(left);
+  if (!open_) return 0;
+  std::int64_t left = 0;
+  if (decoder_.pending()) left = std::max<std::int64_t>(1, KeyDecoder::kEscWaitMs - (NowMs() - last_input_ms_));
+  if (sixel_waiting_) {
+    const std::int64_t due = std::max<std::int64_t>(1, kSixelGapMs - (NowMs() - last_sixel_ms_));
+    left = left ? std::min(left, due) : due;
+  }
+  return static_cast<int>(left);
 }
 
 void TtyFrontend::Notice(const std::string& text) {
@@ -136,12 +168,28 @@ void TtyFrontend::Notice(const std::string& text) {
   // the end.  Elsewhere (a log file) it goes there at once.
   if (!open_ || !isatty(STDERR_FILENO)) {
     Frontend::Notice(text);
-    if (!open_) return;
   } else {
     notices_.push_back(text);
   }
+  if (!open_) return;
   renderer_.SetNotice(text);
   notice_until_ms_ = NowMs() + kNoticeMs;
+  // The terminal's title tells it too (a picture on the screen leaves no
+  // row for it).
+  if (!suspended_) ShowTitle(title_ + ": " + text);
+}
+
+void TtyFrontend::ShowTitle(const std::string& text) {
+  std::string out;
+  if (!title_saved_) {
+    out += "\x1b[22;2t";  // the terminal keeps its own title to have it back at the end
+    title_saved_ = true;
+  }
+  out += "\x1b]2;";
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) out += c;  // nothing that ends or escapes the title
+  out += '\a';
+  Write(out);
 }
 
 void TtyFrontend::Tone(int hz) {
@@ -174,11 +222,11 @@ void TtyFrontend::Resume() {
 
 void TtyFrontend::Close() {
   if (!open_) return;
-  if (!suspended_) {
-    std::string out;
-    renderer_.Finish(out);
-    Write(out);
-  }
+  std::string out;
+  if (!suspended_) renderer_.Finish(out);
+  if (title_saved_) out += "\x1b[23;2t";
+  title_saved_ = false;
+  Write(out);
   terminal_.Close();
   open_ = false;
   suspended_ = false;

@@ -1,5 +1,7 @@
-// The machine's text screen in the terminal the program runs in, and the
-// terminal's keys as the machine's keyboard.
+// The machine's screen in the terminal the program runs in, and the
+// terminal's keys as the machine's keyboard.  Text modes are shown as
+// characters, graphics modes in half blocks or, where the terminal has
+// them, as sixel images.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +17,10 @@ namespace host {
 
 class TtyFrontend final : public Frontend {
  public:
-  TtyFrontend();
+  // `graphics`: "auto" (sixel images when the terminal's answer to the
+  // device-attributes query offers them, else half blocks), "blocks" or
+  // "sixel"; `title`: the program's name, for the terminal's title.
+  explicit TtyFrontend(const std::string& graphics = "auto", std::string title = "VANTO");
   ~TtyFrontend() override;
 
   bool Open(std::string& error) override;
@@ -32,6 +37,8 @@ class TtyFrontend final : public Frontend {
  private:
   void Write(const std::string& bytes);
   void UpdateSize();
+  void Draw(const pc::Frame& screen);
+  void ShowTitle(const std::string& text);
   // Says once per size how much of the screen a small terminal hides.
   void TellWhatIsHidden(const pc::Frame& screen);
 
@@ -45,6 +52,14 @@ class TtyFrontend final : public Frontend {
   std::int64_t last_bell_ms_ = -1'000'000;
   // Told again below the last screen when the program ends.
   std::vector<std::string> notices_;
+  const bool ask_for_sixel_;
+  const std::string title_;
+  bool title_saved_ = false;  // the terminal's own title is on its stack
+  // Sixel images are large: one is sent at most every kSixelGapMs, the
+  // frame that came meanwhile afterwards.
+  std::int64_t last_sixel_ms_ = -1'000'000;
+  bool sixel_waiting_ = false;
+  pc::Frame waiting_frame_;
   std::int64_t notice_until_ms_ = 0;
   int term_rows_ = 0, term_columns_ = 0;
   int told_hidden_rows_ = 0, told_hidden_columns_ = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <limits>
 
 namespace host {
@@ -23,6 +24,28 @@ pc::Rgb Average(const pc::Frame& f, int x0, int x1, int y0, int y1) {
   return {static_cast<std::uint8_t>(r / n), static_cast<std::uint8_t>(g / n), static_cast<std::uint8_t>(b / n)};
 }
 }  // namespace
+
+CellArea PictureArea(const pc::Frame& f, int rows, int columns) {
+  if (f.width <= 0 || f.height <= 0 || rows <= 0 || columns <= 0) return {};
+  const std::int64_t ax = f.aspect_x > 0 ? f.aspect_x : f.width;
+  const std::int64_t ay = f.aspect_y > 0 ? f.aspect_y : f.height;
+  // In half cells: no wider than the frame, no taller than the frame is in
+  // its monitor's shape.
+  const std::int64_t max_w = std::min<std::int64_t>(columns, f.width);
+  const std::int64_t max_h = std::min<std::int64_t>(2 * rows, std::max<std::int64_t>(2, f.width * ay / ax));
+  std::int64_t h = max_h;
+  std::int64_t w = (h * ax + ay / 2) / ay;
+  if (w > max_w) {
+    w = max_w;
+    h = (w * ay + ax / 2) / ax;
+  }
+  CellArea area;
+  area.columns = static_cast<int>(std::max<std::int64_t>(w, 1));
+  area.rows = static_cast<int>(std::clamp<std::int64_t>((h + 1) / 2, 1, rows));
+  area.top = (rows - area.rows) / 2;
+  area.left = (columns - area.columns) / 2;
+  return area;
+}
 
 void ToHalfBlocks(const pc::Frame& f, int columns, int rows, std::vector<HalfBlock>& cells) {
   cells.assign(static_cast<std::size_t>(columns) * rows, HalfBlock{});

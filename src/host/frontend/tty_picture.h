@@ -15,6 +15,19 @@ struct HalfBlock {
   bool operator==(const HalfBlock&) const = default;
 };
 
+// Where a graphics frame goes in a terminal of `rows` x `columns` cells:
+// in the shape of the monitor it was made for (half a cell is about
+// square), as large as the terminal allows but not larger than the frame
+// itself, centred.
+struct CellArea {
+  int top = 0;
+  int left = 0;
+  int rows = 0;
+  int columns = 0;
+  bool operator==(const CellArea&) const = default;
+};
+CellArea PictureArea(const pc::Frame& frame, int rows, int columns);
+
 // The picture of `frame` shrunk (or stretched) to `columns` x `rows` cells.
 void ToHalfBlocks(const pc::Frame& frame, int columns, int rows, std::vector<HalfBlock>& cells);
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "host/frontend/cp437.h"
+#include "host/frontend/sixel.h"
 #include "host/frontend/tty_picture.h"
 
 namespace host {
@@ -51,6 +52,15 @@ void TtyRenderer::ClearNotice() {
 }
 
 int TtyRenderer::NoticeRow(bool& over_screen) const {
+  if (picture_) {
+    // The terminal's last row when the picture leaves it free (a picture
+    // is centred, so it does whenever it leaves any row), else over the
+    // picture's top row.  A sixel image may reach any row: the last.
+    const int rows = term_rows_ > 0 ? term_rows_ : 25;
+    const bool spare = sixel_ || picture_area_.rows < rows;
+    over_screen = !spare;
+    return spare ? rows - 1 : 0;
+  }
   over_screen = view_.notice_row() < 0;
   return over_screen ? 0 : view_.notice_row();
 }
@@ -309,57 +319,60 @@ void TtyRenderer::AppendPicturePen(const HalfBlock& pen, std::string& out) {
 
 void TtyRenderer::RenderPicture(const pc::Frame& screen, std::string& out) {
   if (screen.width <= 0 || screen.height <= 0) return;
-  if (!picture_) {
-    if (rows_ != 0) Reset(out);  // the text goes
+  const int rows = term_rows_ > 0 ? term_rows_ : 25;
+  const int columns = term_columns_ > 0 ? term_columns_ : 80;
+  const CellArea area = sixel_ ? CellArea{0, 0, rows, columns} : PictureArea(screen, rows, columns);
+  bool full = false;
+  if (!picture_ || area != picture_area_) {
+    // The text, or a picture of another shape, goes.
+    Reset(out);
     picture_ = true;
-    out += "\x1b[0m";
-    picture_pen_.reset();
-  }
-  // The picture takes the text screen's 80 x 25 cells, placed in the
-  // terminal as the text is.
-  constexpr int kRows = 25, kColumns = 80;
-  ToHalfBlocks(screen, kColumns, kRows, blocks_);
-  bool full = picture_shadow_.size() != blocks_.size();
-  if (view_.Follow(kRows, kColumns, -1, -1, false)) {
-    if (!fresh_) clear_ = true;
+    picture_area_ = area;
     full = true;
   }
   fresh_ = false;
   if (clear_) {
+    // A notice went: what it covered is drawn again.
     out += "\x1b[0m\x1b[2J";
     picture_pen_.reset();
     clear_ = false;
     notice_drawn_ = false;
     full = true;
   }
-  if (full) {
-    picture_shadow_.assign(blocks_.size(), HalfBlock{});
-    AppendFrame(out);
-    picture_pen_.reset();
-  }
   if (cursor_shown_) {
     out += "\x1b[?25l";
     cursor_shown_ = false;
   }
-  const int edge = term_columns_ > 0 ? term_columns_ : kColumns;
-  picture_last_row_ = -1;
-  for (int r = 0; r < kRows; ++r) {
-    for (int c = 0; c < kColumns; ++c) {
-      int tr = 0, tc = 0;
-      if (!view_.Place(r, c, tr, tc)) continue;
-      picture_last_row_ = std::max(picture_last_row_, tr);
-      const std::size_t i = static_cast<std::size_t>(r) * kColumns + c;
-      if (!full && picture_shadow_[i] == blocks_[i]) continue;
-      picture_shadow_[i] = blocks_[i];
-      MoveTo(tr, tc, out);
-      AppendPicturePen(blocks_[i], out);
-      AppendUtf8(out, U'\u2580');
-      if (++column_ >= edge) row_ = column_ = -1;
+  if (sixel_) {
+    out += "\x1b[0m\x1b[H";
+    AppendSixel(screen, out);
+    row_ = column_ = -1;  // where the image left the cursor depends on the terminal
+    pen_.reset();
+    notice_drawn_ = false;  // the image may have covered it
+  } else {
+    ToHalfBlocks(screen, area.columns, area.rows, blocks_);
+    if (picture_shadow_.size() != blocks_.size()) full = true;
+    if (full) picture_shadow_.assign(blocks_.size(), HalfBlock{});
+    bool notice_over_picture = false;
+    const int notice_row = notice_.empty() ? -1 : NoticeRow(notice_over_picture);
+    for (int r = 0; r < area.rows; ++r) {
+      for (int c = 0; c < area.columns; ++c) {
+        const std::size_t i = static_cast<std::size_t>(r) * area.columns + c;
+        if (!full && picture_shadow_[i] == blocks_[i]) continue;
+        picture_shadow_[i] = blocks_[i];
+        if (notice_over_picture && area.top + r == notice_row) continue;  // under the notice
+        MoveTo(area.top + r, area.left + c, out);
+        AppendPicturePen(blocks_[i], out);
+        AppendUtf8(out, U'\u2580');
+        // After the terminal's last column its cursor may or may not wrap.
+        if (++column_ >= columns) row_ = column_ = -1;
+      }
     }
   }
   if (!notice_.empty() && !notice_drawn_) {
     out += "\x1b[0m";
     picture_pen_.reset();
+    pen_.reset();
     AppendNotice(out);
   }
 }
@@ -481,7 +494,9 @@ void TtyRenderer::Finish(std::string& out) {
   notice_drawn_ = false;
   if (cursor_style_ != 0) out += "\x1b[0 q";
   cursor_style_ = 0;
-  const int last = picture_ ? picture_last_row_ : LastShownRow();
+  // Below a sixel image is the terminal's last row: how many rows the image
+  // covers depends on the terminal's cell size.
+  const int last = picture_ ? picture_area_.top + picture_area_.rows - 1 : LastShownRow();
   if (last >= 0) {
     row_ = -1;  // force an absolute move
     MoveTo(last, 0, out);

@@ -48,10 +48,14 @@ class TtyRenderer {
 
   // Appends what brings the terminal from the last frame to `screen`;
   // nothing when nothing changed.  A graphics screen is shown in half
-  // blocks, two pixels a cell, shrunk to the 80 x 25 cells of the text
-  // screen (or the terminal, when that is smaller), from the terminal's
-  // top-left corner.
+  // blocks, two pixels a cell, shrunk to fit the terminal in the shape of
+  // its monitor and centred; with sixel graphics, as the image itself at
+  // the top-left corner.
   void Render(const pc::Frame& screen, std::string& out);
+
+  // Graphics screens as sixel images rather than half blocks.
+  void set_sixel(bool on) { sixel_ = on; }
+  bool sixel() const { return sixel_; }
 
   // Hands the terminal to someone else: attributes and cursor shape back to
   // the terminal's defaults, the screen left as it is with the cursor where
@@ -115,7 +119,8 @@ class TtyRenderer {
   int pc_cursor_row_ = -1, pc_cursor_column_ = 0;  // the PC's, in the last frame
   // A graphics screen as last drawn, and the colours last asked for.
   bool picture_ = false;
-  int picture_last_row_ = -1;  // the terminal row of the picture's last shown row
+  bool sixel_ = false;
+  CellArea picture_area_;
   std::vector<HalfBlock> picture_shadow_;
   std::vector<HalfBlock> blocks_;
   std::optional<HalfBlock> picture_pen_;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -146,9 +147,15 @@ int RunOnHost(const std::string& name, int argc, char** argv, const MachineProgr
   config.dos = &dos;
 
   std::string display = options.display;
-  if (display.empty()) display = isatty(0) && isatty(1) ? "tty" : "none";
+  if (display.empty())
+    display = DefaultDisplay(isatty(0) && isatty(1), std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
   config.environment = DosEnvironment(options.comspec, display, config.program_drive);
-  auto frontend = MakeFrontend(display, error);
+  FrontendOptions look;
+  look.title.clear();
+  for (const char c : name) look.title += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  look.smooth_scaling = options.smooth_scaling;
+  look.tty_graphics = options.tty_graphics;
+  auto frontend = MakeFrontend(display, error, look);
   if (!frontend || !frontend->Open(error)) {
     std::fprintf(stderr, "%s: display '%s': %s\n", name.c_str(), display.c_str(), error.c_str());
     return 1;
@@ -157,7 +164,7 @@ int RunOnHost(const std::string& name, int argc, char** argv, const MachineProgr
   std::vector<HostLine*> pumped;
   for (auto& line : lines)
     if (line) pumped.push_back(line.get());
-  HostWorld world(*frontend, pumped);
+  HostWorld world(*frontend, pumped, options.screenshots.empty() ? "." : options.screenshots);
 
   const std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -180,12 +187,22 @@ int RunOnHost(const std::string& name, int argc, char** argv, const MachineProgr
       machine.ports().Claim(pc::Machine::kComBase[i],
                             static_cast<std::uint16_t>(pc::Machine::kComBase[i] + 7), &probes[i]);
 
-  const int code = program(machine, options.program_args);
+  int code = program(machine, options.program_args);
+  // Closing the window is the user's way to end: no failure.
+  if (world.quit() && code == -1) code = 0;
 
   world.Present(machine);
+  std::string last_screen_error;
+  if (!options.screenshot_at_exit.empty()) {
+    RgbImage image;
+    if (!HostWorld::CurrentImage(machine, image, error) ||
+        !WritePngFile(options.screenshot_at_exit, image, error))
+      last_screen_error = name + ": no screenshot " + options.screenshot_at_exit + ": " + error;
+  }
   frontend->Close();
   if (display == "tty")
     for (const std::string& note : notes) std::fprintf(stderr, "%s\n", note.c_str());
+  if (!last_screen_error.empty()) std::fprintf(stderr, "%s\n", last_screen_error.c_str());
   for (std::size_t i = 0; i < 4; ++i)
     if (probes[i].looked())
       std::fprintf(stderr, "%s\n", MissingLineHint(name, static_cast<int>(i) + 1, options.com[i],

@@ -1,0 +1,253 @@
+#include "host/frontend/sdl_frontend.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace host {
+
+namespace {
+
+// How long a notice stays in the window's title.
+constexpr Uint32 kNoticeMs = 6000;
+
+bool SameRow(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b, int y, int w) {
+  const auto at = static_cast<std::ptrdiff_t>(y) * w;
+  return std::equal(a.begin() + at, a.begin() + at + w, b.begin() + at);
+}
+
+}  // namespace
+
+SdlFrontend::SdlFrontend(std::string title, bool smooth) : title_(std::move(title)), smooth_(smooth) {}
+
+SdlFrontend::~SdlFrontend() { Close(); }
+
+bool SdlFrontend::Open(std::string& error) {
+  if (open_) return true;
+  // A terminal program has no business keeping the screen saver away.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // The window's surface is the picture's: no graphics library behind it.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      error = std::string("no window: ") + SDL_GetError();
+      return false;
+    }
+    own_video_ = true;
+  }
+  window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 720, 540,
+                             SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window_) {
+    error = std::string("no window: ") + SDL_GetError();
+    Close();
+    return false;
+  }
+  wake_event_ = SDL_RegisterEvents(1);
+  waker_ = std::make_unique<FdWaker>([this] {
+    SDL_Event e{};
+    e.type = wake_event_;
+    SDL_PushEvent(&e);
+  });
+  SDL_StartTextInput();
+  open_ = true;
+  return true;
+}
+
+void SdlFrontend::Present(const pc::Frame& frame) {
+  if (!open_ || frame.width <= 0 || frame.height <= 0 ||
+      frame.pixels.size() < static_cast<std::size_t>(frame.width) * frame.height)
+    return;
+  if (!shown_) {
+    // The window opens at a size that suits the first screen.
+    SDL_Rect usable{0, 0, 1280, 960};
+    SDL_GetDisplayUsableBounds(0, &usable);
+    const Box size = NaturalWindowSize(frame.width, frame.height, frame.aspect_x, frame.aspect_y,
+                                       usable.w * 9 / 10, usable.h * 9 / 10);
+    if (size.w > 0) SDL_SetWindowSize(window_, size.w, size.h);
+    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    SDL_ShowWindow(window_);
+    shown_ = true;
+    redraw_ = true;
+  }
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (!surface) return;
+
+  bool all = redraw_;
+  if (!picture_ || picture_->w != frame.width || picture_->h != frame.height ||
+      picture_format_ != surface->format->format || frame.aspect_x != aspect_x_ ||
+      frame.aspect_y != aspect_y_) {
+    if (picture_) SDL_FreeSurface(picture_);
+    picture_ = SDL_CreateRGBSurfaceWithFormat(0, frame.width, frame.height, 32, surface->format->format);
+    if (!picture_) return;
+    picture_format_ = surface->format->format;
+    aspect_x_ = frame.aspect_x;
+    aspect_y_ = frame.aspect_y;
+    shown_pixels_.clear();
+    all = true;
+  }
+
+  // Only the rows that changed are drawn again: a blinking cursor is a few
+  // rows of one cell.
+  const int w = frame.width;
+  int first = 0, last = frame.height - 1;
+  if (shown_pixels_.size() == frame.pixels.size() && shown_palette_ == frame.palette) {
+    while (first <= last && SameRow(frame.pixels, shown_pixels_, first, w)) ++first;
+    while (last >= first && SameRow(frame.pixels, shown_pixels_, last, w)) --last;
+  }
+  if (first <= last) {
+    std::array<Uint32, 256> colours;
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+      const pc::Rgb c = frame.palette[i];
+      colours[i] = SDL_MapRGB(picture_->format, c.r, c.g, c.b);
+    }
+    for (int y = first; y <= last; ++y) {
+      auto* out = reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(picture_->pixels) +
+                                            static_cast<std::ptrdiff_t>(y) * picture_->pitch);
+      const std::uint8_t* in = frame.pixels.data() + static_cast<std::size_t>(y) * w;
+      for (int x = 0; x < w; ++x) out[x] = colours[in[x]];
+    }
+    shown_pixels_ = frame.pixels;
+    shown_palette_ = frame.palette;
+  }
+  if (all || first <= last) Show(first, last, all);
+}
+
+void SdlFrontend::Show(int first, int last, bool all) {
+  redraw_ = false;
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (!surface || !picture_) return;
+  const int pw = picture_->w, ph = picture_->h;
+  const Box box = FitPicture(pw, ph, aspect_x_, aspect_y_, surface->w, surface->h, smooth_);
+  if (box.w <= 0 || box.h <= 0) return;
+  if (box != box_ || static_cast<int>(columns_.size()) != box.w) {
+    box_ = box;
+    columns_.resize(static_cast<std::size_t>(box.w));
+    for (int dx = 0; dx < box.w; ++dx)
+      columns_[static_cast<std::size_t>(dx)] = static_cast<int>(static_cast<std::int64_t>(dx) * pw / box.w);
+    all = true;
+  }
+  if (all) {
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    first = 0;
+    last = ph - 1;
+  }
+
+  SDL_Rect changed{box.x, box.y, box.w, box.h};
+  if (smooth_) {
+    // Filtering reaches into the neighbouring rows: the whole picture.
+    SDL_Rect to = changed;
+    if (SDL_SoftStretchLinear(picture_, nullptr, surface, &to) != 0) SDL_BlitScaled(picture_, nullptr, surface, &to);
+  } else if (surface->format->BytesPerPixel == 4) {
+    // The window rows that show picture rows `first` to `last`.
+    const auto top = static_cast<int>((static_cast<std::int64_t>(first) * box.h + ph - 1) / ph);
+    const auto end = static_cast<int>((static_cast<std::int64_t>(last + 1) * box.h + ph - 1) / ph);
+    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+    for (int dy = top; dy < end; ++dy) {
+      const int sy = static_cast<int>(static_cast<std::int64_t>(dy) * ph / box.h);
+      const auto* in = reinterpret_cast<const Uint32*>(static_cast<const std::uint8_t*>(picture_->pixels) +
+                                                       static_cast<std::ptrdiff_t>(sy) * picture_->pitch);
+      auto* out = reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(surface->pixels) +
+                                            static_cast<std::ptrdiff_t>(box.y + dy) * surface->pitch) + box.x;
+      for (int dx = 0; dx < box.w; ++dx) out[dx] = in[columns_[static_cast<std::size_t>(dx)]];
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    changed.y = box.y + top;
+    changed.h = end - top;
+  } else {
+    SDL_Rect to = changed;
+    SDL_BlitScaled(picture_, nullptr, surface, &to);
+  }
+  if (all) {
+    SDL_UpdateWindowSurface(window_);
+  } else if (changed.h > 0) {
+    SDL_UpdateWindowSurfaceRects(window_, &changed, 1);
+  }
+}
+
+void SdlFrontend::PollKeys(std::vector<std::uint16_t>& keys) {
+  if (!open_) return;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT: quit_ = true; break;
+      case SDL_KEYDOWN:
+        if (keys_.KeyDown(e.key.keysym, keys) == SdlKeys::Action::kToggleFullScreen) {
+          const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+          SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        }
+        break;
+      case SDL_TEXTINPUT: keys_.TextInput(e.text.text, keys); break;
+      case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_CLOSE: quit_ = true; break;
+          case SDL_WINDOWEVENT_EXPOSED:
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+          case SDL_WINDOWEVENT_RESTORED:
+          case SDL_WINDOWEVENT_SHOWN: redraw_ = true; break;
+          default: break;
+        }
+        break;
+      default: break;  // the helper's wake-up among them
+    }
+  }
+  keys_.EndOfEvents(keys);
+  if (redraw_ && shown_ && picture_) Show(0, picture_->h - 1, true);
+  if (notice_until_ && SDL_TICKS_PASSED(SDL_GetTicks(), notice_until_)) {
+    notice_until_ = 0;
+    notice_.clear();
+    ShowTitle();
+  }
+}
+
+void SdlFrontend::Wait(std::vector<pollfd>& fds, pc::Nanos timeout) {
+  if (!open_) {
+    Frontend::Wait(fds, timeout);
+    return;
+  }
+  SDL_PumpEvents();
+  if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return;
+  // Whole milliseconds, rounded up: waking early would only spin.
+  const int ms = static_cast<int>(
+      std::min<pc::Nanos>((timeout + pc::kMillisecond - 1) / pc::kMillisecond, 1000));
+  if (ms <= 0) return;
+  if (!fds.empty()) waker_->Watch(fds);
+  SDL_WaitEventTimeout(nullptr, ms);
+  if (!fds.empty()) waker_->Stop(fds);
+}
+
+void SdlFrontend::Notice(const std::string& text) {
+  Frontend::Notice(text);
+  if (!open_) return;
+  notice_ = text;
+  notice_until_ = SDL_GetTicks() + kNoticeMs;
+  if (notice_until_ == 0) notice_until_ = 1;
+  ShowTitle();
+}
+
+void SdlFrontend::ShowTitle() {
+  if (!window_) return;
+  const std::string title = notice_.empty() ? title_ : title_ + ": " + notice_;
+  SDL_SetWindowTitle(window_, title.c_str());
+}
+
+void SdlFrontend::Tone(int hz) {
+  if (open_) audio_.Tone(hz);
+}
+
+void SdlFrontend::Close() {
+  waker_.reset();
+  audio_.Close();
+  if (picture_) SDL_FreeSurface(picture_);
+  picture_ = nullptr;
+  if (window_) SDL_DestroyWindow(window_);
+  window_ = nullptr;
+  if (open_) SDL_StopTextInput();
+  open_ = false;
+  shown_ = false;
+  if (own_video_) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    own_video_ = false;
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+  }
+}
+
+}  // namespace host

@@ -1,0 +1,22 @@
+// Sixel graphics: a terminal that has them (its answer to the
+// device-attributes query says so) is sent a graphics frame as the picture
+// itself, at its own size.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "pc/video/frame.h"
+
+namespace host {
+
+// The frame as a sixel image (DCS ... ST): its own size, square pixels,
+// one colour register for each palette entry the frame uses.
+void AppendSixel(const pc::Frame& frame, std::string& out);
+
+// Whether a terminal's answer to the device-attributes query (CSI c, the
+// answer's parameters after its '?') says it draws sixel graphics: the
+// features after the first parameter list 4.
+bool AttributesHaveSixel(const std::vector<int>& attributes);
+
+}  // namespace host
