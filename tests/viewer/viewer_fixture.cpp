@@ -50,7 +50,11 @@ void ViewerTest::AddNumberedFiles(int count, const std::string& extension) {
 
 void ViewerTest::StartViewer(std::vector<std::string> args, HarnessOptions options, bool settle) {
   args.insert(args.begin(), "/O");
-  options.args = args;
+  StartWith(std::move(args), std::move(options), settle);
+}
+
+void ViewerTest::StartWith(std::vector<std::string> args, HarnessOptions options, bool settle) {
+  options.args = std::move(args);
   h = std::make_unique<VantoHarness>(options);
   for (const auto& [name, contents] : files_) Put(h->drive_c() / name, contents);
   h->Launch();

@@ -33,6 +33,8 @@ class ViewerTest : public ::testing::Test {
   // whose C: already holds the files written by AddFile; with `settle`, runs
   // it until it waits for a key.
   void StartViewer(std::vector<std::string> args = {}, HarnessOptions options = {}, bool settle = true);
+  // The same with exactly the given command line.
+  void StartWith(std::vector<std::string> args, HarnessOptions options = {}, bool settle = true);
   // Starts VANTO in the terminal (for Alt-G).
   void StartTerminal(HarnessOptions options = {});
   // Files on C: (or in a folder of it) before the start.

@@ -287,6 +287,61 @@ TEST_F(GifViewerTest, AMissingDirectoryAndAnEmptyOneEndTheViewer) {
   EXPECT_EQ(h->exit_code(), 0);
 }
 
+TEST_F(GifViewerTest, LongHostNamesOpenThroughTheirAliases) {
+  AddPicture("ROSE.GIF", "A rose in the garden.gif");
+  AddPicture("WIZARD.RLE", "the wizard, large.rle");
+  StartViewer();
+  ASSERT_EQ(CellAt(2, 1).name, "AROSEI~1.GIF");
+  ASSERT_EQ(CellAt(3, 1).name, "THEWIZ~1.RLE");
+  Press(key::kEnter);
+  EXPECT_EQ(Mismatches(Screen(), GiflibScreen(LibraryFile("ROSE.GIF"))), 0);
+  Press({key::kEnter, key::kDown, key::kEnter});
+  EXPECT_TRUE(DrawnRle(Screen()).bits == CisToBitmap(LibraryFile("WIZARD.RLE")).bits);
+}
+
+TEST_F(GifViewerTest, EStartsTheViewerBeforeTheOtherOptionsOAfterThem) {
+  AddPicture("ROSE.GIF", "HERE.GIF");
+  AddPicture("ROSE.GIF", "PICS/THERE.GIF");
+  struct Case {
+    std::vector<std::string> args;
+    const char* listed;
+  };
+  const Case cases[] = {
+      {{"/E", "/GC:\\PICS"}, "HERE.GIF"},
+      {{"/GC:\\PICS", "/E"}, "HERE.GIF"},
+      {{"/O", "/GC:\\PICS"}, "THERE.GIF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    StartWith(c.args);
+    EXPECT_NE(h->RowText(1).find("VANTO GIF Viewer"), std::string::npos);
+    EXPECT_EQ(CellAt(2, 1).name, c.listed);
+    Press(key::kEnter);
+    EXPECT_EQ(Mismatches(Screen(), GiflibScreen(LibraryFile("ROSE.GIF"))), 0);
+    Press({key::kEnter, key::Alt('x')});
+    ASSERT_TRUE(h->RunUntilExit());
+    EXPECT_EQ(h->RowText(1).substr(0, 18), "VANTO version 9.4d");
+  }
+}
+
+TEST_F(GifViewerTest, EachVisitFindsTheAdapterAgain) {
+  // A VGA without a chipset shows a large picture through the EGA table and
+  // keeps to it for the rest of the visit; the next visit is a VGA again.
+  AddPicture("1024X768.GIF", "BIG.GIF");
+  AddPicture("320X200.GIF", "SMALL.GIF");
+  StartTerminal();
+  Press(key::Alt('g'));
+  Press(key::kEnter);
+  EXPECT_EQ(Screen().mode, 0x12);
+  Press({key::kEnter, key::kDown, key::kEnter});
+  EXPECT_EQ(Screen().mode, 0x10);
+  Press({key::kEnter, key::Alt('x')});
+  Press(key::Alt('g'));
+  Press({key::kDown, key::kEnter});
+  EXPECT_EQ(Screen().mode, 0x13);
+  EXPECT_EQ(Mismatches(Screen(), GiflibScreen(LibraryFile("320X200.GIF"))), 0);
+}
+
 TEST_F(GifViewerTest, AltGFromTheTerminalAndBackWithTheLineIntact) {
   AddPicture("NETSCAPE.GIF");
   StartTerminal();
