@@ -77,6 +77,8 @@ class GifReception {
   bool GifPictureDone = false;
   bool GifCaptureReady = false;
   bool captureOpen() const { return captureOpen_; }
+  // The picture is complete and shown; only Enter leaves it.
+  bool awaitingEnter() const { return awaitingEnter_; }
 
   // --- Operations ----------------------------------------------------------------------
   // The terminal's GifPictureHook.  Returns when the picture is over, with
@@ -113,6 +115,8 @@ class GifReception {
   void InitMessage(std::string_view text, int row, std::uint8_t attr);
   void CloseInitWindow();
   void PaceHost();
+  // The display palette for the table in use, as the mode entry loads it.
+  void LoadDisplayPalette();
   void BlockLoop();
   void Trailer();
   // The rest of an image's data after its end code: the bytes left in the
@@ -126,6 +130,7 @@ class GifReception {
   bool captureOpen_ = false;
   std::uint16_t captureHandle_ = 0;
   bool endOfStream_ = false;
+  bool awaitingEnter_ = false;
 };
 
 }  // namespace vanto

@@ -383,6 +383,11 @@ DosFileSystem& Machine::dos() {
   return *no_drives_;
 }
 
+DosError Machine::DosRead(DosHandle handle, void* data, std::size_t count, std::size_t& done) {
+  SafePoint();
+  return dos().Read(handle, data, count, done);
+}
+
 int Machine::DosAllocate(std::uint16_t paragraphs, std::uint16_t& segment) {
   return dos_memory_.Allocate(paragraphs, segment);
 }

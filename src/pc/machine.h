@@ -156,6 +156,9 @@ class Machine {
   // The file services; every DOS file operation of the program goes here.
   DosFileSystem& dos();
   bool has_dos() const { return config_.dos != nullptr; }
+  // int 21h read (3Fh): like every DOS call a safe point, so a program that
+  // reads a long file keeps the world outside and its interrupts served.
+  DosError DosRead(DosHandle handle, void* data, std::size_t count, std::size_t& done);
   // The running program's environment.  A program started by Exec gets a
   // copy of its parent's; what it changes is gone when it ends.
   // The value of an environment variable (names compared without regard to

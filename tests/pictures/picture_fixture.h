@@ -20,12 +20,17 @@ namespace vanto::test {
 
 inline constexpr std::string_view kGifStart = "\x1b[1g";
 
-class PictureFixture : public ::testing::Test {
- protected:
-  explicit PictureFixture(HarnessOptions options = {}) : h_(std::move(options)) {}
+// One VANTO and the host that sends it pictures.
+class PictureRun {
+ public:
+  explicit PictureRun(HarnessOptions options = {}) : h_(std::move(options)) {}
 
-  // VANTO up and idle in its loop.
-  void SetUp() override { h_.Start(); }
+  // VANTO up and idle in its loop, with its stream buffer.
+  void Start() {
+    h_.Start();
+    if (!gif().StreamBuffer)
+      gif().StreamBuffer = pc::HeapBlock(h_.machine->heap(), GifReception::kStreamBufferSize);
+  }
 
   GifReception& gif() { return *h_.app->gif; }
 
@@ -74,6 +79,14 @@ class PictureFixture : public ::testing::Test {
   bool hostDone_ = false;
   bool packetsAcknowledged_ = false;
 };
+
+class PictureFixture : public ::testing::Test, public PictureRun {
+ protected:
+  void SetUp() override { Start(); }
+};
+
+// A machine with this display adapter.
+HarnessOptions WithVideo(pc::VideoCard card, pc::SvgaChipset svga = pc::SvgaChipset::kNone);
 
 // A small picture: `width` x `height`, colour index (x + y) mod colours.
 hostsim::pictures::GifLayout Gradient(int width, int height, int colours = 16, bool interlaced = false);
