@@ -17,21 +17,18 @@ void MemoryDevice::FillBlock(std::uint32_t linear, std::uint8_t value, std::size
   for (std::size_t i = 0; i < n; ++i) Write(linear + static_cast<std::uint32_t>(i), value);
 }
 
+void MemoryDevice::MoveBlock(std::uint32_t dst, std::uint32_t src, std::size_t n) {
+  std::uint8_t bytes[Memory::kPageSize];
+  ReadBlock(src, bytes, n);
+  WriteBlock(dst, bytes, n);
+}
+
 Memory::Memory() : ram_(kSize, 0) {
   for (int i = 0; i < kPages; ++i) {
     pages_[i].data = &ram_[static_cast<std::size_t>(i) << kPageShift];
     pages_[i].writes = &ram_writes_;
   }
   MapNothing(kVideoFirst, kVideoLast);
-}
-
-std::uint16_t Memory::Read16(std::uint32_t linear) const {
-  return static_cast<std::uint16_t>(Read8(linear) | (Read8(linear + 1) << 8));
-}
-
-void Memory::Write16(std::uint32_t linear, std::uint16_t value) {
-  Write8(linear, static_cast<std::uint8_t>(value));
-  Write8(linear + 1, static_cast<std::uint8_t>(value >> 8));
 }
 
 std::uint32_t Memory::Read32(std::uint32_t linear) const {
@@ -88,6 +85,39 @@ void Memory::Fill(std::uint32_t linear, std::uint8_t value, std::size_t n) {
       p.device->FillBlock(at, value, len);
     }
   });
+}
+
+void Memory::Move(std::uint32_t dst, std::uint32_t src, std::size_t n) {
+  dst &= kSize - 1;
+  src &= kSize - 1;
+  if (dst > src && dst < src + n) {
+    // Upwards over itself: the whole source first.
+    std::vector<std::uint8_t> bytes(n);
+    CopyOut(src, bytes.data(), n);
+    CopyIn(dst, bytes.data(), n);
+    return;
+  }
+  // Downwards or apart: piece by piece from the start, each piece within
+  // one page of the source and one of the destination.
+  std::size_t done = 0;
+  while (done < n) {
+    const std::uint32_t s = (src + static_cast<std::uint32_t>(done)) & (kSize - 1);
+    const std::uint32_t d = (dst + static_cast<std::uint32_t>(done)) & (kSize - 1);
+    const std::size_t len = std::min<std::size_t>({kPageSize - (s & kPageMask), kPageSize - (d & kPageMask), n - done});
+    const Page& from = pages_[s >> kPageShift];
+    const Page& to = pages_[d >> kPageShift];
+    if (from.data && to.data) {
+      std::memmove(to.data + (d & kPageMask), from.data + (s & kPageMask), len);
+      ++*to.writes;
+    } else if (from.device && from.device == to.device) {
+      from.device->MoveBlock(d, s, len);
+    } else {
+      std::uint8_t bytes[kPageSize];
+      CopyOut(s, bytes, len);
+      CopyIn(d, bytes, len);
+    }
+    done += len;
+  }
 }
 
 void Memory::Map(std::uint32_t first, std::uint32_t last, MemoryDevice* device) {

@@ -29,6 +29,10 @@ class MemoryDevice {
   virtual void ReadBlock(std::uint32_t linear, std::uint8_t* dst, std::size_t n);
   virtual void WriteBlock(std::uint32_t linear, const std::uint8_t* src, std::size_t n);
   virtual void FillBlock(std::uint32_t linear, std::uint8_t value, std::size_t n);
+  // A move from one page of the device to another (or within one), with
+  // `dst` below `src` or apart from it: as reading the source, then writing
+  // it out.
+  virtual void MoveBlock(std::uint32_t dst, std::uint32_t src, std::size_t n);
 };
 
 class Memory {
@@ -62,8 +66,28 @@ class Memory {
       p.device->Write(linear, value);
     }
   }
-  std::uint16_t Read16(std::uint32_t linear) const;
-  void Write16(std::uint32_t linear, std::uint16_t value);
+  // A word within one page of RAM or direct memory is one access (the BIOS
+  // data area is read on every keyboard poll); any other goes byte by byte.
+  std::uint16_t Read16(std::uint32_t linear) const {
+    linear &= kSize - 1;
+    const Page& p = pages_[linear >> kPageShift];
+    const std::uint32_t at = linear & kPageMask;
+    if (p.data && at != kPageMask) return static_cast<std::uint16_t>(p.data[at] | (p.data[at + 1] << 8));
+    return static_cast<std::uint16_t>(Read8(linear) | (Read8(linear + 1) << 8));
+  }
+  void Write16(std::uint32_t linear, std::uint16_t value) {
+    linear &= kSize - 1;
+    const Page& p = pages_[linear >> kPageShift];
+    const std::uint32_t at = linear & kPageMask;
+    if (p.data && at != kPageMask) {
+      p.data[at] = static_cast<std::uint8_t>(value);
+      p.data[at + 1] = static_cast<std::uint8_t>(value >> 8);
+      *p.writes += 2;  // as two byte writes
+      return;
+    }
+    Write8(linear, static_cast<std::uint8_t>(value));
+    Write8(linear + 1, static_cast<std::uint8_t>(value >> 8));
+  }
   std::uint32_t Read32(std::uint32_t linear) const;
   void Write32(std::uint32_t linear, std::uint32_t value);
 
@@ -72,6 +96,10 @@ class Memory {
   void CopyIn(std::uint32_t linear, const std::uint8_t* src, std::size_t n);
   void CopyOut(std::uint32_t linear, std::uint8_t* dst, std::size_t n) const;
   void Fill(std::uint32_t linear, std::uint8_t value, std::size_t n);
+  // A move inside the address space (REP MOVSB), as a scroll does; the
+  // ranges may overlap.  Within one device the device moves the bytes
+  // itself.
+  void Move(std::uint32_t dst, std::uint32_t src, std::size_t n);
 
   // --- For devices ------------------------------------------------------------
   // The ranges are whole pages: `first` at a page start, `last` at a page end.

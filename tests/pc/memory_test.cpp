@@ -79,5 +79,61 @@ TEST(Memory, BlockMovesCrossPagesOfEveryKind) {
   EXPECT_EQ(m.Read8(0xA0000), 0xFF);
 }
 
+TEST(Memory, MovesAreAsIfTheSourceWereReadFirst) {
+  // Each case moves n bytes within a window of RAM and direct device memory
+  // and compares with the same move done through a copy of the source.
+  struct Case {
+    const char* what;
+    std::uint32_t dst, src;
+    std::size_t n;
+  };
+  const Case cases[] = {
+      {"down over itself in RAM", 0x10000, 0x100A0, 3840},
+      {"up over itself in RAM", 0x100A0, 0x10000, 3840},
+      {"down across a page end", 0x10F00, 0x11010, 600},
+      {"from RAM into device memory", 0xB8100, 0x9FF00, 512},
+      {"down within device memory across its pages", 0xB8F00, 0xB9000, 4000},
+      {"apart, up", 0x20000, 0x10000, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Memory moved, copied;
+    std::vector<std::uint8_t> text_a(0x4000), text_b(0x4000);
+    std::uint64_t writes = 0;
+    moved.MapDirect(0xB8000, 0xBBFFF, text_a.data(), text_a.size(), &writes);
+    copied.MapDirect(0xB8000, 0xBBFFF, text_b.data(), text_b.size(), &writes);
+    for (Memory* m : {&moved, &copied}) {
+      for (std::uint32_t a = 0; a < 0x3000; ++a) {
+        const auto v = static_cast<std::uint8_t>(a * 7 + 3);
+        m->Write8(0x9F000 + a, v);
+        m->Write8(0x10000 + a, v);
+        m->Write8(0xB8000 + a, static_cast<std::uint8_t>(v ^ 0x5A));
+      }
+    }
+    moved.Move(c.dst, c.src, c.n);
+    std::vector<std::uint8_t> source(c.n);
+    copied.CopyOut(c.src, source.data(), c.n);
+    copied.CopyIn(c.dst, source.data(), c.n);
+    for (std::uint32_t base : {0x9F000u, 0x10000u, 0x20000u, 0xB8000u}) {
+      std::vector<std::uint8_t> a(0x4000), b(0x4000);
+      moved.CopyOut(base, a.data(), a.size());
+      copied.CopyOut(base, b.data(), b.size());
+      EXPECT_EQ(a, b) << std::hex << base;
+    }
+  }
+}
+
+TEST(Memory, AMoveWithinADeviceIsTheDevicesOwn) {
+  Memory m;
+  RecordingDevice device;
+  m.Map(0xA0000, 0xAFFFF, &device);
+  // The device's own move, by default a read of the source, then a write.
+  m.Move(0xA0100, 0xA0180, 16);
+  ASSERT_EQ(device.reads.size(), 16u);
+  ASSERT_EQ(device.writes.size(), 16u);
+  EXPECT_EQ(device.reads.front(), 0xA0180u);
+  EXPECT_EQ(device.writes.back(), 0xA010Fu);
+}
+
 }  // namespace
 }  // namespace pc

@@ -123,9 +123,10 @@ TEST_F(PlanarTest, BlockWritesInChainFourGoStraightToMemory) {
 }
 
 TEST(VgaText, BlockMovesInOddEvenModeDoWhatSingleAccessesDo) {
-  // Cards in text mode 3: one moved in blocks (as the screen kit scrolls),
-  // one byte by byte; the planes, the bytes read and the latches agree, with
-  // the BIOS's map mask and read map, and with the font planes as well.
+  // Cards in text mode 3: one written, filled and moved in blocks (as the
+  // screen kit writes and scrolls), one byte by byte; the planes, the bytes
+  // read and the latches agree, with the BIOS's map mask and read map, and
+  // with the font planes as well.
   for (bool font : {false, true}) {
     SCOPED_TRACE(font);
     const std::uint8_t map_mask = font ? 0x07 : 0x03;
@@ -133,6 +134,11 @@ TEST(VgaText, BlockMovesInOddEvenModeDoWhatSingleAccessesDo) {
     VideoMachine blocks, bytes;
     for (VideoMachine* vm : {&blocks, &bytes}) {
       vm->SetMode(0x03);
+      // Something in planes 2 and 3 first, which only the font variant's
+      // writes may change.
+      vm->machine->Out16(0x3C4, 0x0F02);
+      for (std::uint32_t i = 0; i < 8000; ++i)
+        vm->mem().Write8(Linear(0xB800, 0) + i, static_cast<std::uint8_t>(i * 13 + 5));
       vm->machine->Out16(0x3C4, static_cast<std::uint16_t>((map_mask << 8) | 2));
       vm->machine->Out16(0x3CE, static_cast<std::uint16_t>((read_map << 8) | 4));
     }
@@ -143,6 +149,14 @@ TEST(VgaText, BlockMovesInOddEvenModeDoWhatSingleAccessesDo) {
     blocks.mem().Fill(at + 5000, 0x5A, 301);
     for (std::size_t i = 0; i < text.size(); ++i) bytes.mem().Write8(at + static_cast<std::uint32_t>(i), text[i]);
     for (std::uint32_t i = 0; i < 301; ++i) bytes.mem().Write8(at + 5000 + i, 0x5A);
+    // A scroll: the rows below move up over themselves.
+    const std::uint32_t top = Linear(0xB800, 320), below = top + 160;
+    blocks.mem().Move(top, below, 3840);
+    std::vector<std::uint8_t> rows(3840);
+    for (std::uint32_t i = 0; i < 3840; ++i) rows[i] = bytes.mem().Read8(below + i);
+    for (std::uint32_t i = 0; i < 3840; ++i) bytes.mem().Write8(top + i, rows[i]);
+    const auto latches = [](VideoMachine& vm) { return static_cast<VgaCore&>(vm.video()).gc.latch; };
+    EXPECT_EQ(latches(blocks), latches(bytes));
     const auto planes = [](VideoMachine& vm) {
       const auto v = vm.video().vram();
       return std::vector<std::uint8_t>(v.begin(), v.end());
@@ -154,7 +168,6 @@ TEST(VgaText, BlockMovesInOddEvenModeDoWhatSingleAccessesDo) {
     for (std::size_t i = 0; i < read_bytes.size(); ++i)
       read_bytes[i] = bytes.mem().Read8(at - 17 + static_cast<std::uint32_t>(i));
     EXPECT_EQ(read_blocks, read_bytes);
-    const auto latches = [](VideoMachine& vm) { return static_cast<VgaCore&>(vm.video()).gc.latch; };
     EXPECT_EQ(latches(blocks), latches(bytes));
   }
 }

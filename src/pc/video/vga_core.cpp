@@ -1,6 +1,7 @@
 #include "pc/video/vga_core.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "pc/video/fonts.h"
@@ -362,6 +363,48 @@ void VgaCore::WriteBlock(std::uint32_t linear, const std::uint8_t* src, std::siz
   Window(linear, a);
   a += write_base_;
   if (a < vram_.size()) std::memcpy(&vram_[a], src, std::min(n, vram_.size() - a));
+  Changed();
+}
+
+void VgaCore::MoveBlock(std::uint32_t dst, std::uint32_t src, std::size_t n) {
+  std::uint32_t from, to, last;
+  // Whole cells of the text modes (characters and attributes, planes 0 and
+  // 1) with the registers as the BIOS leaves them: one pass from plane to
+  // plane. Anything else reads the block, then writes it.
+  const bool cells = n != 0 && ((dst | src | n) & 1) == 0 && PlainOddEvenReads() && PlainOddEvenWrites() &&
+                     seq.map_mask() == 0x03 && (gc.read_map() & 2) == 0 && Window(src, from) &&
+                     Window(src + static_cast<std::uint32_t>(n) - 1, last) && Window(dst, to) &&
+                     Window(dst + static_cast<std::uint32_t>(n) - 1, last);
+  if (cells) {
+    from += read_base_;
+    to += write_base_;
+  }
+  if (!cells || ((from | to) & 1) || std::max(from, to) + n > plane_size()) {
+    MemoryDevice::MoveBlock(dst, src, n);
+    return;
+  }
+  // A cell at even address a is the eight bytes from 4a: planes 0 to 3 at
+  // offset a, then at a + 1 (unused in odd/even addressing). The move
+  // takes the character and attribute and leaves the font planes alone.
+  std::uint8_t* const out = &vram_[std::size_t{to} * 4];
+  const std::uint8_t* const in = &vram_[std::size_t{from} * 4];
+  const std::size_t count = n / 2;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Whole cells as words, the other planes' bytes written back as they
+    // were: the compiler can move several cells at a time.
+    constexpr std::uint64_t kCharAttr = 0xFFFF;
+    for (std::size_t c = 0; c < count; ++c) {
+      std::uint64_t cell, moved;
+      std::memcpy(&cell, out + 8 * c, 8);
+      std::memcpy(&moved, in + 8 * c, 8);
+      cell = (cell & ~kCharAttr) | (moved & kCharAttr);
+      std::memcpy(out + 8 * c, &cell, 8);
+    }
+  } else {
+    for (std::size_t c = 0; c < count; ++c) std::memcpy(out + 8 * c, in + 8 * c, 2);
+  }
+  // The latches hold the last cell read.
+  std::memcpy(gc.latch.data(), in + 8 * (count - 1), 4);
   Changed();
 }
 

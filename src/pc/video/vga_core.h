@@ -27,6 +27,7 @@ class VgaCore : public AdapterBase, public MemoryDevice {
   void ReadBlock(std::uint32_t linear, std::uint8_t* dst, std::size_t n) override;
   void WriteBlock(std::uint32_t linear, const std::uint8_t* src, std::size_t n) override;
   void FillBlock(std::uint32_t linear, std::uint8_t value, std::size_t n) override;
+  void MoveBlock(std::uint32_t dst, std::uint32_t src, std::size_t n) override;
   void Render(Frame& frame, RenderDetail detail) const override;
   std::span<const std::uint8_t> vram() const override { return vram_; }
 
