@@ -8,7 +8,9 @@
 // by another query; the answer to that one comes after the last byte before
 // it has been written to the screen, since the program takes received bytes
 // in order.  The figures: line throughput, the program's processor time
-// over the same span, and the spread over the runs.
+// over the same span, how long it waited for a processor while it could
+// have run (other work on the machine) and how often it slept by itself,
+// and the spread over the runs.
 //
 //   line-to-screen [--mb=N] [--runs=N] [--display=tty|none|both] [--wrap=COMMAND]
 //
@@ -76,6 +78,24 @@ double ProcessCpuSeconds(pid_t pid) {
     if (i == 13) stime = std::stoull(field);
   }
   return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// How long a process has waited for a processor while it could run, in
+// seconds (a loaded machine), and how often it went to sleep by itself.
+struct Waits {
+  double runnable = 0;
+  long long sleeps = 0;
+};
+
+Waits ProcessWaits(pid_t pid) {
+  Waits w;
+  std::ifstream sched("/proc/" + std::to_string(pid) + "/schedstat");
+  unsigned long long on_cpu = 0, waiting = 0;
+  if (sched >> on_cpu >> waiting) w.runnable = static_cast<double>(waiting) / 1e9;
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("voluntary_ctxt_switches:", 0) == 0) w.sleeps = std::atoll(line.c_str() + 24);
+  return w;
 }
 
 bool SendAll(int fd, const char* bytes, std::size_t n) {
@@ -149,6 +169,7 @@ Program Start(const std::string& display, std::uint16_t port, const std::string&
 struct Result {
   double seconds = 0;
   double cpu = 0;
+  Waits waits;  // over the same span
   std::size_t terminal_bytes = 0;
   bool ok = false;
 };
@@ -188,12 +209,15 @@ Result RunOnce(const std::string& display, const std::string& text, const std::s
   static constexpr char kQuery[] = "\x1bI";
   if (peer >= 0 && SendAll(peer, kQuery, 2) && AwaitAnswer(peer, 60'000)) {
     const double cpu0 = ProcessCpuSeconds(program.pid);
+    const Waits waits0 = ProcessWaits(program.pid);
     const auto t0 = SteadyClock::now();
     bool sent = false;
     std::thread sender([&] { sent = SendAll(peer, text.data(), text.size()) && SendAll(peer, kQuery, 2); });
     const bool answered = AwaitAnswer(peer, 600'000);
     const auto t1 = SteadyClock::now();
     r.cpu = ProcessCpuSeconds(program.pid) - cpu0;
+    const Waits waits1 = ProcessWaits(program.pid);
+    r.waits = {waits1.runnable - waits0.runnable, waits1.sleeps - waits0.sleeps};
     sender.join();
     r.seconds = std::chrono::duration<double>(t1 - t0).count();
     r.ok = sent && answered;
@@ -262,9 +286,10 @@ int main(int argc, char** argv) {
       }
       const double rate = static_cast<double>(text.size()) / 1e6 / r.seconds;
       rates.push_back(rate);
-      std::printf("--display=%-4s run %d: %.1f MB in %.2f s: %.1f MB/s, %.2f s of processor",
+      std::printf("--display=%-4s run %d: %.1f MB in %.2f s: %.1f MB/s, %.2f s of processor, "
+                  "%.2f s waiting for one, %lld sleeps",
                   display.c_str(), i + 1, static_cast<double>(text.size()) / 1e6, r.seconds, rate,
-                  r.cpu);
+                  r.cpu, r.waits.runnable, r.waits.sleeps);
       if (display == "tty") std::printf(", %.1f MB to the terminal", static_cast<double>(r.terminal_bytes) / 1e6);
       std::printf("\n");
     }

@@ -65,11 +65,19 @@ std::uint8_t Uart8250::In(std::uint16_t port) {
 std::uint8_t Uart8250::Register(std::uint16_t offset) {
   const bool dlab = lcr_ & kLcrDlab;
   switch (offset) {
-    case kRbrThr:
+    case kRbrThr: {
       if (dlab) return static_cast<std::uint8_t>(divisor_);
+      const std::uint8_t value = rbr_;
       lsr_ &= static_cast<std::uint8_t>(~kLsrDataReady);
-      MarkStale();  // the receiver can take the next byte
-      return rbr_;
+      // The receiver can take the next byte. A line without pacing has it
+      // ready at once: it is in RBR before the program's next access, as
+      // the service at that access's safe point would have put it.
+      if (!line_.paced() && LineDelivers() && line_.Readable())
+        Receive(line_.Read(), 0);
+      else
+        MarkStale();
+      return value;
+    }
     case kIer:
       if (dlab) return static_cast<std::uint8_t>(divisor_ >> 8);
       return ier_;

@@ -102,11 +102,17 @@ TEST_F(UartTest, ReceivedDataWaitsOnTheLineUntilRbrIsRead) {
   Service();
   EXPECT_EQ(In(kLsr) & kLsrDataReady, kLsrDataReady);
   EXPECT_EQ(line_.pending_to_machine(), 1u);  // B waits; no overrun
+  // Without pacing the next byte is in RBR as soon as the last one is read.
   EXPECT_EQ(In(kRbrThr), 'A');
-  EXPECT_EQ(In(kLsr) & kLsrDataReady, 0);
-  Service();
+  EXPECT_EQ(line_.pending_to_machine(), 0u);
+  EXPECT_EQ(In(kLsr) & (kLsrOverrun | kLsrDataReady), kLsrDataReady);
   EXPECT_EQ(In(kRbrThr), 'B');
   EXPECT_EQ(In(kLsr) & (kLsrOverrun | kLsrDataReady), 0);
+  // A byte that comes later waits for the line's turn.
+  line_.PeerWrite("C");
+  EXPECT_EQ(In(kLsr) & kLsrDataReady, 0);
+  Service();
+  EXPECT_EQ(In(kRbrThr), 'C');
 }
 
 TEST_F(UartTest, InterruptIdentificationOrderAndOut2Gate) {

@@ -120,9 +120,17 @@ std::string ScreenKit::ReadAt(int row, int column, int count) const {
   std::string s;
   if (n <= 0) return s;
   s.resize(static_cast<std::size_t>(n));
-  const std::uint32_t at = Cell(row, column);
-  for (int i = 0; i < n; ++i)
-    s[static_cast<std::size_t>(i)] = static_cast<char>(machine_.memory().Read8(at + 2u * static_cast<std::uint32_t>(i)));
+  // The cells in blocks, characters and attributes: one access a block
+  // rather than one a character.
+  std::uint8_t cells[2 * 256];
+  std::uint32_t at = Cell(row, column);
+  for (int done = 0; done < n;) {
+    const int chunk = std::min(n - done, 256);
+    machine_.memory().CopyOut(at, cells, static_cast<std::size_t>(chunk) * 2);
+    for (int i = 0; i < chunk; ++i) s[static_cast<std::size_t>(done + i)] = static_cast<char>(cells[2 * i]);
+    at += static_cast<std::uint32_t>(chunk) * 2;
+    done += chunk;
+  }
   return s;
 }
 
