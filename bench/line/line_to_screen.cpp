@@ -276,7 +276,7 @@ int main(int argc, char** argv) {
   if (which == "both" || which == "none") displays.push_back("none");
   int failures = 0;
   for (const std::string& display : displays) {
-    std::vector<double> rates;
+    std::vector<double> rates, cpu_rates;
     for (int i = 0; i < runs; ++i) {
       const Result r = RunOnce(display, text, folder, wrap);
       if (!r.ok) {
@@ -286,6 +286,7 @@ int main(int argc, char** argv) {
       }
       const double rate = static_cast<double>(text.size()) / 1e6 / r.seconds;
       rates.push_back(rate);
+      if (r.cpu > 0) cpu_rates.push_back(static_cast<double>(text.size()) / 1e6 / r.cpu);
       std::printf("--display=%-4s run %d: %.1f MB in %.2f s: %.1f MB/s, %.2f s of processor, "
                   "%.2f s waiting for one, %lld sleeps",
                   display.c_str(), i + 1, static_cast<double>(text.size()) / 1e6, r.seconds, rate,
@@ -297,6 +298,12 @@ int main(int argc, char** argv) {
       std::sort(rates.begin(), rates.end());
       std::printf("--display=%-4s line to screen: median %.1f MB/s, slowest %.1f, fastest %.1f (goal: at least 10)\n",
                   display.c_str(), rates[rates.size() / 2], rates.front(), rates.back());
+      if (!cpu_rates.empty()) {
+        // What a processor of its own would give: bytes over processor time.
+        std::sort(cpu_rates.begin(), cpu_rates.end());
+        std::printf("--display=%-4s per processor second: median %.1f MB, least %.1f\n", display.c_str(),
+                    cpu_rates[cpu_rates.size() / 2], cpu_rates.front());
+      }
     }
   }
   std::filesystem::remove_all(folder);

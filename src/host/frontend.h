@@ -45,8 +45,11 @@ class Frontend {
   // the descriptors.
   virtual void Wait(std::vector<pollfd>& fds, pc::Nanos timeout);
 
-  // The user closed the display (the window): the program is to end.
+  // The user closed the display (the window) or the terminal hung up: the
+  // program is to end.
   virtual bool quit_requested() const { return false; }
+  // Wait found the input descriptor hung up or failed.
+  virtual void InputHungUp() {}
 
   // A message from the host side for the user (a line that failed, and
   // why).  Unless the display shows it some other way, it goes to

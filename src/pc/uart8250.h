@@ -128,7 +128,7 @@ class Uart8250 final : public PortDevice {
   LineSettings settings() const;
 
  private:
-  std::uint8_t Register(std::uint16_t offset);
+  [[gnu::always_inline]] inline std::uint8_t Register(std::uint16_t offset);
   std::uint8_t ReadIir();
   std::uint8_t PendingSource() const;  // an Iir value
   void StartTransmit(std::uint8_t byte, Nanos now);

@@ -1,9 +1,16 @@
 // The vanto program as a user starts it: host options and their errors.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -79,6 +86,49 @@ TEST(VantoProgram, AnUnknownCardIsRefusedByName) {
   const Result r = RunVanto("--video=pgc --display=none");
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.output.find("option '--video' does not know 'pgc'"), std::string::npos) << r.output;
+}
+
+TEST(VantoProgram, ATerminalThatHangsUpEndsTheProgram) {
+  // The terminal goes away without a hang-up signal reaching the program
+  // (another process group had the terminal then, a DOS shell's): it
+  // leaves in order rather than waiting on the dead terminal for ever.
+  int terminal = -1;
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  const pid_t pid = forkpty(&terminal, nullptr, nullptr, &size);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    signal(SIGHUP, SIG_IGN);
+    setenv("TERM", "xterm-256color", 1);
+    execl(VANTO_EXE, "vanto", "--display=tty", "--com1=exec:/bin/cat", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::string shown;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (shown.find("for Menu") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    pollfd p{terminal, POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) continue;
+    char buffer[4096];
+    const ssize_t n = read(terminal, buffer, sizeof buffer);
+    if (n <= 0) break;
+    shown.append(buffer, static_cast<std::size_t>(n));
+  }
+  EXPECT_NE(shown.find("for Menu"), std::string::npos) << "the status line never came";
+  close(terminal);
+
+  int status = 0;
+  bool ended = false;
+  for (int i = 0; i < 200 && !ended; ++i) {
+    ended = waitpid(pid, &status, WNOHANG) == pid;
+    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  if (!ended) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  EXPECT_TRUE(ended) << "still running 10 s after its terminal went away";
+  EXPECT_TRUE(WIFEXITED(status));
 }
 
 }  // namespace

@@ -17,7 +17,12 @@ void Frontend::Wait(std::vector<pollfd>& fds, pc::Nanos timeout) {
   if (input >= 0) fds.push_back({input, POLLIN, 0});
   const timespec t{static_cast<time_t>(timeout / pc::kSecond), static_cast<long>(timeout % pc::kSecond)};
   ppoll(fds.data(), fds.size(), &t, nullptr);
-  if (input >= 0) fds.pop_back();
+  if (input >= 0) {
+    // A terminal that has gone stays "ready" for ever: waiting on it again
+    // would return at once, every time.
+    if (fds.back().revents & (POLLHUP | POLLERR | POLLNVAL)) InputHungUp();
+    fds.pop_back();
+  }
 }
 
 std::unique_ptr<Frontend> MakeFrontend(const std::string& name, std::string& error,

@@ -135,7 +135,7 @@ void TtyFrontend::PollKeys(std::vector<std::uint16_t>& keys) {
     }
     if (n < 0 && errno == EINTR) continue;
     // The terminal hung up: nothing more to wait for.
-    if (n < 0 && errno != EAGAIN) input_closed_ = true;
+    if (n < 0 && errno != EAGAIN) InputHungUp();
     break;
   }
   if (decoder_.pending() && NowMs() - last_input_ms_ >= KeyDecoder::kEscWaitMs) {
@@ -147,6 +147,14 @@ void TtyFrontend::PollKeys(std::vector<std::uint16_t>& keys) {
     sixel_waiting_ = false;
     Draw(waiting_frame_);
   }
+}
+
+void TtyFrontend::InputHungUp() {
+  // A raw terminal reads nothing both when no key is waiting and when it
+  // has hung up; only the wait tells the two apart.
+  if (suspended_) return;  // the child's terminal, the child's business
+  input_closed_ = true;
+  hung_up_ = true;
 }
 
 int TtyFrontend::input_fd() const { return open_ && !suspended_ && !input_closed_ ? kIn : -1; }

@@ -30,6 +30,8 @@ class TtyFrontend final : public Frontend {
   int pending_input_ms() const override;
   void Notice(const std::string& text) override;
   void Tone(int hz) override;
+  bool quit_requested() const override { return hung_up_; }
+  void InputHungUp() override;
   void Suspend() override;
   void Resume() override;
   void Close() override;
@@ -48,6 +50,7 @@ class TtyFrontend final : public Frontend {
   bool open_ = false;
   bool suspended_ = false;
   bool input_closed_ = false;
+  bool hung_up_ = false;  // the terminal has gone: nobody is left to use the program
   std::int64_t last_input_ms_ = 0;
   std::int64_t last_bell_ms_ = -1'000'000;
   // Told again below the last screen when the program ends.
