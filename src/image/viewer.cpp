@@ -63,6 +63,9 @@ bool Viewer::EnsureStreamBuffer() {
   pc::HeapBlock& buffer = app_.gif->StreamBuffer;
   if (!buffer) buffer = pc::HeapBlock(app_.machine.heap(), GifReception::kStreamBufferSize);
   if (buffer) return true;
+  // The clock and timer share row 25: they stay off while the message is
+  // there, and come back on after it.
+  Clock(false);
   pc::ScreenKit& kit = app_.kit;
   kit.WriteAt(pc::Center("ERROR: Unable to allocate memory for image buffer!", 80), 25, 1, 0x4F);
   kit.Write(7);

@@ -342,6 +342,35 @@ TEST_F(GifViewerTest, EachVisitFindsTheAdapterAgain) {
   EXPECT_EQ(Mismatches(Screen(), GiflibScreen(LibraryFile("320X200.GIF"))), 0);
 }
 
+TEST_F(GifViewerTest, WithoutMemoryForTheStreamBufferTheTerminalGoesOnAndTheViewerSaysSo) {
+  AddPicture("ROSE.GIF");
+  StartTerminal();
+  ASSERT_TRUE(h->app->gif->StreamBuffer);
+  // Everything of the start but the stream buffer, its last allocation.
+  HarnessOptions tight;
+  tight.machine.heap_budget = h->machine->heap().used() - 1;
+  h.reset();
+  const std::string message = "ERROR: Unable to allocate memory for image buffer!";
+  StartTerminal(tight);
+  EXPECT_FALSE(h->app->gif->StreamBuffer);
+  EXPECT_TRUE(h->running());
+  h->HostSends("still here");
+  ASSERT_TRUE(h->RunUntilIdle());
+  const std::string before = Rows();
+  EXPECT_EQ(h->RowText(1), "still here");
+
+  h->Key(key::Alt('g'));
+  ASSERT_TRUE(h->RunUntilScreenShows(message));
+  EXPECT_EQ(h->Row(25).find(message), 15u);
+  EXPECT_EQ(h->AttrAt(25, 16), 0x4F);
+  EXPECT_FALSE(h->ScreenContains("VANTO GIF Viewer"));
+  h->RunForMs(2900);
+  EXPECT_TRUE(h->ScreenContains(message));
+  ASSERT_TRUE(h->RunUntilIdle());
+  EXPECT_EQ(Rows(), before);
+  EXPECT_FALSE(h->ScreenContains(message));
+}
+
 TEST_F(GifViewerTest, AltGFromTheTerminalAndBackWithTheLineIntact) {
   AddPicture("NETSCAPE.GIF");
   StartTerminal();
