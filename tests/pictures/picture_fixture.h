@@ -42,6 +42,8 @@ class PictureRun {
       hostsim::PacedHostIo paced(io, bps);
       paced.Write(kGifStart);
       paced.Write(stream);
+      hostXoffs_ = paced.xoffs();
+      hostAbandoned_ = paced.abandoned();
       hostDone_ = true;
     });
   }
@@ -78,6 +80,10 @@ class PictureRun {
   VantoHarness h_;
   bool hostDone_ = false;
   bool packetsAcknowledged_ = false;
+  // Plain transport: the XOFFs the host saw, and whether it was held so
+  // long that it gave the picture up (no XON came).
+  int hostXoffs_ = 0;
+  bool hostAbandoned_ = false;
 };
 
 class PictureFixture : public ::testing::Test, public PictureRun {
