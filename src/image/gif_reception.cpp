@@ -271,6 +271,9 @@ int GifReception::NegotiateGifStream() {
         app_.kit.Delay(kInitMessageMs);
         return -1;
       }
+      // The buffer is taken from the heap the first time a picture (or the
+      // viewer) needs it, and kept for the rest of the run.
+      if (!StreamBuffer) StreamBuffer = pc::HeapBlock(app_.machine.heap(), kStreamBufferSize);
       if (!StreamBuffer) {
         // Nowhere to keep a packet: tell the host, as for a failed exchange.
         app_.bplus->SendFailurePacket("AAborting");

@@ -63,6 +63,38 @@ TEST_F(PacketTest, BadSignatureInPacketsTellsTheHostFirst) {
   EXPECT_FALSE(h_.FileExists(std::string(kCapture)));
 }
 
+// The packet buffer comes from the heap when the first packet picture
+// needs it; without room for it the host is told and the picture ends as a
+// failed negotiation, and the next picture, with room again, gets it.
+TEST_F(PacketTest, StreamBufferIsTakenWhenFirstNeededAndItsLackTellsTheHost) {
+  const std::string stream = Encode(Gradient(32, 32));
+  pc::Heap& heap = h_.machine->heap();
+  ASSERT_FALSE(gif().StreamBuffer);
+  {
+    pc::HeapBlock hog(heap, heap.available() - GifReception::kStreamBufferSize / 2);
+    ASSERT_TRUE(hog);
+    HostSendsPackets(stream);
+    ASSERT_TRUE(h_.RunUntilScreenShows("Protocol negotiation failure", 60 * pc::kSecond));
+    EXPECT_TRUE(h_.app->bplus->aborting) << "a failure packet went out";
+    ASSERT_TRUE(RunUntilHostDone());
+    EXPECT_FALSE(packetsAcknowledged_);
+    h_.RunForMs(2100);
+    EXPECT_FALSE(h_.ScreenContains("GIF Initialization"));
+    h_.Key(pc::key::kEnter);
+    ASSERT_TRUE(h_.RunUntil([&] { return !PictureShowing(); }));
+    EXPECT_FALSE(gif().StreamBuffer);
+  }
+  h_.RunUntilIdle();
+  hostDone_ = false;
+  HostSendsPackets(stream);
+  ASSERT_TRUE(RunUntilHostDone());
+  EXPECT_TRUE(packetsAcknowledged_);
+  h_.RunUntilIdle();
+  EXPECT_TRUE(gif().GifCaptureReady);
+  EXPECT_TRUE(gif().StreamBuffer);
+  EXPECT_EQ(h_.ReadFile(std::string(kCapture)), stream);
+}
+
 // The host's side by hand, for exchanges the simulator's host does not
 // make: the enquiry, the parameter packets, then what the test says.
 class ManualHost {

@@ -25,12 +25,8 @@ class PictureRun {
  public:
   explicit PictureRun(HarnessOptions options = {}) : h_(std::move(options)) {}
 
-  // VANTO up and idle in its loop, with its stream buffer.
-  void Start() {
-    h_.Start();
-    if (!gif().StreamBuffer)
-      gif().StreamBuffer = pc::HeapBlock(h_.machine->heap(), GifReception::kStreamBufferSize);
-  }
+  // VANTO up and idle in its loop.
+  void Start() { h_.Start(); }
 
   GifReception& gif() { return *h_.app->gif; }
 
