@@ -271,8 +271,7 @@ int GifReception::NegotiateGifStream() {
         app_.kit.Delay(kInitMessageMs);
         return -1;
       }
-      // The buffer is taken from the heap the first time a picture (or the
-      // viewer) needs it, and kept for the rest of the run.
+      // Without a buffer from start-up, the heap may have room by now.
       if (!StreamBuffer) StreamBuffer = pc::HeapBlock(app_.machine.heap(), kStreamBufferSize);
       if (!StreamBuffer) {
         // Nowhere to keep a packet: tell the host, as for a failed exchange.

@@ -63,13 +63,14 @@ TEST_F(PacketTest, BadSignatureInPacketsTellsTheHostFirst) {
   EXPECT_FALSE(h_.FileExists(std::string(kCapture)));
 }
 
-// The packet buffer comes from the heap when the first packet picture
-// needs it; without room for it the host is told and the picture ends as a
-// failed negotiation, and the next picture, with room again, gets it.
-TEST_F(PacketTest, StreamBufferIsTakenWhenFirstNeededAndItsLackTellsTheHost) {
+// Without a stream buffer (the heap had no room at start-up) a packet
+// picture asks the heap again; with still no room the host is told and the
+// picture ends as a failed negotiation, and a later picture, with room
+// again, gets the buffer.
+TEST_F(PacketTest, MissingStreamBufferIsTakenWhenNeededAndItsLackTellsTheHost) {
   const std::string stream = Encode(Gradient(32, 32));
   pc::Heap& heap = h_.machine->heap();
-  ASSERT_FALSE(gif().StreamBuffer);
+  gif().StreamBuffer = {};
   {
     pc::HeapBlock hog(heap, heap.available() - GifReception::kStreamBufferSize / 2);
     ASSERT_TRUE(hog);
