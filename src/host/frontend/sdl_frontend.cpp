@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 
+// SDL keeps its connection to the session bus until the process ends (this
+// version of SDL cannot be asked to close it): the leak checker of a
+// sanitizer build is not to count it as ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 namespace host {
 
 namespace {
