@@ -208,9 +208,8 @@ void SdlFrontend::Wait(std::vector<pollfd>& fds, pc::Nanos timeout) {
     Frontend::Wait(fds, timeout);
     return;
   }
-  SDL_PumpEvents();
-  if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return;
-  // Whole milliseconds, rounded up: waking early would only spin.
+  // SDL_WaitEventTimeout looks at the window's events first and returns at
+  // once when there are any.  Whole milliseconds, rounded up: waking early would only spin.
   const int ms = static_cast<int>(
       std::min<pc::Nanos>((timeout + pc::kMillisecond - 1) / pc::kMillisecond, 1000));
   if (ms <= 0) return;
