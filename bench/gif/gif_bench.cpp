@@ -11,11 +11,9 @@
 // (a function-pointer byte source and row sink) and with the inline source;
 // giflib through DGifOpen with a memory reader and DGifGetLine per row.
 #include <benchmark/benchmark.h>
-#include <gif_lib.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -23,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "giflib_walk.h"
 #include "image/gif_stream.h"
 
 namespace {
@@ -58,43 +57,10 @@ std::uint64_t DecodeInline(const Bytes& data) {
   return rows;
 }
 
-struct MemoryInput {
-  const Bytes* data;
-  std::size_t position = 0;
-};
-
-int ReadMemory(GifFileType* file, GifByteType* buffer, int length) {
-  auto* in = static_cast<MemoryInput*>(file->UserData);
-  const std::size_t n = std::min<std::size_t>(length, in->data->size() - in->position);
-  std::memcpy(buffer, in->data->data() + in->position, n);
-  in->position += n;
-  return static_cast<int>(n);
-}
-
 std::uint64_t DecodeGiflib(const Bytes& data) {
-  static std::vector<GifPixelType> line(65536);
-  MemoryInput input{&data};
-  int error = 0;
-  GifFileType* file = DGifOpen(&input, ReadMemory, &error);
-  if (file == nullptr) return 0;
   std::uint64_t rows = 0;
-  GifRecordType type;
-  while (DGifGetRecordType(file, &type) != GIF_ERROR && type != TERMINATE_RECORD_TYPE) {
-    if (type == IMAGE_DESC_RECORD_TYPE) {
-      if (DGifGetImageDesc(file) == GIF_ERROR) break;
-      for (int y = 0; y < file->Image.Height; ++y) {
-        if (DGifGetLine(file, line.data(), file->Image.Width) == GIF_ERROR) break;
-        ++rows;
-      }
-    } else if (type == EXTENSION_RECORD_TYPE) {
-      int code;
-      GifByteType* block;
-      if (DGifGetExtension(file, &code, &block) == GIF_ERROR) break;
-      while (block != nullptr && DGifGetExtensionNext(file, &block) != GIF_ERROR) {
-      }
-    }
-  }
-  DGifCloseFile(file, &error);
+  giftest::WalkWithGiflib(data, [](const GifFileType*) {}, [](const GifFileType*, bool) {},
+                          [&rows](const GifPixelType*, int) { ++rows; });
   return rows;
 }
 
@@ -117,7 +83,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const Run& run : runs) {
       if (run.run_type != Run::RT_Iteration) continue;
       const std::string name = run.run_name.function_name;
-      const double t = run.GetAdjustedRealTime();
+      const double t = run.GetAdjustedCPUTime();
       const auto it = times_.find(name);
       if (it == times_.end() || t < it->second) times_[name] = t;
     }
@@ -133,7 +99,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (g == 0 || h == 0 || i == 0) continue;
       std::printf("%-44s %12.3f %12.3f %12.3f %9.2f %9.2f\n", p.name.c_str(), g, h, i, g / h, g / i);
     }
-    std::printf("ratio = giflib time / this decoder's time (hooks: as the program calls it), fastest runs\n");
+    std::printf("ratio = giflib time / this decoder's time (hooks: as the program calls it), processor time of the fastest runs\n");
   }
 
  private:
@@ -146,7 +112,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   std::vector<std::string> files(argv + 1, argv + argc);
   if (files.empty()) {
-    for (const char* name : {"photo-800x600.gif", "photo-800x600-interlaced.gif", "rose-640x480.gif",
+    for (const char* name : {"photo-1600x1200.gif", "photo-800x600.gif", "photo-800x600-interlaced.gif", "rose-640x480.gif",
                              "plasma-1024x768-pamtogif.gif", "plasma-1024x768-noclear.gif", "logo-640x480.gif",
                              "bw-61x23.gif"}) {
       files.push_back(std::string(GIF_BENCH_CORPUS) + "/" + name);

@@ -108,7 +108,7 @@ int main() {
   std::this_thread::sleep_for(std::chrono::seconds(5));
   const double cpu = CpuSeconds() - cpu0;
   const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
-  std::printf("idle processor use           %.2f%% of one core (goal: under 2%%)\n", 100 * cpu / wall);
+  std::printf("idle processor use           %.2f%% of one core (goal: under 1%%)\n", 100 * cpu / wall);
 
   // A typed key, until its byte arrives on the line.
   std::vector<double> keys;

@@ -108,7 +108,7 @@ void Configuration::RunViewer() {
   }
   const pc::CursorState cursor = kit.SaveCursor();
 
-  app_.pictures->RunOfflineViewer();
+  app_.pictures->ViewerMain();
 
   // The viewer may have left a graphics mode behind: read the display
   // state again and set the terminal up as it was.

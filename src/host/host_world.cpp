@@ -89,7 +89,7 @@ void HostWorld::Present(pc::Machine& machine) {
 }
 
 void HostWorld::AtSafePoint(pc::Machine& machine) {
-  const pc::Nanos now = machine.clock().Now();
+  const pc::Nanos now = machine.now();
   if (now < next_pump_) return;
   next_pump_ = now + kPumpInterval;
   Pump(machine);

@@ -23,6 +23,7 @@ class HostWorld final : public pc::World {
   HostWorld(Frontend& frontend, std::vector<HostLine*> lines, std::string screenshots = ".");
 
   void AtSafePoint(pc::Machine& machine) override;
+  pc::Nanos NextTurn() const override { return next_pump_; }
   void WaitUntil(pc::Machine& machine, pc::Nanos deadline) override;
   // A program file of a mounted folder, or a program the DOS drives do not
   // hold but the host names by an absolute host path (its shell as

@@ -9,26 +9,22 @@ namespace {
 // the decoder (the source's function, the row sink), so a hook that throws
 // or looks at the source finds it exact, and read again afterwards.
 struct LocalWindow {
-  GifByteWindow* window;
+  GifByteWindow* shared;
   GifByteSource::Function function;
   void* context;
-  const std::uint8_t* next;
-  const std::uint8_t* end;
+  GifByteWindow local;
 
   // Forced inline: this is the per-byte step of the loop.
   [[gnu::always_inline]] std::uint8_t operator()() {
-    if (next != end) [[likely]] return *next++;
-    window->next = next;
+    if (local.next != local.end) [[likely]] return *local.next++;
+    shared->next = local.next;
     const std::uint8_t byte = function(context);
-    next = window->next;
-    end = window->end;
+    local = *shared;
     return byte;
   }
-  void Store() const { window->next = next; }
-  void Load() {
-    next = window->next;
-    end = window->end;
-  }
+  GifByteWindow& Window() { return local; }
+  void Store() const { shared->next = local.next; }
+  void Load() { local = *shared; }
 };
 
 }  // namespace
@@ -39,7 +35,7 @@ std::int16_t GifDecoder::GifDecode() {
   // that the write-backs never touch shared memory.
   GifByteWindow unbuffered;
   GifByteWindow* const window = byteSource.window_ == &GifByteSource::noWindow_ ? &unbuffered : byteSource.window_;
-  LocalWindow source{window, byteSource.function_, byteSource.context_, window->next, window->end};
+  LocalWindow source{window, byteSource.function_, byteSource.context_, *window};
   auto rowDone = [&source, sink] {
     source.Store();
     sink();

@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -223,6 +225,13 @@ class GifDecoder {
   std::uint8_t bytesLeft_ = 0;
 };
 
+// A source whose buffered bytes the decoder may read several at a time:
+// Window() is the part of the buffer not yet taken.
+template <class Source>
+concept GifWindowedSource = requires(Source& source) {
+  { source.Window() } -> std::same_as<GifByteWindow&>;
+};
+
 // A byte source over a block of memory that delivers zeros once the block is
 // exhausted, as the picture file source does. Hook() hands the block to the
 // decoder as a window; operator() serves the inline paths.
@@ -234,6 +243,7 @@ class GifMemorySource {
 
   std::uint8_t operator()() { return window_.next != window_.end ? *window_.next++ : std::uint8_t{0}; }
   GifByteSource Hook() { return GifByteSource([](void*) -> std::uint8_t { return 0; }, this, &window_); }
+  GifByteWindow& Window() { return window_; }
   std::size_t Position() const { return static_cast<std::size_t>(window_.next - data_); }
   bool Exhausted() const { return window_.next == window_.end; }
 
@@ -319,8 +329,11 @@ std::int16_t GifDecoder::Decode(Source& next, Sink& rowDone, unsigned initialSiz
   const unsigned firstFree = clearCode + 2;
   const unsigned stored = std::min<unsigned>(width, kRowBufferSize);
 
-  std::uint32_t* const entry = entry_.data();
-  std::uint8_t* const first = first_.data();
+  // The tables are reached through this object (one register for all of
+  // them) rather than through pointers of their own, which the hook path
+  // has no registers left for.
+  auto& entry = entry_;
+  auto& first = first_;
   std::uint8_t* const row = rowBuffer.data();
   for (unsigned c = 0; c < clearCode; ++c) {
     entry[c] = (c << 12) | (1u << 20);
@@ -331,27 +344,66 @@ std::int16_t GifDecoder::Decode(Source& next, Sink& rowDone, unsigned initialSiz
   unsigned codeLimit;
   unsigned nextFree;
   unsigned previous;
-  std::uint32_t bits = 0;
+  std::uint64_t bits = 0;
   unsigned held = 0;
   unsigned left = 0;
   unsigned position = 0;
 
+  // Fills the bit buffer up to a whole code; false when the sub-blocks end
+  // first. From a source with a window of at least eight bytes it takes as
+  // many bytes of the current sub-block as the buffer holds in one load;
+  // otherwise one byte at a time.
+  const auto fill = [&]() __attribute__((always_inline)) -> bool {
+    do {
+      if (left == 0) {
+        left = next();
+        if (left == 0) return false;
+      }
+      if constexpr (GifWindowedSource<Source> && std::endian::native == std::endian::little) {
+        GifByteWindow& window = next.Window();
+        if (window.end - window.next >= 8) [[likely]] {
+          const unsigned take = std::min(left, (63u - held) >> 3);
+          std::uint64_t chunk;
+          std::memcpy(&chunk, window.next, 8);
+          bits |= (chunk & (~std::uint64_t{0} >> (64 - 8 * take))) << held;
+          held += 8 * take;
+          left -= take;
+          window.next += take;
+          continue;
+        }
+      }
+      bits |= std::uint64_t{next()} << held;
+      held += 8;
+      --left;
+    } while (held < codeSize);
+    return true;
+  };
   // The next code, or kNoCode when the sub-blocks end first. Forced inline,
   // so that the bit reader's state stays in registers.
   const auto readCode = [&]() __attribute__((always_inline)) -> unsigned {
-    while (held < codeSize) {
-      if (left == 0) {
-        left = next();
-        if (left == 0) return kNoCode;
-      }
-      bits |= static_cast<std::uint32_t>(next()) << held;
-      held += 8;
-      --left;
-    }
-    const unsigned code = bits & ((1u << codeSize) - 1);
+    if (held < codeSize && !fill()) return kNoCode;
+    const unsigned code = static_cast<unsigned>(bits) & ((1u << codeSize) - 1);
     bits >>= codeSize;
     held -= codeSize;
     return code;
+  };
+  // Whole bytes taken ahead of need go back to the window, so that the
+  // source stands where a byte-at-a-time reader would have left it: before
+  // a row is handed out (the sink may look at the source) and at the end.
+  // They are always bytes of the last load, still in the window.
+  const auto putBack = [&]() __attribute__((always_inline)) {
+    if constexpr (GifWindowedSource<Source>) {
+      const unsigned whole = held >> 3;
+      next.Window().next -= whole;
+      left += whole;
+      held -= 8 * whole;
+      bits &= (std::uint64_t{1} << held) - 1;
+    }
+  };
+  const auto rowEnd = [&]() __attribute__((always_inline)) {
+    position = 0;
+    putBack();
+    rowDone();
   };
 
   for (;;) {
@@ -366,17 +418,18 @@ std::int16_t GifDecoder::Decode(Source& next, Sink& rowDone, unsigned initialSiz
       code = readCode();
       if (code == kNoCode) return -1;
       if (code == endCode) {
+        putBack();
         bytesLeft_ = static_cast<std::uint8_t>(left);
         return 0;
       }
-      if (code > clearCode) return -1;
+      if (code > clearCode) {
+        putBack();
+        return -1;
+      }
     } while (code == clearCode);
     previous = code;
     if (position < stored) row[position] = static_cast<std::uint8_t>(code);
-    if (++position == width) {
-      position = 0;
-      rowDone();
-    }
+    if (++position == width) rowEnd();
 
     for (;;) {
       code = readCode();
@@ -385,11 +438,15 @@ std::int16_t GifDecoder::Decode(Source& next, Sink& rowDone, unsigned initialSiz
       if (code >= nextFree || code - clearCode < 2) [[unlikely]] {
         if (code == clearCode) break;
         if (code == endCode) {
+          putBack();
           bytesLeft_ = static_cast<std::uint8_t>(left);
           return 0;
         }
         // One above the last entry has no string: the data is damaged.
-        if (code > nextFree) return -1;
+        if (code > nextFree) {
+          putBack();
+          return -1;
+        }
         // code == nextFree: the previous string plus its own first byte. The
         // entry made below is this code itself.
         firstByte = first[previous];
@@ -419,10 +476,7 @@ std::int16_t GifDecoder::Decode(Source& next, Sink& rowDone, unsigned initialSiz
           c = e & 0xFFF;
         } while (out != row + position);
         position += length;
-        if (position == width) {
-          position = 0;
-          rowDone();
-        }
+        if (position == width) rowEnd();
         continue;
       }
 
@@ -443,10 +497,7 @@ std::int16_t GifDecoder::Decode(Source& next, Sink& rowDone, unsigned initialSiz
         position += n;
         in += n;
         length -= n;
-        if (position == width) {
-          position = 0;
-          rowDone();
-        }
+        if (position == width) rowEnd();
       }
     }
   }

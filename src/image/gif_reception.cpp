@@ -11,6 +11,7 @@
 #include "pc/machine.h"
 #include "serial/serial_driver.h"
 #include "serial/time_services.h"
+#include "video/video_output.h"
 
 namespace vanto {
 
@@ -58,6 +59,7 @@ std::size_t GifReception::StreamCount() const {
 
 void GifReception::RunOnlineGif() {
   PictureAborted = false;
+  app_.video->state.AutoSize = false;
   Sound = app_.settings.noise;
   OnlineMode = true;
   PacketMode = false;
@@ -70,8 +72,10 @@ void GifReception::RunOnlineGif() {
     InitMessage("Waiting for GIF initialization", kFirstLine, app_.activeColours[kWindowHighlight]);
     ShowGifStream();
     // Only Enter leaves a picture; nothing asks for it.
+    awaitingEnter_ = true;
     while ((kit.ReadKeyCode() & 0xFF) != kCr) {
     }
+    awaitingEnter_ = false;
     app_.serial->SendByte(kCr);
     GifPictureDone = true;
     AbortPictureByKey();
@@ -122,7 +126,15 @@ void GifReception::ShowGifStream() {
     FailPicture("Invalid GIF signature");
   }
 
+  VideoOutput& video = *app_.video;
+  // The writers and the colour translation work on the decoder's row.
+  video.rowBuffer = &decoder.rowBuffer;
   decoder.ReadScreenDescriptor();
+  video.PrepareScaling(decoder.screenWidth, decoder.screenHeight);
+  if (decoder.globalTable.present)
+    video.BuildPalette(decoder.globalTable, gif::kGlobalTable);
+  else
+    video.DefaultPalette(decoder.globalTable, gif::kGlobalTable);
 
   if (OnlineMode) {
     PaceHost();
@@ -131,6 +143,7 @@ void GifReception::ShowGifStream() {
   // The status-line clock must not draw into graphics memory.
   app_.time->ShowClock = false;
   app_.time->ShowTimers = false;
+  video.EnterPictureMode();
   if (OnlineMode) app_.serial->SendByte(kXon);
 
   BlockLoop();
@@ -153,7 +166,20 @@ void GifReception::PaceHost() {
   FailPicture("Unable to sync port");
 }
 
+void GifReception::LoadDisplayPalette() {
+  VideoOutput& video = *app_.video;
+  const std::int16_t c = video.state.adapterClass;
+  if (adapter::IsEgaFamily(c))
+    video.LoadEgaPalette();
+  else if (c == adapter::kVga)
+    video.LoadDac();
+}
+
 void GifReception::BlockLoop() {
+  VideoOutput& video = *app_.video;
+  // Whether the display holds a local table's palette instead of the
+  // global one.
+  bool localPaletteLoaded = false;
   while (!endOfStream_) {
     const std::uint8_t separator = decoder.byteSource();
     // A file source gives zeros once its file is exhausted: a stream
@@ -162,7 +188,24 @@ void GifReception::BlockLoop() {
     switch (separator) {
       case ',':
         decoder.ReadImageDescriptor();
-        decoder.tableSelector = decoder.localTable.present ? gif::kLocalTable : gif::kGlobalTable;
+        if (decoder.localTable.present) {
+          decoder.tableSelector = gif::kLocalTable;
+          video.BuildPalette(decoder.localTable, gif::kLocalTable);
+          LoadDisplayPalette();
+          localPaletteLoaded = true;
+        } else {
+          decoder.tableSelector = gif::kGlobalTable;
+          if (localPaletteLoaded) {
+            // The display still shows the last local table's colours.
+            if (decoder.globalTable.present)
+              video.BuildPalette(decoder.globalTable, gif::kGlobalTable);
+            else
+              video.DefaultPalette(decoder.globalTable, gif::kGlobalTable);
+            LoadDisplayPalette();
+            localPaletteLoaded = false;
+          }
+        }
+        placement.PrepareRowPlacement();
         if (decoder.GifDecode() != 0) AbortPictureByKey();
         SkipImageRest();
         break;
@@ -228,6 +271,8 @@ int GifReception::NegotiateGifStream() {
         app_.kit.Delay(kInitMessageMs);
         return -1;
       }
+      // Without a buffer from start-up, the heap may have room by now.
+      if (!StreamBuffer) StreamBuffer = pc::HeapBlock(app_.machine.heap(), kStreamBufferSize);
       if (!StreamBuffer) {
         // Nowhere to keep a packet: tell the host, as for a failed exchange.
         app_.bplus->SendFailurePacket("AAborting");
@@ -275,6 +320,11 @@ std::uint8_t GifReception::PacketStreamByte() {
         case kErrTimeout: FailPicture("Image stream packet timeout");
         default: FailPicture("Image stream protocol failure - too many errors");
       }
+    }
+    if (bplus.RxBuffer[0] == 'F' && bplus.rxLength > 0) {
+      // The host has given the stream up; its reason is no picture data.
+      bplus.SendAck();
+      FailPicture("Image stream aborted");
     }
     // The data after the type letter; a packet without even its type
     // letter holds none.
@@ -332,6 +382,7 @@ void GifReception::DropCapture() {
 
 void GifReception::FailPicture(std::string_view text) {
   if (captureOpen_) DropCapture();
+  app_.video->LeavePictureMode();
   CloseInitWindow();
   pc::ScreenKit& kit = app_.kit;
   kit.ClearWindow();
@@ -347,6 +398,7 @@ void GifReception::FailPicture(std::string_view text) {
 void GifReception::AbortPictureByKey() {
   if (captureOpen_) DropCapture();
   PictureAborted = true;
+  app_.video->LeavePictureMode();
   if (ClosePictureFileHook) ClosePictureFileHook();
   throw PictureAbort{};
 }

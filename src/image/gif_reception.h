@@ -42,7 +42,8 @@ class GifReception {
   // GifRowSink that the row placement chooses.
   gif::GifDecoder decoder;
   // The data of the current packet (packet transport) or file block
-  // (viewer).  Allocated once at start-up; empty when that failed.
+  // (viewer).  Allocated at start-up; empty when that failed, and then
+  // asked for again by the next packet picture or viewer run.
   pc::HeapBlock StreamBuffer;
   // The bytes of StreamBuffer still to hand out: the stream index is
   // stream.next, the stream count stream.end (both relative to the buffer).
@@ -77,6 +78,8 @@ class GifReception {
   bool GifPictureDone = false;
   bool GifCaptureReady = false;
   bool captureOpen() const { return captureOpen_; }
+  // The picture is complete and shown; only Enter leaves it.
+  bool awaitingEnter() const { return awaitingEnter_; }
 
   // --- Operations ----------------------------------------------------------------------
   // The terminal's GifPictureHook.  Returns when the picture is over, with
@@ -113,6 +116,8 @@ class GifReception {
   void InitMessage(std::string_view text, int row, std::uint8_t attr);
   void CloseInitWindow();
   void PaceHost();
+  // The display palette for the table in use, as the mode entry loads it.
+  void LoadDisplayPalette();
   void BlockLoop();
   void Trailer();
   // The rest of an image's data after its end code: the bytes left in the
@@ -126,6 +131,7 @@ class GifReception {
   bool captureOpen_ = false;
   std::uint16_t captureHandle_ = 0;
   bool endOfStream_ = false;
+  bool awaitingEnter_ = false;
 };
 
 }  // namespace vanto

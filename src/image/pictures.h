@@ -1,27 +1,40 @@
-// Pictures: on-line reception and the off-line viewer.
+// Pictures: RLE pictures, the file pick list and the off-line viewer, with
+// the hand-off flags of RLE pictures that the capture naming reads.  GIF
+// pictures and the picture loop the viewer shares are app.gif.
 #pragma once
+
+#include <memory>
 
 namespace vanto {
 
 struct App;
+class PickList;
+class RlePictures;
+class Viewer;
 
 class Pictures {
  public:
   explicit Pictures(App& app);
+  ~Pictures();
+
+  // Once at start-up (and by the off-line start), before any picture: the
+  // stream buffer, the help save area and the viewer's hooks.
   void PrepareImageBuffers();
   // The off-line viewer, run until the user leaves it; returns with the
-  // screen in text mode.  Entry only for now: the viewer code fills it in.
-  void RunOfflineViewer();
+  // screen in text mode.
+  void ViewerMain();
 
-  // Hand-off flags read by the capture naming: the last on-line RLE picture
-  // ended normally (set by the terminal's picture hand-over); RLECAP.$$$
-  // holds it; it was a high-resolution picture.
-  bool RlePictureDone = false;
+  // Hand-off flags of RLE pictures, read by the capture naming:
+  // "RLECAP.$$$" was created and every write to it worked ...
   bool RleCaptureReady = false;
+  // ... the last on-line RLE picture ended normally (not by Esc) ...
+  bool RlePictureDone = false;
+  // ... and its resolution.
   bool RleHighRes = false;
 
- private:
-  App& app_;
+  std::unique_ptr<RlePictures> rle;
+  std::unique_ptr<PickList> pickList;
+  std::unique_ptr<Viewer> viewer;
 };
 
 }  // namespace vanto

@@ -49,8 +49,11 @@ void RowPlacement::PrepareRowPlacement() {
   }
   if (adapter::IsEgaFamily(v.adapterClass)) video.PreparePlanarRow();
 
+  // The image descriptor's flag, kept in the local record whether or not
+  // the image brings a table of its own.
+  const bool interlaced = d.localTable.interlaced;
   g.currentRow = g.imageTopRow;
-  g.pass = d.TableInUse().interlaced ? kInterlacedFirstPass : kPlainPass;
+  g.pass = interlaced ? kInterlacedFirstPass : kPlainPass;
 
   const gif::ColourTableRecord& table = d.TableInUse();
   const ColourMap& map = video.palette.maps[d.tableSelector];
@@ -59,7 +62,7 @@ void RowPlacement::PrepareRowPlacement() {
   GifReception& r = reception_;
   if (v.ShrinkRows || v.ShrinkColumns || v.DoubleRows || v.DoubleColumns)
     r.decoder.rowSink = gif::GifRowSink([](void* self) { static_cast<RowPlacement*>(self)->ScalingRowSink(); }, this);
-  else if (g.imageCount == 1 && table.interlaced && app_.settings.BandedIL)
+  else if (g.imageCount == 1 && interlaced && app_.settings.BandedIL)
     r.decoder.rowSink = gif::GifRowSink([](void* self) { static_cast<RowPlacement*>(self)->BandedRowSink(); }, this);
   else
     r.decoder.rowSink = gif::GifRowSink([](void* self) { static_cast<RowPlacement*>(self)->PlainRowSink(); }, this);

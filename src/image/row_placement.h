@@ -14,7 +14,7 @@ class GifReception;
 
 class RowPlacement {
  public:
-  RowPlacement(App& app, GifReception& reception) : app_(app), reception_(reception) {}
+  RowPlacement(App& app, GifReception& reception);
 
   // Once per image, after its descriptor and with its colour table in use:
   // the geometry, the active colour map and the row sink.

@@ -22,6 +22,7 @@ Machine::Machine(Clock& clock, World& world, const MachineConfig& config)
       video_(MakeVideoAdapter(config.video, memory_, ports_, clock_)),
       speaker_(ports_, clock_),
       heap_(config.heap_budget),
+      simulated_(clock.simulated()),
       environment_(config.environment) {
   ports_.Claim(Pic8259::kCommandPort, Pic8259::kDataPort, &pic_);
   // The BIOS leaves the timer and keyboard lines open and every other line
@@ -41,6 +42,8 @@ Machine::Machine(Clock& clock, World& world, const MachineConfig& config)
     if (!config.com[i]) continue;
     uarts_[i] = std::make_unique<Uart8250>(kComBase[i], kComIrq[i], *config.com[i], pic_, clock_, i);
     ports_.Claim(kComBase[i], static_cast<std::uint16_t>(kComBase[i] + 7), uarts_[i].get());
+    present_uarts_.push_back(uarts_[i].get());
+    uarts_[i]->NotifyInto(&devices_changed_);
     memory_.Write16(bda::kComPorts + 2 * ports_present++, kComBase[i]);
   }
   equipment |= static_cast<std::uint16_t>(ports_present << 9);
@@ -52,6 +55,9 @@ Machine::Machine(Clock& clock, World& world, const MachineConfig& config)
   // (an earlier machine's drive on the same file services gives way).
   if (!dos().IsMounted(config.program_drive) || dos().IsOwnFileSystem(config.program_drive))
     dos().Mount(config.program_drive, std::make_shared<ProgramDrive>(programs_), ProgramDrive::kRoot);
+  next_tick_at_ = TickTime(next_tick_);
+  ReadClock();
+  last_clock_read_ = now_;
 }
 
 Machine::~Machine() = default;
@@ -62,11 +68,30 @@ Nanos Machine::TickTime(std::uint64_t tick) const {
   return static_cast<Nanos>(static_cast<unsigned __int128>(tick) * 65536u * kSecond / kPitHz);
 }
 
+void Machine::ReadClock() { now_ = clock_.Now(); }
+
+void Machine::ReadClockNowAndThen() {
+  ReadClock();
+  // Aim at one read every couple of microseconds: often enough that ticks,
+  // paced bytes and the world's turns are seen at once, seldom enough that
+  // reading costs next to nothing in a busy loop.
+  constexpr Nanos kAim = 2 * kMicrosecond;
+  constexpr int kLongestStride = 64;
+  const Nanos gap = now_ - last_clock_read_;
+  last_clock_read_ = now_;
+  if (gap < kAim / 2)
+    clock_stride_ = std::min(clock_stride_ * 2, kLongestStride);
+  else if (gap > kAim * 2)
+    clock_stride_ = std::max<int>(1, static_cast<int>(clock_stride_ * kAim / gap));
+  clock_countdown_ = clock_stride_;
+}
+
 void Machine::ServiceDevices() {
-  const Nanos now = clock_.Now();
-  while (now >= TickTime(next_tick_)) {
+  const Nanos now = now_;
+  devices_changed_ = false;
+  while (now >= next_tick_at_) {
     ++ticks_owed_;
-    ++next_tick_;
+    next_tick_at_ = TickTime(++next_tick_);
   }
   // Ticks that fell due while the previous one was still being served are
   // raised one after another, so none is lost.
@@ -75,21 +100,24 @@ void Machine::ServiceDevices() {
     pic_.SetLine(0, false, 7);
     --ticks_owed_;
   }
-  for (auto& uart : uarts_)
-    if (uart) uart->Service(now);
+  bool due = ticks_owed_ != 0;
+  for (Uart8250* uart : present_uarts_) {
+    if (uart->NeedsService(now)) uart->Service(now);
+    due |= uart->NeedsService(now);
+  }
+  devices_due_ = due;
 }
 
 Nanos Machine::NextDeviceEvent() {
   const Nanos now = clock_.Now();
-  Nanos next = TickTime(next_tick_);
+  Nanos next = next_tick_at_;
   if (ticks_owed_ && !(pic_.irr() & 1) && !(pic_.isr() & 1) && interrupt_flag_) next = now;
-  for (auto& uart : uarts_)
-    if (uart)
-      if (auto t = uart->NextEvent(now)) next = std::min(next, *t);
+  for (Uart8250* uart : present_uarts_)
+    if (auto t = uart->NextEvent(now)) next = std::min(next, *t);
   return next;
 }
 
-void Machine::SafePoint() {
+void Machine::FullSafePoint() {
   if (powered_off_) {
     // Unwind the program once; exit routines that run afterwards find a
     // machine that no longer waits for anything.
@@ -99,14 +127,27 @@ void Machine::SafePoint() {
     }
     return;
   }
-  clock_.Spend(config_.quantum);
-  world_.AtSafePoint(*this);
+  if (simulated_) {
+    clock_.Spend(config_.quantum);
+    ReadClock();
+  } else if (--clock_countdown_ <= 0) {
+    ReadClockNowAndThen();
+  }
+  if (now_ >= world_due_) {
+    world_.AtSafePoint(*this);
+    world_due_ = world_.NextTurn();
+    // The world may have let time pass (a test's turn) and moved bytes.
+    ReadClock();
+    for (Uart8250* uart : present_uarts_) uart->LineMayHaveChanged();
+  }
   ServiceDevices();
-  DeliverInterrupts();
+  if (interrupt_flag_ && pic_.HasDeliverable()) DeliverInterrupts();
 }
 
 void Machine::CatchUp() {
   if (powered_off_) return;
+  ReadClock();
+  for (Uart8250* uart : present_uarts_) uart->LineMayHaveChanged();
   ServiceDevices();
   DeliverInterrupts();
 }
@@ -192,16 +233,6 @@ Date Machine::GetDate() {
 }
 
 // --- The processor ------------------------------------------------------------
-
-std::uint8_t Machine::In8(std::uint16_t port) {
-  SafePoint();
-  return ports_.In8(port);
-}
-
-void Machine::Out8(std::uint16_t port, std::uint8_t value) {
-  SafePoint();
-  ports_.Out8(port, value);
-}
 
 std::uint16_t Machine::In16(std::uint16_t port) {
   SafePoint();
@@ -316,28 +347,28 @@ namespace {
 // drives: every operation fails with "invalid drive".
 class NoHostFiles final : public HostFiles {
  public:
-  static constexpr int kNoEntry = 2;  // ENOENT
-  static constexpr int kBadHandle = 9;  // EBADF
-  int List(const std::string&, std::vector<HostDirEntry>&) override { return kNoEntry; }
-  int Stat(const std::string&, HostStat&) override { return kNoEntry; }
-  int RealPath(const std::string&, std::string&) override { return kNoEntry; }
-  int Open(const std::string&, HostAccess, HostCreate, std::uint32_t, Handle&) override {
+  static constexpr DosError kNoEntry = kDosFileNotFound;
+  static constexpr DosError kBadHandle = kDosInvalidHandle;
+  DosError List(const std::string&, std::vector<HostDirEntry>&) override { return kNoEntry; }
+  DosError Stat(const std::string&, HostStat&) override { return kNoEntry; }
+  DosError RealPath(const std::string&, std::string&) override { return kNoEntry; }
+  DosError Open(const std::string&, HostAccess, HostCreate, std::uint32_t, Handle&) override {
     return kNoEntry;
   }
-  int Read(Handle, void*, std::size_t, std::size_t&) override { return kBadHandle; }
-  int Write(Handle, const void*, std::size_t, std::size_t&) override { return kBadHandle; }
-  int Seek(Handle, std::int64_t, HostWhence, std::uint64_t&) override { return kBadHandle; }
-  int Truncate(Handle, std::uint64_t) override { return kBadHandle; }
-  int Sync(Handle) override { return kBadHandle; }
-  int StatHandle(Handle, HostStat&) override { return kBadHandle; }
-  int SetTime(Handle, const HostTime&) override { return kBadHandle; }
-  int Close(Handle) override { return kBadHandle; }
-  int Unlink(const std::string&) override { return kNoEntry; }
-  int Rename(const std::string&, const std::string&) override { return kNoEntry; }
-  int MakeDir(const std::string&) override { return kNoEntry; }
-  int RemoveDir(const std::string&) override { return kNoEntry; }
-  int SetTime(const std::string&, const HostTime&) override { return kNoEntry; }
-  int SetMode(const std::string&, std::uint32_t) override { return kNoEntry; }
+  DosError Read(Handle, void*, std::size_t, std::size_t&) override { return kBadHandle; }
+  DosError Write(Handle, const void*, std::size_t, std::size_t&) override { return kBadHandle; }
+  DosError Seek(Handle, std::int64_t, HostWhence, std::uint64_t&) override { return kBadHandle; }
+  DosError Truncate(Handle, std::uint64_t) override { return kBadHandle; }
+  DosError Sync(Handle) override { return kBadHandle; }
+  DosError StatHandle(Handle, HostStat&) override { return kBadHandle; }
+  DosError SetTime(Handle, const HostTime&) override { return kBadHandle; }
+  DosError Close(Handle) override { return kBadHandle; }
+  DosError Unlink(const std::string&) override { return kNoEntry; }
+  DosError Rename(const std::string&, const std::string&) override { return kNoEntry; }
+  DosError MakeDir(const std::string&) override { return kNoEntry; }
+  DosError RemoveDir(const std::string&) override { return kNoEntry; }
+  DosError SetTime(const std::string&, const HostTime&) override { return kNoEntry; }
+  DosError SetMode(const std::string&, std::uint32_t) override { return kNoEntry; }
   std::string Join(const std::string& dir, const std::string& name) const override {
     return dir + "/" + name;
   }
@@ -350,6 +381,11 @@ DosFileSystem& Machine::dos() {
   if (config_.dos) return *config_.dos;
   if (!no_drives_) no_drives_ = std::make_unique<DosFileSystem>(no_host_files);
   return *no_drives_;
+}
+
+DosError Machine::DosRead(DosHandle handle, void* data, std::size_t count, std::size_t& done) {
+  SafePoint();
+  return dos().Read(handle, data, count, done);
 }
 
 int Machine::DosAllocate(std::uint16_t paragraphs, std::uint16_t& segment) {

@@ -47,6 +47,9 @@ class World {
   // Nothing inside the machine happens before `deadline`: wait until then
   // or until something arrives from outside, whichever comes first.
   virtual void WaitUntil(Machine& machine, Nanos deadline) = 0;
+  // The earliest time the world wants its next AtSafePoint call; the
+  // machine skips the call on safe points before then.  0: every one.
+  virtual Nanos NextTurn() const { return 0; }
   // The program polls the keyboard with nothing to do.
   virtual void ProgramIdle(Machine& /*machine*/) {}
   // Runs a program that is not one of the machine's own, with the display
@@ -104,8 +107,14 @@ class Machine {
   ~Machine();
 
   // --- The processor ------------------------------------------------------
-  std::uint8_t In8(std::uint16_t port);
-  void Out8(std::uint16_t port, std::uint8_t value);
+  std::uint8_t In8(std::uint16_t port) {
+    SafePoint();
+    return ports_.In8(port);
+  }
+  void Out8(std::uint16_t port, std::uint8_t value) {
+    SafePoint();
+    ports_.Out8(port, value);
+  }
   std::uint16_t In16(std::uint16_t port);
   void Out16(std::uint16_t port, std::uint16_t value);
 
@@ -147,6 +156,9 @@ class Machine {
   // The file services; every DOS file operation of the program goes here.
   DosFileSystem& dos();
   bool has_dos() const { return config_.dos != nullptr; }
+  // int 21h read (3Fh): like every DOS call a safe point, so a program that
+  // reads a long file keeps the world outside and its interrupts served.
+  DosError DosRead(DosHandle handle, void* data, std::size_t count, std::size_t& done);
   // The running program's environment.  A program started by Exec gets a
   // copy of its parent's; what it changes is gone when it ends.
   // The value of an environment variable (names compared without regard to
@@ -198,7 +210,14 @@ class Machine {
 
   // --- For the world outside ------------------------------------------------
   // A safe point: time passes, devices catch up, interrupts are delivered.
-  void SafePoint();
+  // Most safe points on a real clock find nothing due and return at once.
+  void SafePoint() {
+    if (simulated_ || NeedsAttention() || --clock_countdown_ <= 0) FullSafePoint();
+  }
+  // The time as the last safe point saw it.  On a real clock a safe point
+  // reads the host's clock only now and then (reading it costs more than
+  // the rest of a safe point); it may lag by a few microseconds.
+  Nanos now() const { return now_; }
   // When the next thing inside the machine is due (the next timer tick, a
   // paced byte), to sleep or skip until then.
   Nanos NextDeviceEvent();
@@ -207,7 +226,10 @@ class Machine {
   void CatchUp();
   // Switches the machine off under the program: its next safe point
   // unwinds it (exit routines still run).
-  void PowerOff() { powered_off_ = true; }
+  void PowerOff() {
+    powered_off_ = true;
+    devices_changed_ = true;  // the next safe point looks
+  }
   bool powered_off() const { return powered_off_; }
 
  private:
@@ -215,8 +237,17 @@ class Machine {
   static void BiosDummyHandler(void* context, Registers& regs);
   static void BiosIrqHandler(void* context, Registers& regs);
 
+  // Something is to be done before the next reading of the clock: a
+  // device asks for service, a tick or a paced byte is due, an interrupt
+  // can go.
+  bool NeedsAttention() const {
+    return devices_changed_ || devices_due_ || (interrupt_flag_ && pic_.HasDeliverable());
+  }
+  void FullSafePoint();
   void ServiceDevices();
   void DeliverInterrupts();
+  void ReadClock();
+  void ReadClockNowAndThen();
   void WaitFor(Nanos deadline);
   const ProgramEntry* MachineProgram(const std::string& program);
   std::string HostProgramPath(const std::string& program);
@@ -238,13 +269,30 @@ class Machine {
   Heap heap_;
   ExitChain exits_;
   std::array<std::unique_ptr<Uart8250>, 4> uarts_;
+  std::vector<Uart8250*> present_uarts_;
 
   bool interrupt_flag_ = true;
   int interrupt_depth_ = 0;
   bool powered_off_ = false;
   bool halt_thrown_ = false;
 
+  const bool simulated_;
+  Nanos now_ = 0;
+  // A real clock is read every `clock_stride_` safe points, a stride that
+  // follows how fast safe points come so that reads stay a few
+  // microseconds apart.
+  int clock_stride_ = 1;
+  int clock_countdown_ = 1;
+  Nanos last_clock_read_ = 0;
+  Nanos world_due_ = 0;  // when the world wants its next turn
+  // A UART came to need service (the UARTs set it); something timed was
+  // due at the last look and is not done yet (a tick the controller could
+  // not take, a paced byte).
+  bool devices_changed_ = true;
+  bool devices_due_ = false;
+
   std::uint64_t next_tick_ = 1;   // index of the next timer tick
+  Nanos next_tick_at_ = 0;
   std::uint32_t ticks_owed_ = 0;  // ticks due but not yet raised on IRQ0
   std::int32_t days_since_start_ = 0;
   int last_exit_code_ = 0;

@@ -1,5 +1,7 @@
 #include "pc/pic8259.h"
 
+#include <bit>
+
 namespace pc {
 
 Pic8259::Pic8259() = default;
@@ -14,6 +16,7 @@ void Pic8259::Out(std::uint16_t port, std::uint8_t value) {
     Data(value);
   else
     Command(value);
+  UpdateDeliverable();
 }
 
 void Pic8259::Command(std::uint8_t value) {
@@ -61,38 +64,16 @@ void Pic8259::Data(std::uint8_t value) {
   }
 }
 
-void Pic8259::SetLine(int irq, bool high, int source) {
-  const std::uint8_t bit = static_cast<std::uint8_t>(1u << irq);
-  const std::uint8_t who = static_cast<std::uint8_t>(1u << source);
-  if (high)
-    drivers_[irq] |= who;
-  else
-    drivers_[irq] &= static_cast<std::uint8_t>(~who);
-  high = drivers_[irq] != 0;
-  const bool was = lines_ & bit;
-  if (high) {
-    lines_ |= bit;
-    if (!was) irr_ |= bit;
-  } else {
-    lines_ &= static_cast<std::uint8_t>(~bit);
-  }
-}
-
 std::optional<int> Pic8259::Pending() const {
-  const std::uint8_t requests = irr_ & static_cast<std::uint8_t>(~imr_);
-  if (!requests) return std::nullopt;
-  for (int irq = 0; irq < 8; ++irq) {
-    const std::uint8_t bit = static_cast<std::uint8_t>(1u << irq);
-    if (isr_ & bit) return std::nullopt;  // this or a higher level is in service
-    if (requests & bit) return irq;
-  }
-  return std::nullopt;
+  if (!deliverable_) return std::nullopt;
+  return std::countr_zero(static_cast<unsigned>(irr_ & static_cast<std::uint8_t>(~imr_)));
 }
 
 std::uint8_t Pic8259::Acknowledge(int irq) {
   const std::uint8_t bit = static_cast<std::uint8_t>(1u << irq);
   irr_ &= static_cast<std::uint8_t>(~bit);
   isr_ |= bit;
+  UpdateDeliverable();
   return static_cast<std::uint8_t>(vector_base_ + irq);
 }
 

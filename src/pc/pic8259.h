@@ -25,7 +25,20 @@ class Pic8259 final : public PortDevice {
   // Device `source` (0 to 7) drives input `irq` high or releases it.  The
   // input is high while any device drives it; a rising edge latches a
   // request.
-  void SetLine(int irq, bool high, int source = 0);
+  void SetLine(int irq, bool high, int source = 0) {
+    const auto bit = static_cast<std::uint8_t>(1u << irq);
+    const auto who = static_cast<std::uint8_t>(1u << source);
+    drivers_[irq] = static_cast<std::uint8_t>(high ? drivers_[irq] | who : drivers_[irq] & ~who);
+    const bool level = drivers_[irq] != 0;
+    if (level == ((lines_ & bit) != 0)) return;
+    if (level) {
+      lines_ |= bit;
+      irr_ |= bit;  // a rising edge latches a request
+      UpdateDeliverable();
+    } else {
+      lines_ &= static_cast<std::uint8_t>(~bit);
+    }
+  }
 
   // The request the processor would get now, if any: the highest-priority
   // unmasked request above every level in service.
@@ -33,6 +46,10 @@ class Pic8259 final : public PortDevice {
   // The processor takes request `irq`: it moves from IRR to ISR.
   // Returns the vector number.
   std::uint8_t Acknowledge(int irq);
+
+  // Whether Pending() has a request; asked at every safe point, so it is
+  // worked out when the registers change instead.
+  bool HasDeliverable() const { return deliverable_; }
 
   std::uint8_t imr() const { return imr_; }
   std::uint8_t irr() const { return irr_; }
@@ -42,6 +59,13 @@ class Pic8259 final : public PortDevice {
  private:
   void Command(std::uint8_t value);
   void Data(std::uint8_t value);
+  // The highest-priority unmasked request is above every level in service
+  // (the lowest bit number wins).
+  void UpdateDeliverable() {
+    const unsigned requests = irr_ & static_cast<std::uint8_t>(~imr_);
+    const unsigned served = isr_ ? (isr_ & (0u - isr_)) : 0x100u;
+    deliverable_ = requests && (requests & (0u - requests)) < served;
+  }
 
   std::uint8_t imr_ = 0xFF;  // every line masked until the BIOS opens some
   std::uint8_t irr_ = 0;
@@ -52,6 +76,7 @@ class Pic8259 final : public PortDevice {
   bool read_isr_ = false;   // OCW3: what a read of the command port returns
   int init_step_ = 0;       // 0: operating; 2..4: expecting ICW2..ICW4
   bool expect_icw4_ = false;
+  bool deliverable_ = false;
 };
 
 }  // namespace pc

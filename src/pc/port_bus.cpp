@@ -6,25 +6,22 @@ namespace pc {
 
 void PortBus::Claim(std::uint16_t first, std::uint16_t last, PortDevice* device) {
   ranges_.push_back({first, last, device});
+  Rebuild();
 }
 
 void PortBus::Release(PortDevice* device) {
   std::erase_if(ranges_, [device](const Range& r) { return r.device == device; });
+  Rebuild();
 }
 
-PortDevice* PortBus::Find(std::uint16_t port) const {
+PortDevice* PortBus::Search(std::uint16_t port) const {
   for (auto it = ranges_.rbegin(); it != ranges_.rend(); ++it)
     if (port >= it->first && port <= it->last) return it->device;
   return nullptr;
 }
 
-std::uint8_t PortBus::In8(std::uint16_t port) {
-  PortDevice* d = Find(port);
-  return d ? d->In(port) : 0xFF;
-}
-
-void PortBus::Out8(std::uint16_t port, std::uint8_t value) {
-  if (PortDevice* d = Find(port)) d->Out(port, value);
+void PortBus::Rebuild() {
+  for (std::uint16_t port = 0; port < kDirectPorts; ++port) direct_[port] = Search(port);
 }
 
 std::uint16_t PortBus::In16(std::uint16_t port) {

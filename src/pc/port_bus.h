@@ -20,8 +20,13 @@ class PortBus {
   void Claim(std::uint16_t first, std::uint16_t last, PortDevice* device);
   void Release(PortDevice* device);
 
-  std::uint8_t In8(std::uint16_t port);
-  void Out8(std::uint16_t port, std::uint8_t value);
+  std::uint8_t In8(std::uint16_t port) {
+    PortDevice* d = Find(port);
+    return d ? d->In(port) : 0xFF;
+  }
+  void Out8(std::uint16_t port, std::uint8_t value) {
+    if (PortDevice* d = Find(port)) d->Out(port, value);
+  }
   // A word goes out as two bytes: low byte to the port, high byte to port+1
   // (so an index port gets the index, its data port the data).
   std::uint16_t In16(std::uint16_t port);
@@ -32,8 +37,17 @@ class PortBus {
     std::uint16_t first, last;
     PortDevice* device;
   };
-  PortDevice* Find(std::uint16_t port) const;
+  PortDevice* Find(std::uint16_t port) const {
+    return port < kDirectPorts ? direct_[port] : Search(port);
+  }
+  PortDevice* Search(std::uint16_t port) const;
+  void Rebuild();
+
+  // The PC's own devices sit below 400h: those ports are looked up in a
+  // table, the rest by searching the claims.
+  static constexpr std::uint16_t kDirectPorts = 0x400;
   std::vector<Range> ranges_;  // searched newest first
+  std::vector<PortDevice*> direct_ = std::vector<PortDevice*>(kDirectPorts, nullptr);
 };
 
 }  // namespace pc

@@ -1,7 +1,6 @@
 #include "pc/program_drive.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 #include "pc/dos/dos_names.h"
@@ -34,39 +33,39 @@ HostStat ProgramDrive::FileStat(const std::string& name) const {
   return st;
 }
 
-int ProgramDrive::List(const std::string& dir, std::vector<HostDirEntry>& entries) {
+DosError ProgramDrive::List(const std::string& dir, std::vector<HostDirEntry>& entries) {
   entries.clear();
-  if (dir != kRoot) return ProgramAt(dir).empty() ? ENOENT : ENOTDIR;
+  if (dir != kRoot) return ProgramAt(dir).empty() ? kDosFileNotFound : kDosPathNotFound;
   for (const std::string& name : programs_->names()) entries.push_back({name, false, FileStat(name)});
-  return 0;
+  return kDosOk;
 }
 
-int ProgramDrive::Stat(const std::string& path, HostStat& stat) {
+DosError ProgramDrive::Stat(const std::string& path, HostStat& stat) {
   if (path == kRoot) {
     stat = HostStat{HostEntryType::kDirectory, 0, kStamp, kReadAndRun};
-    return 0;
+    return kDosOk;
   }
   const std::string name = ProgramAt(path);
-  if (name.empty()) return ENOENT;
+  if (name.empty()) return kDosFileNotFound;
   stat = FileStat(name);
-  return 0;
+  return kDosOk;
 }
 
-int ProgramDrive::RealPath(const std::string& path, std::string& resolved) {
+DosError ProgramDrive::RealPath(const std::string& path, std::string& resolved) {
   HostStat st;
-  if (int err = Stat(path, st)) return err;
+  if (DosError err = Stat(path, st)) return err;
   resolved = path == kRoot ? path : "/" + ProgramAt(path);
-  return 0;
+  return kDosOk;
 }
 
-int ProgramDrive::Open(const std::string& path, HostAccess access, HostCreate create,
+DosError ProgramDrive::Open(const std::string& path, HostAccess access, HostCreate create,
                        std::uint32_t, Handle& handle) {
   const std::string name = ProgramAt(path);
-  if (access != HostAccess::kRead || create != HostCreate::kExisting) return EROFS;
-  if (name.empty()) return path == kRoot ? EISDIR : ENOENT;
+  if (access != HostAccess::kRead || create != HostCreate::kExisting) return kDosAccessDenied;
+  if (name.empty()) return path == kRoot ? kDosAccessDenied : kDosFileNotFound;
   handle = next_handle_++;
   open_[handle] = OpenImage{ImageOf(name), 0};
-  return 0;
+  return kDosOk;
 }
 
 ProgramDrive::OpenImage* ProgramDrive::ImageFor(Handle handle) {
@@ -74,60 +73,60 @@ ProgramDrive::OpenImage* ProgramDrive::ImageFor(Handle handle) {
   return it == open_.end() ? nullptr : &it->second;
 }
 
-int ProgramDrive::Read(Handle handle, void* data, std::size_t count, std::size_t& done) {
+DosError ProgramDrive::Read(Handle handle, void* data, std::size_t count, std::size_t& done) {
   done = 0;
   OpenImage* f = ImageFor(handle);
-  if (!f) return EBADF;
+  if (!f) return kDosInvalidHandle;
   if (f->position < f->bytes.size()) {
     done = std::min<std::size_t>(count, f->bytes.size() - f->position);
     std::memcpy(data, f->bytes.data() + f->position, done);
     f->position += done;
   }
-  return 0;
+  return kDosOk;
 }
 
-int ProgramDrive::Write(Handle handle, const void*, std::size_t, std::size_t& done) {
+DosError ProgramDrive::Write(Handle handle, const void*, std::size_t, std::size_t& done) {
   done = 0;
-  return ImageFor(handle) ? EROFS : EBADF;
+  return ImageFor(handle) ? kDosAccessDenied : kDosInvalidHandle;
 }
 
-int ProgramDrive::Seek(Handle handle, std::int64_t offset, HostWhence whence,
+DosError ProgramDrive::Seek(Handle handle, std::int64_t offset, HostWhence whence,
                        std::uint64_t& position) {
   OpenImage* f = ImageFor(handle);
-  if (!f) return EBADF;
+  if (!f) return kDosInvalidHandle;
   const std::int64_t base = whence == HostWhence::kStart     ? 0
                             : whence == HostWhence::kCurrent ? static_cast<std::int64_t>(f->position)
                                                              : static_cast<std::int64_t>(f->bytes.size());
-  if (base + offset < 0) return EINVAL;
+  if (base + offset < 0) return kDosAccessDenied;
   f->position = static_cast<std::uint64_t>(base + offset);
   position = f->position;
-  return 0;
+  return kDosOk;
 }
 
-int ProgramDrive::Truncate(Handle handle, std::uint64_t) { return ImageFor(handle) ? EROFS : EBADF; }
-int ProgramDrive::Sync(Handle handle) { return ImageFor(handle) ? 0 : EBADF; }
+DosError ProgramDrive::Truncate(Handle handle, std::uint64_t) { return ImageFor(handle) ? kDosAccessDenied : kDosInvalidHandle; }
+DosError ProgramDrive::Sync(Handle handle) { return ImageFor(handle) ? kDosOk : kDosInvalidHandle; }
 
-int ProgramDrive::StatHandle(Handle handle, HostStat& stat) {
+DosError ProgramDrive::StatHandle(Handle handle, HostStat& stat) {
   OpenImage* f = ImageFor(handle);
-  if (!f) return EBADF;
+  if (!f) return kDosInvalidHandle;
   stat = HostStat{HostEntryType::kFile, f->bytes.size(), kStamp, kReadAndRun};
-  return 0;
+  return kDosOk;
 }
 
-int ProgramDrive::SetTime(Handle handle, const HostTime&) { return ImageFor(handle) ? EROFS : EBADF; }
+DosError ProgramDrive::SetTime(Handle handle, const HostTime&) { return ImageFor(handle) ? kDosAccessDenied : kDosInvalidHandle; }
 
-int ProgramDrive::Close(Handle handle) { return open_.erase(handle) ? 0 : EBADF; }
+DosError ProgramDrive::Close(Handle handle) { return open_.erase(handle) ? kDosOk : kDosInvalidHandle; }
 
-int ProgramDrive::Unlink(const std::string&) { return EROFS; }
-int ProgramDrive::Rename(const std::string&, const std::string&) { return EROFS; }
-int ProgramDrive::MakeDir(const std::string&) { return EROFS; }
-int ProgramDrive::RemoveDir(const std::string&) { return EROFS; }
-int ProgramDrive::SetTime(const std::string&, const HostTime&) { return EROFS; }
-int ProgramDrive::SetMode(const std::string&, std::uint32_t) { return EROFS; }
+DosError ProgramDrive::Unlink(const std::string&) { return kDosAccessDenied; }
+DosError ProgramDrive::Rename(const std::string&, const std::string&) { return kDosAccessDenied; }
+DosError ProgramDrive::MakeDir(const std::string&) { return kDosAccessDenied; }
+DosError ProgramDrive::RemoveDir(const std::string&) { return kDosAccessDenied; }
+DosError ProgramDrive::SetTime(const std::string&, const HostTime&) { return kDosAccessDenied; }
+DosError ProgramDrive::SetMode(const std::string&, std::uint32_t) { return kDosAccessDenied; }
 
-int ProgramDrive::FreeSpace(const std::string&, std::uint64_t& bytes) {
+DosError ProgramDrive::FreeSpace(const std::string&, std::uint64_t& bytes) {
   bytes = 0;
-  return 0;
+  return kDosOk;
 }
 
 std::string ProgramDrive::Join(const std::string& dir, const std::string& name) const {

@@ -25,27 +25,27 @@ class ProgramDrive final : public HostFiles {
   // table, not from these bytes).
   static std::string ImageOf(const std::string& name);
 
-  int List(const std::string& dir, std::vector<HostDirEntry>& entries) override;
-  int Stat(const std::string& path, HostStat& stat) override;
-  int RealPath(const std::string& path, std::string& resolved) override;
-  int Open(const std::string& path, HostAccess access, HostCreate create, std::uint32_t mode,
+  DosError List(const std::string& dir, std::vector<HostDirEntry>& entries) override;
+  DosError Stat(const std::string& path, HostStat& stat) override;
+  DosError RealPath(const std::string& path, std::string& resolved) override;
+  DosError Open(const std::string& path, HostAccess access, HostCreate create, std::uint32_t mode,
            Handle& handle) override;
-  int Read(Handle handle, void* data, std::size_t count, std::size_t& done) override;
-  int Write(Handle handle, const void* data, std::size_t count, std::size_t& done) override;
-  int Seek(Handle handle, std::int64_t offset, HostWhence whence,
+  DosError Read(Handle handle, void* data, std::size_t count, std::size_t& done) override;
+  DosError Write(Handle handle, const void* data, std::size_t count, std::size_t& done) override;
+  DosError Seek(Handle handle, std::int64_t offset, HostWhence whence,
            std::uint64_t& position) override;
-  int Truncate(Handle handle, std::uint64_t size) override;
-  int Sync(Handle handle) override;
-  int StatHandle(Handle handle, HostStat& stat) override;
-  int SetTime(Handle handle, const HostTime& mtime) override;
-  int Close(Handle handle) override;
-  int Unlink(const std::string& path) override;
-  int Rename(const std::string& from, const std::string& to) override;
-  int MakeDir(const std::string& path) override;
-  int RemoveDir(const std::string& path) override;
-  int SetTime(const std::string& path, const HostTime& mtime) override;
-  int SetMode(const std::string& path, std::uint32_t mode) override;
-  int FreeSpace(const std::string& path, std::uint64_t& bytes) override;
+  DosError Truncate(Handle handle, std::uint64_t size) override;
+  DosError Sync(Handle handle) override;
+  DosError StatHandle(Handle handle, HostStat& stat) override;
+  DosError SetTime(Handle handle, const HostTime& mtime) override;
+  DosError Close(Handle handle) override;
+  DosError Unlink(const std::string& path) override;
+  DosError Rename(const std::string& from, const std::string& to) override;
+  DosError MakeDir(const std::string& path) override;
+  DosError RemoveDir(const std::string& path) override;
+  DosError SetTime(const std::string& path, const HostTime& mtime) override;
+  DosError SetMode(const std::string& path, std::uint32_t mode) override;
+  DosError FreeSpace(const std::string& path, std::uint64_t& bytes) override;
   std::string Join(const std::string& dir, const std::string& name) const override;
   bool IsWithin(const std::string& root, const std::string& path) const override;
 

@@ -54,8 +54,11 @@ void Uart8250::Reconfigure() {
 
 std::uint8_t Uart8250::In(std::uint16_t port) {
   const std::uint16_t offset = static_cast<std::uint16_t>(port - base_);
-  std::uint8_t value = Register(offset);
-  UpdateIrq();
+  // A read changes the interrupt output only through what it clears.
+  const std::uint8_t lsr = lsr_, msr = msr_;
+  const bool thre = thre_pending_;
+  const std::uint8_t value = Register(offset);
+  if (lsr_ != lsr || msr_ != msr || thre_pending_ != thre) UpdateIrq();
   return value;
 }
 
@@ -65,6 +68,7 @@ std::uint8_t Uart8250::Register(std::uint16_t offset) {
     case kRbrThr:
       if (dlab) return static_cast<std::uint8_t>(divisor_);
       lsr_ &= static_cast<std::uint8_t>(~kLsrDataReady);
+      MarkStale();  // the receiver can take the next byte
       return rbr_;
     case kIer:
       if (dlab) return static_cast<std::uint8_t>(divisor_ >> 8);
@@ -81,7 +85,9 @@ std::uint8_t Uart8250::Register(std::uint16_t offset) {
       return value;
     }
     case kMsr: {
-      SampleModem();
+      // The inputs change only when the line has had its turn or the
+      // outputs were written; otherwise MSR already shows them.
+      if (inputs_stale_) SampleModem();
       const std::uint8_t value = msr_;
       msr_ &= static_cast<std::uint8_t>(~kMsrDeltas);
       return value;
@@ -109,7 +115,11 @@ std::uint8_t Uart8250::PendingSource() const {
 void Uart8250::Out(std::uint16_t port, std::uint8_t value) {
   const std::uint16_t offset = static_cast<std::uint16_t>(port - base_);
   const bool dlab = lcr_ & kLcrDlab;
-  const Nanos now = clock_.Now();
+  // Any write may change what Service has to do: the speed and framing
+  // (pacing), the transmitter, DTR; what the line does with a byte it is
+  // given, or with the modem outputs, may change its inputs.
+  MarkStale();
+  inputs_stale_ = true;
   switch (offset) {
     case kRbrThr:
       if (dlab) {
@@ -124,7 +134,7 @@ void Uart8250::Out(std::uint16_t port, std::uint8_t value) {
         thr_full_ = true;
         lsr_ &= static_cast<std::uint8_t>(~kLsrThrEmpty);
       } else {
-        StartTransmit(value, now);
+        StartTransmit(value, line_.paced() || loopback() ? clock_.Now() : 0);
       }
       break;
     case kIer:
@@ -177,10 +187,11 @@ void Uart8250::Receive(std::uint8_t byte, Nanos now) {
   if (lsr_ & kLsrDataReady) lsr_ |= kLsrOverrun;
   rbr_ = byte & static_cast<std::uint8_t>((1u << data_bits) - 1);
   lsr_ |= kLsrDataReady;
-  next_receive_at_ = now + (line_.paced() ? configured_.char_time() : 0);
+  next_receive_at_ = line_.paced() ? now + configured_.char_time() : 0;
 }
 
 void Uart8250::SampleModem() {
+  inputs_stale_ = false;
   ModemInputs in;
   if (loopback()) {
     // Loopback ties the modem outputs to the inputs inside the chip.
@@ -197,6 +208,7 @@ void Uart8250::SampleModem() {
   if (in.ri) status |= kMsrRi;
   if (in.dcd) status |= kMsrDcd;
   const std::uint8_t old = msr_;
+  if ((old & 0xF0) == status) return;  // nothing changed, no delta to latch
   std::uint8_t deltas = old & kMsrDeltas;
   const std::uint8_t changed = static_cast<std::uint8_t>((old ^ status) & 0xF0);
   if (changed & kMsrCts) deltas |= kMsrDeltaCts;
@@ -207,7 +219,9 @@ void Uart8250::SampleModem() {
 }
 
 void Uart8250::Service(Nanos now) {
-  if (line_.paced()) {
+  stale_ = false;
+  const bool paced = line_.paced();
+  if (paced) {
     while (!(lsr_ & kLsrTransmitterEmpty) && now >= shift_free_at_) {
       if (thr_full_) {
         thr_full_ = false;
@@ -217,10 +231,13 @@ void Uart8250::Service(Nanos now) {
       }
     }
   }
-  SampleModem();
+  if (inputs_stale_) SampleModem();
   if (LineDelivers() && !(lsr_ & kLsrDataReady) && now >= next_receive_at_ && line_.Readable())
     Receive(line_.Read(), now);
   UpdateIrq();
+  // Without pacing nothing here waits for the clock: the next byte is
+  // taken when the program frees the receiver or the line has changed.
+  due_ = paced ? NextEvent(now).value_or(~Nanos{0}) : ~Nanos{0};
 }
 
 bool Uart8250::LineDelivers() const {
@@ -242,7 +259,9 @@ std::optional<Nanos> Uart8250::NextEvent(Nanos now) {
 
 void Uart8250::UpdateIrq() {
   const bool intr = PendingSource() != kIirNonePending;
-  irq_out_ = intr && (mcr_ & kMcrOut2) && !loopback();
+  const bool out = intr && (mcr_ & kMcrOut2) && !loopback();
+  if (out == irq_out_) return;  // the controller's input already shows it
+  irq_out_ = out;
   pic_.SetLine(irq_, irq_out_, irq_source_);
 }
 

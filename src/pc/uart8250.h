@@ -96,8 +96,21 @@ class Uart8250 final : public PortDevice {
 
   // Brings the UART up to time `now`: the transmitter finishes, the
   // receiver takes the next waiting byte from the line, the modem inputs
-  // are sampled.  Called by the machine at every safe point.
+  // are sampled if the line may have changed since.  The machine calls it
+  // at a safe point when NeedsService.
   void Service(Nanos now);
+  // Whether Service has anything to do: the program freed the receiver or
+  // wrote a register, the line may have changed, or a paced event is due.
+  bool NeedsService(Nanos now) const { return stale_ || now >= due_; }
+  // The world outside had its turn: the line may hold new bytes or show
+  // other modem inputs.
+  void LineMayHaveChanged() {
+    inputs_stale_ = true;
+    MarkStale();
+  }
+  // `*flag` is set whenever the UART comes to need Service, so that the
+  // machine can tell at a glance whether any device wants a look.
+  void NotifyInto(bool* flag) { notify_ = flag; }
   // When the UART next has something to do that the line has prepared
   // (a paced byte due), for a simulated clock that skips idle time.
   std::optional<Nanos> NextEvent(Nanos now);
@@ -123,6 +136,10 @@ class Uart8250 final : public PortDevice {
   void UpdateIrq();
   void Reconfigure();
   bool loopback() const { return mcr_ & uart::kMcrLoop; }
+  void MarkStale() {
+    stale_ = true;
+    if (notify_) *notify_ = true;
+  }
   bool LineDelivers() const;
   void Receive(std::uint8_t byte, Nanos now);
 
@@ -149,6 +166,10 @@ class Uart8250 final : public PortDevice {
   Nanos next_receive_at_ = 0;    // a paced line delivers no earlier
   bool irq_out_ = false;
   LineSettings configured_{};
+  bool stale_ = true;         // Service has work that no clock announces
+  bool inputs_stale_ = true;  // the modem inputs may differ from MSR
+  bool* notify_ = nullptr;
+  Nanos due_ = 0;      // the next paced event
 };
 
 }  // namespace pc

@@ -149,7 +149,7 @@ std::uint8_t SerialDriver::GetByte() {
   const std::uint16_t tail = tail_;
   const std::uint8_t b = ring_.as<std::uint8_t>()[tail];
   tail_ = static_cast<std::uint16_t>((tail + 1) & (kRingSize - 1));
-  if (receiveHeld_) {
+  if (receiveHeld_ && unread() <= kRingSize / 2) {
     InterruptsOff off(app_.machine);
     receiveHeld_ = false;
     Out(kIer, kIerOn);

@@ -5,6 +5,8 @@
 
 #include "core/app.h"
 #include "image/gif_reception.h"
+#include "image/pictures.h"
+#include "image/rle_pictures.h"
 #include "serial/serial_driver.h"
 #include "term/scrollback.h"
 
@@ -36,10 +38,9 @@ void Emulator::InitTerminal() {
   EscapeBuffer.clear();
   sgrColourSeen = false;
   idString = kDefaultIdString;
-  // The picture entries; until RLE reception is there its entry returns at
-  // once (an RLE picture that did not run did not end normally).
+  // The picture entries.
   GifPictureHook = [this] { app_.gif->RunOnlineGif(); };
-  RlePictureHook = [](bool) { return false; };
+  RlePictureHook = [this](bool highRes) { return app_.pictures->rle->ReceiveRlePicture(highRes); };
   app_.kit.SetWindow(TermWindow);
   SetColours(7, 0);
 }

@@ -3,46 +3,15 @@
 namespace vanto::test {
 
 std::uint8_t RefChecksum(std::string_view covered) {
-  unsigned c = 0;
-  for (unsigned char b : covered) {
-    c <<= 1;
-    if (c > 255) c = (c & 255) + 1;
-    c += b;
-    if (c > 255) c = (c & 255) + 1;
-  }
-  return static_cast<std::uint8_t>(c);
+  hostsim::bplus::Checksum sum;
+  for (unsigned char b : covered) sum.Add(b);
+  return sum.value();
 }
 
-std::uint16_t RefCrc(std::string_view bytes) {
-  std::uint16_t crc = 0xFFFF;
-  for (unsigned char b : bytes) {
-    crc ^= static_cast<std::uint16_t>(b << 8);
-    for (int i = 0; i < 8; ++i)
-      crc = static_cast<std::uint16_t>((crc & 0x8000) ? (crc << 1) ^ 0x1021 : crc << 1);
-  }
-  return crc;
-}
-
-std::string HostFraming::Quote(std::uint8_t b) const {
-  if (!quoted.count(b)) return std::string(1, static_cast<char>(b));
-  const char letter = static_cast<char>(b < 0x80 ? b + 0x40 : b - 0x20);
-  return std::string{kDle, letter};
-}
+std::uint16_t RefCrc(std::string_view bytes) { return hostsim::bplus::CrcOf(bytes); }
 
 std::string HostFraming::Packet(int seq, std::string_view data) const {
-  const char digit = static_cast<char>('0' + seq);
-  std::string covered = std::string(1, digit) + std::string(data) + kEtx;
-  std::string out{kDle, 'B', digit};
-  for (unsigned char b : data) out += Quote(b);
-  out += kEtx;
-  if (crc) {
-    const std::uint16_t c = RefCrc(covered);
-    out += Quote(static_cast<std::uint8_t>(c >> 8));
-    out += Quote(static_cast<std::uint8_t>(c));
-  } else {
-    out += Quote(RefChecksum(covered));
-  }
-  return out;
+  return hostsim::bplus::FramePacket(seq, data, crc, quote);
 }
 
 std::string HostFraming::BadPacket(int seq, std::string_view data) const {
@@ -99,7 +68,7 @@ std::optional<Unit> UnitReader::Read(bool crc) {
     if (*c == kDle) {
       auto m = Next(u);
       if (!m) return u;
-      c = static_cast<std::uint8_t>(*m < 0x60 ? (*m & 0x1F) : (*m & 0x1F) + 0x80);
+      c = hostsim::bplus::Unmask(*m);
     }
     u.data.push_back(static_cast<char>(*c));
   }
@@ -108,7 +77,7 @@ std::optional<Unit> UnitReader::Read(bool crc) {
     if (c && *c == kDle) {
       auto m = Next(u);
       if (!m) return std::nullopt;
-      return static_cast<std::uint8_t>(*m < 0x60 ? (*m & 0x1F) : (*m & 0x1F) + 0x80);
+      return hostsim::bplus::Unmask(*m);
     }
     return c;
   };

@@ -1,18 +1,18 @@
 // The host's end of B Plus for the tests of this side, written from the
-// protocol rather than from the code under test: its own checksum, a
-// bitwise CRC, its own quoting and a reader that takes apart whatever
-// VANTO puts on the line.
+// protocol rather than from the code under test: the host simulator's
+// framing, checks and quoting (its own CRC table, apart from VANTO's) and a
+// reader that takes apart whatever VANTO puts on the line.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "hostsim/bplus/codec.h"
 #include "pc/clock.h"
 #include "pc/sim/loopback_line.h"
 #include "pc/sim/sim_world.h"
@@ -21,19 +21,20 @@ namespace vanto::test {
 
 inline constexpr char kEtx = 0x03, kEnq = 0x05, kDle = 0x10, kNak = 0x15;
 
+// The host's checks over the bytes they cover.
 std::uint8_t RefChecksum(std::string_view covered);
 std::uint16_t RefCrc(std::string_view bytes);
 
 // How the host frames its packets.
 struct HostFraming {
   bool crc = false;
-  // Bytes the host sends as DLE and a mask letter.
-  std::set<std::uint8_t> quoted = {0x03, 0x05, 0x10, 0x11, 0x13, 0x15};
+  // Bytes the host sends as DLE and a mask letter: ETX, ENQ, DLE, DC1, DC3
+  // and NAK.
+  hostsim::bplus::QuoteTable quote;
   // The packet as it travels: DLE B digit, data, ETX, check.
   std::string Packet(int seq, std::string_view data) const;
   // The same with the check byte(s) spoiled.
   std::string BadPacket(int seq, std::string_view data) const;
-  std::string Quote(std::uint8_t b) const;
 };
 
 // A host '+' packet's data: windowSend and windowReceive, blockSize,

@@ -12,6 +12,7 @@
 #include "dos/dos_path_fuzz_body.h"
 #include "keys/key_fuzz_body.h"
 #include "lines/telnet_fuzz_body.h"
+#include "pictures/picture_fuzz_body.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ const Target kTargets[] = {
     {"telnet", "lines/seeds", "telnet", telnet_fuzz::RunInput},
     {"keys", "keys/seeds", "keys", key_fuzz::RunInput},
     {"dos", "dos/seeds", "dos", dos_fuzz::RunInput},
+    {"pictures", "pictures/seeds", "pictures", picture_fuzz::RunInput},
 };
 
 class FuzzRegressions : public ::testing::TestWithParam<Target> {};

@@ -1,10 +1,8 @@
 // giflib's decoder, read from memory, for the oracle tests.
-#include <gif_lib.h>
-
 #include <algorithm>
-#include <cstring>
 
 #include "gif_test_support.h"
+#include "giflib_walk.h"
 
 namespace giftest {
 
@@ -27,53 +25,19 @@ std::vector<Rgb> Colours(const ColorMapObject* map) {
   return colours;
 }
 
-struct MemoryInput {
-  const Bytes* data;
-  std::size_t position = 0;
-};
-
-int ReadMemory(GifFileType* file, GifByteType* buffer, int length) {
-  auto* in = static_cast<MemoryInput*>(file->UserData);
-  const std::size_t n = std::min<std::size_t>(length, in->data->size() - in->position);
-  std::memcpy(buffer, in->data->data() + in->position, n);
-  in->position += n;
-  return static_cast<int>(n);
-}
-
 }  // namespace
 
 Decoded DecodeWithGiflib(const Bytes& data) {
   Decoded out;
-  MemoryInput input{&data};
-  int error = 0;
-  GifFileType* file = DGifOpen(&input, ReadMemory, &error);
-  if (file == nullptr) return out;
-  out.screenWidth = file->SWidth;
-  out.screenHeight = file->SHeight;
-  out.globalTable = file->SColorMap != nullptr;
-  if (out.globalTable) out.globalColours = Colours(file->SColorMap);
-
-  std::vector<GifPixelType> line;
-  for (;;) {
-    GifRecordType type;
-    if (DGifGetRecordType(file, &type) == GIF_ERROR) break;
-    if (type == TERMINATE_RECORD_TYPE) {
-      out.complete = true;
-      break;
-    }
-    if (type == EXTENSION_RECORD_TYPE) {
-      int code = 0;
-      GifByteType* block = nullptr;
-      if (DGifGetExtension(file, &code, &block) == GIF_ERROR) break;
-      bool failed = false;
-      while (block != nullptr && !failed) failed = DGifGetExtensionNext(file, &block) == GIF_ERROR;
-      if (failed) break;
-      continue;
-    }
-    if (type != IMAGE_DESC_RECORD_TYPE) continue;
-    // A descriptor whose code-size byte giflib refuses still counts as an
-    // image without rows, as this decoder reports it.
-    const bool described = DGifGetImageDesc(file) != GIF_ERROR;
+  const auto screen = [&out](const GifFileType* file) {
+    out.screenWidth = file->SWidth;
+    out.screenHeight = file->SHeight;
+    out.globalTable = file->SColorMap != nullptr;
+    if (out.globalTable) out.globalColours = Colours(file->SColorMap);
+  };
+  // A descriptor whose code-size byte giflib refuses still counts as an
+  // image without rows, as this decoder reports it.
+  const auto image = [&out](const GifFileType* file, bool) {
     DecodedImage& image = out.images.emplace_back();
     const GifImageDesc& desc = file->Image;
     image.left = desc.Left;
@@ -86,19 +50,11 @@ Decoded DecodeWithGiflib(const Bytes& data) {
       image.localBits = desc.ColorMap->BitsPerPixel;
       image.localColours = Colours(desc.ColorMap);
     }
-    if (!described) break;
-    line.assign(desc.Width, 0);
-    bool failed = false;
-    for (int y = 0; y < desc.Height && !failed; ++y) {
-      if (DGifGetLine(file, line.data(), desc.Width) == GIF_ERROR) {
-        failed = true;
-      } else {
-        image.rows.emplace_back(line.begin(), line.begin() + std::min<std::size_t>(line.size(), 2048));
-      }
-    }
-    if (failed) break;
-  }
-  DGifCloseFile(file, &error);
+  };
+  const auto row = [&out](const GifPixelType* line, int width) {
+    out.images.back().rows.emplace_back(line, line + std::min(width, 2048));
+  };
+  out.complete = WalkWithGiflib(data, screen, image, row);
   return out;
 }
 

@@ -45,6 +45,9 @@ pgmnoise -randomseed=5 61 23 > "$tmp/noise.pgm"
 
 # --- large 256-colour pictures (also the benchmark inputs) -----------------
 "$im" "$tmp/photo.ppm" -dither FloydSteinberg -colors 256 GIF87:"$out/photo-800x600.gif"
+"$im" -seed 13 -size 1600x1200 plasma:fractal \( rose: -resize '1600x1200!' \) \
+  -compose blend -define compose:args=55 -composite \
+  -dither FloydSteinberg -colors 256 GIF87:"$out/photo-1600x1200.gif"
 "$im" "$tmp/photo.ppm" -dither FloydSteinberg -colors 256 -interlace GIF GIF87:"$out/photo-800x600-interlaced.gif"
 "$im" rose: -resize '640x480!' -dither FloydSteinberg -colors 256 GIF87:"$out/rose-640x480.gif"
 "$im" logo: -colors 256 GIF87:"$out/logo-640x480.gif"

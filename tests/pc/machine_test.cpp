@@ -102,6 +102,23 @@ TEST_F(MachineTest, SerialInterruptReachesItsVectorOnlyWithInterruptsEnabled) {
   EXPECT_EQ(std::string(cap.bytes.begin(), cap.bytes.end()), "hi");
 }
 
+TEST_F(MachineTest, AFileReadServesTheInterruptsThatAreDue) {
+  // A program that reads a long file and calls nothing else still gets its
+  // serial bytes: every DOS read is a safe point, whether or not it works.
+  Machine& m = *machine_;
+  SerialCapture cap{&m, {}};
+  m.SetVector(0x0C, {&SerialCapture::Handler, &cap});
+  m.Out8(0x3FC, 0x0B);
+  m.Out8(0x21, m.In8(0x21) & ~0x10);
+  m.Out8(0x3F9, 0x01);
+  m.EnableInterrupts();
+  line_.PeerWrite("hi");
+  char b = 0;
+  std::size_t done = 0;
+  m.DosRead(99, &b, 1, done);
+  EXPECT_EQ(std::string(cap.bytes.begin(), cap.bytes.end()), "hi");
+}
+
 TEST_F(MachineTest, KeyboardBufferHoldsFifteenKeysAndPushBackComesFirst) {
   BiosKeyboard& kb = machine_->keyboard();
   for (int i = 0; i < 15; ++i) EXPECT_TRUE(kb.Push(key::Char(static_cast<char>('a' + i))));

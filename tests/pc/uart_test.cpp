@@ -18,7 +18,11 @@ class UartTest : public ::testing::Test {
   }
   std::uint8_t In(int offset) { return uart_.In(static_cast<std::uint16_t>(0x3F8 + offset)); }
   void Out(int offset, std::uint8_t v) { uart_.Out(static_cast<std::uint16_t>(0x3F8 + offset), v); }
-  void Service() { uart_.Service(clock_.Now()); }
+  // The machine's part at a safe point: the line had its turn.
+  void Service() {
+    uart_.LineMayHaveChanged();
+    uart_.Service(clock_.Now());
+  }
 
   SimClock clock_;
   Pic8259 pic_;

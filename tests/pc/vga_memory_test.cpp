@@ -122,6 +122,43 @@ TEST_F(PlanarTest, BlockWritesInChainFourGoStraightToMemory) {
   EXPECT_EQ(core().Plane(3, 1), 0x99);
 }
 
+TEST(VgaText, BlockMovesInOddEvenModeDoWhatSingleAccessesDo) {
+  // Cards in text mode 3: one moved in blocks (as the screen kit scrolls),
+  // one byte by byte; the planes, the bytes read and the latches agree, with
+  // the BIOS's map mask and read map, and with the font planes as well.
+  for (bool font : {false, true}) {
+    SCOPED_TRACE(font);
+    const std::uint8_t map_mask = font ? 0x07 : 0x03;
+    const std::uint8_t read_map = font ? 2 : 0;
+    VideoMachine blocks, bytes;
+    for (VideoMachine* vm : {&blocks, &bytes}) {
+      vm->SetMode(0x03);
+      vm->machine->Out16(0x3C4, static_cast<std::uint16_t>((map_mask << 8) | 2));
+      vm->machine->Out16(0x3CE, static_cast<std::uint16_t>((read_map << 8) | 4));
+    }
+    std::vector<std::uint8_t> text(4000);
+    for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<std::uint8_t>(i * 37 + 11);
+    const std::uint32_t at = Linear(0xB800, 161);  // an odd start: attribute first
+    blocks.mem().CopyIn(at, text.data(), text.size());
+    blocks.mem().Fill(at + 5000, 0x5A, 301);
+    for (std::size_t i = 0; i < text.size(); ++i) bytes.mem().Write8(at + static_cast<std::uint32_t>(i), text[i]);
+    for (std::uint32_t i = 0; i < 301; ++i) bytes.mem().Write8(at + 5000 + i, 0x5A);
+    const auto planes = [](VideoMachine& vm) {
+      const auto v = vm.video().vram();
+      return std::vector<std::uint8_t>(v.begin(), v.end());
+    };
+    EXPECT_EQ(planes(blocks), planes(bytes));
+
+    std::vector<std::uint8_t> read_blocks(5400), read_bytes(5400);
+    blocks.mem().CopyOut(at - 17, read_blocks.data(), read_blocks.size());
+    for (std::size_t i = 0; i < read_bytes.size(); ++i)
+      read_bytes[i] = bytes.mem().Read8(at - 17 + static_cast<std::uint32_t>(i));
+    EXPECT_EQ(read_blocks, read_bytes);
+    const auto latches = [](VideoMachine& vm) { return static_cast<VgaCore&>(vm.video()).gc.latch; };
+    EXPECT_EQ(latches(blocks), latches(bytes));
+  }
+}
+
 TEST(VgaDac, IndexesStepAfterTheThirdComponent) {
   VideoMachine vm;
   Machine& m = *vm.machine;

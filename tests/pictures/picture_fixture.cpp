@@ -2,6 +2,12 @@
 
 namespace vanto::test {
 
+HarnessOptions WithVideo(pc::VideoCard card, pc::SvgaChipset svga) {
+  HarnessOptions options;
+  options.machine.video = {card, svga};
+  return options;
+}
+
 hostsim::pictures::GifLayout Gradient(int width, int height, int colours, bool interlaced) {
   hostsim::pictures::GifLayout layout;
   layout.width = width;

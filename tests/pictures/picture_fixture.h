@@ -20,12 +20,13 @@ namespace vanto::test {
 
 inline constexpr std::string_view kGifStart = "\x1b[1g";
 
-class PictureFixture : public ::testing::Test {
- protected:
-  explicit PictureFixture(HarnessOptions options = {}) : h_(std::move(options)) {}
+// One VANTO and the host that sends it pictures.
+class PictureRun {
+ public:
+  explicit PictureRun(HarnessOptions options = {}) : h_(std::move(options)) {}
 
   // VANTO up and idle in its loop.
-  void SetUp() override { h_.Start(); }
+  void Start() { h_.Start(); }
 
   GifReception& gif() { return *h_.app->gif; }
 
@@ -37,6 +38,8 @@ class PictureFixture : public ::testing::Test {
       hostsim::PacedHostIo paced(io, bps);
       paced.Write(kGifStart);
       paced.Write(stream);
+      hostXoffs_ = paced.xoffs();
+      hostAbandoned_ = paced.abandoned();
       hostDone_ = true;
     });
   }
@@ -73,7 +76,19 @@ class PictureFixture : public ::testing::Test {
   VantoHarness h_;
   bool hostDone_ = false;
   bool packetsAcknowledged_ = false;
+  // Plain transport: the XOFFs the host saw, and whether it was held so
+  // long that it gave the picture up (no XON came).
+  int hostXoffs_ = 0;
+  bool hostAbandoned_ = false;
 };
+
+class PictureFixture : public ::testing::Test, public PictureRun {
+ protected:
+  void SetUp() override { Start(); }
+};
+
+// A machine with this display adapter.
+HarnessOptions WithVideo(pc::VideoCard card, pc::SvgaChipset svga = pc::SvgaChipset::kNone);
 
 // A small picture: `width` x `height`, colour index (x + y) mod colours.
 hostsim::pictures::GifLayout Gradient(int width, int height, int colours = 16, bool interlaced = false);

@@ -7,6 +7,8 @@
 #include "core/popups.h"
 #include "picture_fixture.h"
 #include "pc/keyboard.h"
+#include "serial/time_services.h"
+#include "video/video_output.h"
 
 namespace vanto::test {
 namespace {
@@ -42,6 +44,11 @@ TEST_F(ReceptionTest, PlainStreamIsCapturedWholeAndEnterSendsCr) {
   ASSERT_TRUE(RunUntilHostDone());
   h_.RunUntilIdle();
   EXPECT_TRUE(PictureShowing()) << "the picture waits for Enter";
+  // The host was held with XOFF while the header was read, and let go
+  // again (else it would have given the picture up).
+  EXPECT_GE(hostXoffs_, 1);
+  EXPECT_LE(hostXoffs_, 11);
+  EXPECT_FALSE(hostAbandoned_);
   h_.TakeSent();
   h_.TypeText("x");  // any other key is read and ignored
   h_.RunUntilIdle();
@@ -169,6 +176,70 @@ TEST_F(ReceptionTest, PlainStreamThatStopsTimesOutAfterThirtySeconds) {
   h_.RunForMs(3100);
   EXPECT_FALSE(PictureShowing());
   EXPECT_FALSE(h_.FileExists(std::string(kCapture))) << "an unfinished capture is erased";
+}
+
+}  // namespace
+}  // namespace vanto::test
+
+namespace vanto::test {
+namespace {
+
+TEST_F(ReceptionTest, EscWhileDrawingEndsAtOnceWithoutCaptureOrCr) {
+  HostSendsPlain(Encode(Gradient(320, 200, 256)), 9600);
+  ASSERT_TRUE(h_.RunUntil([&] { return h_.app->video->geometry.currentRow > 20; }, 60 * pc::kSecond));
+  EXPECT_TRUE(gif().captureOpen());
+  h_.Key(pc::key::kEsc);
+  ASSERT_TRUE(h_.RunUntil([&] { return !PictureShowing(); }, pc::kSecond)) << "at the next row";
+  EXPECT_FALSE(h_.app->video->state.graphicsActive);
+  EXPECT_FALSE(h_.FileExists(std::string(kCapture)));
+  EXPECT_TRUE(gif().PictureAborted);
+  EXPECT_FALSE(gif().GifPictureDone);
+  EXPECT_EQ(h_.TakeSent().find('\r'), std::string::npos) << "no CR after Esc";
+  EXPECT_TRUE(h_.app->time->ShowClock) << "the clock is back";
+}
+
+TEST_F(ReceptionTest, F1PausesTheDrawingUntilTheNextKey) {
+  HostSendsPlain(Encode(Gradient(320, 200, 256)), 9600);
+  ASSERT_TRUE(h_.RunUntil([&] { return h_.app->video->geometry.currentRow > 20; }, 60 * pc::kSecond));
+  h_.Key(pc::key::F(1));
+  h_.RunForMs(100);
+  const int paused = h_.app->video->geometry.currentRow;
+  h_.RunForMs(3000);
+  EXPECT_EQ(h_.app->video->geometry.currentRow, paused) << "no row drawn while paused";
+  h_.TypeText(" ");
+  ASSERT_TRUE(RunUntilHostDone());
+  h_.RunUntilIdle();
+  EXPECT_TRUE(PictureShowing());
+  EXPECT_EQ(h_.app->video->geometry.pass, 6) << "every row drawn";
+  h_.Key(pc::key::kEnter);
+  ASSERT_TRUE(h_.RunUntil([&] { return !PictureShowing(); }));
+  EXPECT_TRUE(h_.RunUntilScreenShows("capture file name"));
+}
+
+// An image without a table of its own after one with a table: the display
+// gets the global colours back.
+TEST_F(ReceptionTest, GlobalPaletteIsLoadedAgainAfterALocalOne) {
+  hostsim::pictures::GifLayout layout = Gradient(64, 32, 4);
+  const std::vector<hostsim::pictures::Rgb> global = *layout.global_table;
+  hostsim::pictures::ImageBlock local = layout.images[0];
+  local.local_table = std::vector<hostsim::pictures::Rgb>{{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}};
+  local.image.height = 16;
+  local.image.pixels.resize(64 * 16);
+  hostsim::pictures::ImageBlock plain = layout.images[0];
+  plain.top = 16;
+  plain.image.height = 16;
+  plain.image.pixels.resize(64 * 16);
+  layout.images = {local, plain};
+  HostSendsPlain(Encode(layout));
+  ASSERT_TRUE(RunUntilHostDone());
+  h_.RunUntilIdle();
+  ASSERT_TRUE(PictureShowing());
+  const pc::Frame frame = h_.machine->video().Render();
+  for (std::size_t i = 0; i < global.size(); ++i) {
+    EXPECT_EQ(frame.palette[i].r >> 2, global[i][0] >> 2) << i;
+    EXPECT_EQ(frame.palette[i].g >> 2, global[i][1] >> 2) << i;
+    EXPECT_EQ(frame.palette[i].b >> 2, global[i][2] >> 2) << i;
+  }
 }
 
 }  // namespace

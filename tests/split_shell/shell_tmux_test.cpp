@@ -88,8 +88,10 @@ TEST(ShellInTerminal, AltARunsTheHostShellAndTheTerminalComesBackWithWhatArrived
   t.Keys("M-a");
   ASSERT_TRUE(Eventually([&] { return t.Screen().find(kStatusHint) == std::string::npos; }))
       << t.Screen();
-  t.Keys("'echo shell-ok' Enter");
-  ASSERT_TRUE(t.Shows("\nshell-ok\n")) << t.Screen();
+  // Keys may arrive before the shell's prompt, so the command's echo and its
+  // output can share a line: the output is one only the shell can make.
+  t.Keys("'echo shell-$((40+2))' Enter");
+  ASSERT_TRUE(t.Shows("shell-42")) << t.Screen();
 
   std::ofstream(go).put('\n');
   ASSERT_TRUE(Eventually([&] { return fs::exists(sent); }));

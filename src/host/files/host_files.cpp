@@ -64,15 +64,50 @@ void TimesFor(const struct timespec& mtime, struct timespec times[2]) {
   times[1] = mtime;
 }
 
+// What an errno value means to DOS.  An I/O error is a read fault, or a
+// write fault where the call was writing (`io`).
+pc::DosError DosErrorOf(int err, pc::DosError io = pc::kDosReadFault) {
+  switch (err) {
+    case 0:
+      return pc::kDosOk;
+    case ENOENT:
+      return pc::kDosFileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return pc::kDosPathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return pc::kDosTooManyOpenFiles;
+    case EBADF:
+      return pc::kDosInvalidHandle;
+    case EXDEV:
+      return pc::kDosNotSameDevice;
+    case EEXIST:
+      return pc::kDosFileExists;
+    case EIO:
+      return io;
+    default:
+      // EACCES, EPERM, EROFS, EISDIR, ENOTEMPTY, EBUSY, ENOSPC and the rest:
+      // DOS says "access denied" for all of these.
+      return pc::kDosAccessDenied;
+  }
+}
+
+// kDosOk when a call succeeded, else what its errno means.
+pc::DosError Outcome(bool ok, pc::DosError io = pc::kDosReadFault) {
+  return ok ? pc::kDosOk : DosErrorOf(errno, io);
+}
+
 }  // namespace
 
-int PosixHostFiles::List(const std::string& dir, std::vector<pc::HostDirEntry>& entries) {
+pc::DosError PosixHostFiles::List(const std::string& dir, std::vector<pc::HostDirEntry>& entries) {
   entries.clear();
   int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd < 0) return errno;
+  if (dfd < 0) return DosErrorOf(errno);
   DIR* d = fdopendir(dfd);
   if (!d) {
-    int err = errno;
+    const pc::DosError err = DosErrorOf(errno);
     close(dfd);
     return err;
   }
@@ -96,25 +131,25 @@ int PosixHostFiles::List(const std::string& dir, std::vector<pc::HostDirEntry>& 
     entries.push_back(std::move(entry));
   }
   closedir(d);
-  return 0;
+  return pc::kDosOk;
 }
 
-int PosixHostFiles::Stat(const std::string& path, pc::HostStat& stat) {
+pc::DosError PosixHostFiles::Stat(const std::string& path, pc::HostStat& stat) {
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return errno;
+  if (::stat(path.c_str(), &st) != 0) return DosErrorOf(errno);
   stat = FromStat(st);
-  return 0;
+  return pc::kDosOk;
 }
 
-int PosixHostFiles::RealPath(const std::string& path, std::string& resolved) {
+pc::DosError PosixHostFiles::RealPath(const std::string& path, std::string& resolved) {
   char* r = realpath(path.c_str(), nullptr);
-  if (!r) return errno;
+  if (!r) return DosErrorOf(errno);
   resolved = r;
   free(r);
-  return 0;
+  return pc::kDosOk;
 }
 
-int PosixHostFiles::Open(const std::string& path, pc::HostAccess access, pc::HostCreate create,
+pc::DosError PosixHostFiles::Open(const std::string& path, pc::HostAccess access, pc::HostCreate create,
                          std::uint32_t mode, Handle& handle) {
   int flags = O_CLOEXEC;
   switch (access) {
@@ -130,38 +165,38 @@ int PosixHostFiles::Open(const std::string& path, pc::HostAccess access, pc::Hos
   // Non-blocking, so that a pipe put in place of a checked file cannot
   // hang the machine; regular files ignore the flag.
   int fd = open(path.c_str(), flags | O_NONBLOCK, static_cast<mode_t>(mode & 07777));
-  if (fd < 0) return errno;
+  if (fd < 0) return DosErrorOf(errno);
   struct stat st;
   if (fstat(fd, &st) != 0) {
-    int err = errno;
+    const pc::DosError err = DosErrorOf(errno);
     close(fd);
     return err;
   }
   if (!S_ISREG(st.st_mode)) {
     close(fd);
-    return S_ISDIR(st.st_mode) ? EISDIR : EACCES;
+    return pc::kDosAccessDenied;  // a directory, a device, a pipe
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   handle = fd;
-  return 0;
+  return pc::kDosOk;
 }
 
-int PosixHostFiles::Read(Handle handle, void* data, std::size_t count, std::size_t& done) {
+pc::DosError PosixHostFiles::Read(Handle handle, void* data, std::size_t count, std::size_t& done) {
   done = 0;
   auto* p = static_cast<char*>(data);
   while (done < count) {
     ssize_t n = read(handle, p + done, count - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return errno;
+      return DosErrorOf(errno);
     }
     if (n == 0) break;
     done += static_cast<std::size_t>(n);
   }
-  return 0;
+  return pc::kDosOk;
 }
 
-int PosixHostFiles::Write(Handle handle, const void* data, std::size_t count,
+pc::DosError PosixHostFiles::Write(Handle handle, const void* data, std::size_t count,
                           std::size_t& done) {
   done = 0;
   auto* p = static_cast<const char*>(data);
@@ -171,85 +206,91 @@ int PosixHostFiles::Write(Handle handle, const void* data, std::size_t count,
       if (errno == EINTR) continue;
       // A full disk is a short write, as the caller expects of a disk.
       if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG) break;
-      return errno;
+      return DosErrorOf(errno, pc::kDosWriteFault);
     }
     if (n == 0) break;
     done += static_cast<std::size_t>(n);
   }
-  return 0;
+  return pc::kDosOk;
 }
 
-int PosixHostFiles::Seek(Handle handle, std::int64_t offset, pc::HostWhence whence,
+pc::DosError PosixHostFiles::Seek(Handle handle, std::int64_t offset, pc::HostWhence whence,
                          std::uint64_t& position) {
   int w = whence == pc::HostWhence::kStart ? SEEK_SET
           : whence == pc::HostWhence::kCurrent ? SEEK_CUR
                                                : SEEK_END;
   off_t r = lseek(handle, static_cast<off_t>(offset), w);
-  if (r < 0) return errno;
+  if (r < 0) return DosErrorOf(errno);
   position = static_cast<std::uint64_t>(r);
-  return 0;
+  return pc::kDosOk;
 }
 
-int PosixHostFiles::Truncate(Handle handle, std::uint64_t size) {
-  return ftruncate(handle, static_cast<off_t>(size)) == 0 ? 0 : errno;
+pc::DosError PosixHostFiles::Truncate(Handle handle, std::uint64_t size) {
+  return Outcome(ftruncate(handle, static_cast<off_t>(size)) == 0);
 }
 
-int PosixHostFiles::Sync(Handle handle) { return fdatasync(handle) == 0 ? 0 : errno; }
+pc::DosError PosixHostFiles::Sync(Handle handle) {
+  // A file that cannot be synchronised (EINVAL) has nothing to flush.
+  if (fdatasync(handle) == 0 || errno == EINVAL) return pc::kDosOk;
+  return DosErrorOf(errno, pc::kDosWriteFault);
+}
 
-int PosixHostFiles::StatHandle(Handle handle, pc::HostStat& stat) {
+pc::DosError PosixHostFiles::StatHandle(Handle handle, pc::HostStat& stat) {
   struct stat st;
-  if (fstat(handle, &st) != 0) return errno;
+  if (fstat(handle, &st) != 0) return DosErrorOf(errno);
   stat = FromStat(st);
-  return 0;
+  return pc::kDosOk;
 }
 
-int PosixHostFiles::SetTime(Handle handle, const pc::HostTime& mtime) {
+pc::DosError PosixHostFiles::SetTime(Handle handle, const pc::HostTime& mtime) {
   struct timespec when, times[2];
-  if (!FromLocal(mtime, when)) return EINVAL;
+  if (!FromLocal(mtime, when)) return DosErrorOf(EINVAL);
   TimesFor(when, times);
-  return futimens(handle, times) == 0 ? 0 : errno;
+  return Outcome(futimens(handle, times) == 0);
 }
 
-int PosixHostFiles::Close(Handle handle) { return close(handle) == 0 ? 0 : errno; }
-
-int PosixHostFiles::Unlink(const std::string& path) {
-  return unlink(path.c_str()) == 0 ? 0 : errno;
+pc::DosError PosixHostFiles::Close(Handle handle) {
+  return Outcome(close(handle) == 0, pc::kDosWriteFault);
 }
 
-int PosixHostFiles::Rename(const std::string& from, const std::string& to) {
-  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return errno;
+pc::DosError PosixHostFiles::Unlink(const std::string& path) {
+  return Outcome(unlink(path.c_str()) == 0);
+}
+
+pc::DosError PosixHostFiles::Rename(const std::string& from, const std::string& to) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return pc::kDosOk;
+  if (errno != EINVAL && errno != ENOSYS) return DosErrorOf(errno);
   // A file system without the no-replace flag: check, then rename.
   struct stat st;
-  if (lstat(to.c_str(), &st) == 0) return EEXIST;
-  return rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+  if (lstat(to.c_str(), &st) == 0) return pc::kDosFileExists;
+  return Outcome(rename(from.c_str(), to.c_str()) == 0);
 }
 
-int PosixHostFiles::MakeDir(const std::string& path) {
-  return mkdir(path.c_str(), 0777) == 0 ? 0 : errno;
+pc::DosError PosixHostFiles::MakeDir(const std::string& path) {
+  return Outcome(mkdir(path.c_str(), 0777) == 0);
 }
 
-int PosixHostFiles::RemoveDir(const std::string& path) {
-  return rmdir(path.c_str()) == 0 ? 0 : errno;
+pc::DosError PosixHostFiles::RemoveDir(const std::string& path) {
+  return Outcome(rmdir(path.c_str()) == 0);
 }
 
-int PosixHostFiles::SetTime(const std::string& path, const pc::HostTime& mtime) {
+pc::DosError PosixHostFiles::SetTime(const std::string& path, const pc::HostTime& mtime) {
   struct timespec when, times[2];
-  if (!FromLocal(mtime, when)) return EINVAL;
+  if (!FromLocal(mtime, when)) return DosErrorOf(EINVAL);
   TimesFor(when, times);
-  return utimensat(AT_FDCWD, path.c_str(), times, 0) == 0 ? 0 : errno;
+  return Outcome(utimensat(AT_FDCWD, path.c_str(), times, 0) == 0);
 }
 
-int PosixHostFiles::SetMode(const std::string& path, std::uint32_t mode) {
-  return chmod(path.c_str(), static_cast<mode_t>(mode & 07777)) == 0 ? 0 : errno;
+pc::DosError PosixHostFiles::SetMode(const std::string& path, std::uint32_t mode) {
+  return Outcome(chmod(path.c_str(), static_cast<mode_t>(mode & 07777)) == 0);
 }
 
-int PosixHostFiles::FreeSpace(const std::string& path, std::uint64_t& bytes) {
+pc::DosError PosixHostFiles::FreeSpace(const std::string& path, std::uint64_t& bytes) {
   struct statvfs fs {};
   bytes = 0;
-  if (statvfs(path.c_str(), &fs) != 0) return errno;
+  if (statvfs(path.c_str(), &fs) != 0) return DosErrorOf(errno);
   bytes = static_cast<std::uint64_t>(fs.f_bavail) * fs.f_frsize;
-  return 0;
+  return pc::kDosOk;
 }
 
 std::string PosixHostFiles::Join(const std::string& dir, const std::string& name) const {

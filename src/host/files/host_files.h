@@ -1,4 +1,5 @@
-// The machine's file services bound to this computer's file system.
+// The machine's file services bound to this computer's file system.  The
+// host's error numbers are translated into DOS error codes here.
 #pragma once
 
 #include <memory>
@@ -10,29 +11,29 @@ namespace host {
 
 class PosixHostFiles final : public pc::HostFiles {
  public:
-  int List(const std::string& dir, std::vector<pc::HostDirEntry>& entries) override;
-  int Stat(const std::string& path, pc::HostStat& stat) override;
-  int RealPath(const std::string& path, std::string& resolved) override;
+  pc::DosError List(const std::string& dir, std::vector<pc::HostDirEntry>& entries) override;
+  pc::DosError Stat(const std::string& path, pc::HostStat& stat) override;
+  pc::DosError RealPath(const std::string& path, std::string& resolved) override;
 
-  int Open(const std::string& path, pc::HostAccess access, pc::HostCreate create,
+  pc::DosError Open(const std::string& path, pc::HostAccess access, pc::HostCreate create,
            std::uint32_t mode, Handle& handle) override;
-  int Read(Handle handle, void* data, std::size_t count, std::size_t& done) override;
-  int Write(Handle handle, const void* data, std::size_t count, std::size_t& done) override;
-  int Seek(Handle handle, std::int64_t offset, pc::HostWhence whence,
+  pc::DosError Read(Handle handle, void* data, std::size_t count, std::size_t& done) override;
+  pc::DosError Write(Handle handle, const void* data, std::size_t count, std::size_t& done) override;
+  pc::DosError Seek(Handle handle, std::int64_t offset, pc::HostWhence whence,
            std::uint64_t& position) override;
-  int Truncate(Handle handle, std::uint64_t size) override;
-  int Sync(Handle handle) override;
-  int StatHandle(Handle handle, pc::HostStat& stat) override;
-  int SetTime(Handle handle, const pc::HostTime& mtime) override;
-  int Close(Handle handle) override;
+  pc::DosError Truncate(Handle handle, std::uint64_t size) override;
+  pc::DosError Sync(Handle handle) override;
+  pc::DosError StatHandle(Handle handle, pc::HostStat& stat) override;
+  pc::DosError SetTime(Handle handle, const pc::HostTime& mtime) override;
+  pc::DosError Close(Handle handle) override;
 
-  int Unlink(const std::string& path) override;
-  int Rename(const std::string& from, const std::string& to) override;
-  int MakeDir(const std::string& path) override;
-  int RemoveDir(const std::string& path) override;
-  int SetTime(const std::string& path, const pc::HostTime& mtime) override;
-  int SetMode(const std::string& path, std::uint32_t mode) override;
-  int FreeSpace(const std::string& path, std::uint64_t& bytes) override;
+  pc::DosError Unlink(const std::string& path) override;
+  pc::DosError Rename(const std::string& from, const std::string& to) override;
+  pc::DosError MakeDir(const std::string& path) override;
+  pc::DosError RemoveDir(const std::string& path) override;
+  pc::DosError SetTime(const std::string& path, const pc::HostTime& mtime) override;
+  pc::DosError SetMode(const std::string& path, std::uint32_t mode) override;
+  pc::DosError FreeSpace(const std::string& path, std::uint64_t& bytes) override;
 
   std::string Join(const std::string& dir, const std::string& name) const override;
   bool IsWithin(const std::string& root, const std::string& path) const override;

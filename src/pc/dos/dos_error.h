@@ -27,9 +27,11 @@ enum DosError : std::uint16_t {
   kDosFileExists = 80,
 };
 
-// The DOS code for a host errno value.  `missing` is what a vanished name
-// means where it happened: file not found for the last part of a path,
-// path not found for a directory on the way.
-DosError DosErrorFromHost(int err, DosError missing = kDosFileNotFound);
+// What a name that is not there means where it was looked for: the host
+// reports file not found, which for a directory on the way (or a drive's
+// root) DOS calls something else.
+constexpr DosError WhenMissing(DosError err, DosError missing) {
+  return err == kDosFileNotFound ? missing : err;
+}
 
 }  // namespace pc

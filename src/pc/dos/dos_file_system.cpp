@@ -1,7 +1,6 @@
 #include "pc/dos/dos_file_system.h"
 
 #include <algorithm>
-#include <cerrno>
 
 #include "pc/dos/dos_names.h"
 #include "pc/dos/dos_path.h"
@@ -80,7 +79,7 @@ DosError DosFileSystem::MountOn(char drive, HostFiles& files, std::shared_ptr<Ho
   if (!letter) return Set(kDosInvalidDrive);
   HostStat st;
   std::string root;
-  if (files.Stat(host_dir, st) != 0 || !IsDir(st) || files.RealPath(host_dir, root) != 0) {
+  if (files.Stat(host_dir, st) != kDosOk || !IsDir(st) || files.RealPath(host_dir, root) != kDosOk) {
     return Set(kDosPathNotFound);
   }
   // Handles stay valid over a re-mount on the same file system only.
@@ -110,7 +109,7 @@ DosError DosFileSystem::FreeSpace(char drive, std::uint64_t& bytes) {
   bytes = 0;
   Drive* d = DriveOf(drive ? drive : current_);
   if (!d) return Set(kDosInvalidDrive);
-  return Set(DosErrorFromHost(d->files->FreeSpace(d->root, bytes), kDosInvalidDrive));
+  return Set(WhenMissing(d->files->FreeSpace(d->root, bytes), kDosInvalidDrive));
 }
 
 bool DosFileSystem::IsMounted(char drive) const {
@@ -186,11 +185,11 @@ DosError DosFileSystem::ChangeDir(std::string_view path) {
 
 // --- Directories and names ---
 
-int DosFileSystem::ListEntries(const Drive& drive, const std::string& dir_path,
-                               std::vector<Entry>& out) {
+DosError DosFileSystem::ListEntries(const Drive& drive, const std::string& dir_path,
+                                    std::vector<Entry>& out) {
   out.clear();
   std::vector<HostDirEntry> listed;
-  if (int err = drive.files->List(dir_path, listed)) return err;
+  if (DosError err = drive.files->List(dir_path, listed)) return err;
   std::sort(listed.begin(), listed.end(),
             [](const HostDirEntry& a, const HostDirEntry& b) { return a.name < b.name; });
   std::vector<std::string> names;
@@ -205,12 +204,12 @@ int DosFileSystem::ListEntries(const Drive& drive, const std::string& dir_path,
     if (listed[i].symlink) {
       std::string resolved;
       e.blocked = e.stat.type == HostEntryType::kMissing ||
-                  drive.files->RealPath(drive.files->Join(dir_path, e.host_name), resolved) != 0 ||
+                  drive.files->RealPath(drive.files->Join(dir_path, e.host_name), resolved) != kDosOk ||
                   !drive.files->IsWithin(drive.root, resolved);
     }
     out.push_back(std::move(e));
   }
-  return 0;
+  return kDosOk;
 }
 
 bool DosFileSystem::FindEntry(const std::vector<Entry>& entries, const std::string& name,
@@ -241,6 +240,34 @@ bool DosFileSystem::FindEntry(const std::vector<Entry>& entries, const std::stri
   return false;
 }
 
+// The walk that Locate and FullPath share, through the parts of a parsed
+// path: "." stays where it is, ".." goes to `up`, and every other part goes
+// to `name` with whether it is the last and a lookup of it in the host
+// directory `dir` (host names from the drive's root), which `name` extends
+// as it goes in.  The first error `name` returns ends the walk.
+template <class Up, class Name>
+DosError DosFileSystem::WalkParts(const Drive& drive, const DosPath& parsed,
+                                  const std::vector<std::string>& dir, Up up, Name name) {
+  std::vector<Entry> entries;
+  for (std::size_t i = 0; i < parsed.parts.size(); ++i) {
+    const std::string& part = parsed.parts[i];
+    if (part == ".") continue;
+    if (part == "..") {
+      up();
+      continue;
+    }
+    // Why the directory cannot be listed, or kDosOk.
+    const auto lookup = [&](bool exe_fallback, Entry& entry, bool& found) {
+      found = false;
+      if (DosError err = ListEntries(drive, PathOf(drive, dir), entries)) return err;
+      found = FindEntry(entries, part, exe_fallback, entry);
+      return kDosOk;
+    };
+    if (DosError e = name(part, i + 1 == parsed.parts.size(), lookup)) return e;
+  }
+  return kDosOk;
+}
+
 DosError DosFileSystem::Locate(std::string_view path, bool exe_fallback, Location& out) {
   out = Location{};
   DosPath parsed;
@@ -250,32 +277,29 @@ DosError DosFileSystem::Locate(std::string_view path, bool exe_fallback, Locatio
   if (!drive) return kDosInvalidDrive;
   out.files = drive->files;
   if (!parsed.absolute) out.dir = drive->cwd;
-  std::vector<Entry> entries;
-  for (std::size_t i = 0; i < parsed.parts.size(); ++i) {
-    const std::string& part = parsed.parts[i];
-    bool last = i + 1 == parsed.parts.size();
-    if (part == ".") continue;
-    if (part == "..") {
-      if (!out.dir.empty()) out.dir.pop_back();
-      continue;
-    }
-    std::string dir_path = PathOf(*drive, out.dir);
-    if (int err = ListEntries(*drive, dir_path, entries)) {
-      return DosErrorFromHost(err, kDosPathNotFound);
-    }
-    Entry entry;
-    bool found = FindEntry(entries, part, last && exe_fallback && !parsed.trailing_separator,
-                           entry);
-    if (last && !parsed.trailing_separator) {
-      out.name = part;
-      out.found = found;
-      if (found) out.entry = std::move(entry);
-      break;
-    }
-    if (!found || !IsDir(entry.stat)) return kDosPathNotFound;
-    if (entry.blocked) return kDosAccessDenied;
-    out.dir.push_back(entry.host_name);
-  }
+  const bool named = !parsed.trailing_separator;  // the last part names an entry
+  const DosError e = WalkParts(
+      *drive, parsed, out.dir,
+      [&] {
+        if (!out.dir.empty()) out.dir.pop_back();
+      },
+      [&](const std::string& part, bool last, const auto& lookup) -> DosError {
+        Entry entry;
+        bool found = false;
+        if (DosError err = lookup(last && named && exe_fallback, entry, found))
+          return WhenMissing(err, kDosPathNotFound);
+        if (last && named) {
+          out.name = part;
+          out.found = found;
+          if (found) out.entry = std::move(entry);
+          return kDosOk;
+        }
+        if (!found || !IsDir(entry.stat)) return kDosPathNotFound;
+        if (entry.blocked) return kDosAccessDenied;
+        out.dir.push_back(entry.host_name);
+        return kDosOk;
+      });
+  if (e) return e;
   out.dir_path = PathOf(*drive, out.dir);
   return kDosOk;
 }
@@ -290,31 +314,30 @@ DosError DosFileSystem::FullPath(std::string_view path, std::string& full) {
   std::vector<std::string> host_dir = parsed.absolute ? std::vector<std::string>{} : drive->cwd;
   std::vector<std::string> shown = ShownNames(*drive, host_dir);
   std::size_t missing = 0;
-  std::vector<Entry> entries;
-  for (std::size_t i = 0; i < parsed.parts.size(); ++i) {
-    const std::string& part = parsed.parts[i];
-    bool last = i + 1 == parsed.parts.size();
-    if (part == ".") continue;
-    if (part == "..") {
-      if (!shown.empty()) shown.pop_back();
-      if (missing) {
-        --missing;
-      } else if (!host_dir.empty()) {
-        host_dir.pop_back();
-      }
-      continue;
-    }
-    Entry entry;
-    if (!missing && ListEntries(*drive, PathOf(*drive, host_dir), entries) == 0 &&
-        FindEntry(entries, part, last, entry) && !entry.blocked) {
-      if (!last && !IsDir(entry.stat)) return Set(kDosPathNotFound);
-      shown.push_back(entry.dos_name);
-      host_dir.push_back(entry.host_name);
-      continue;
-    }
-    ++missing;
-    shown.push_back(DosUpper(part));
-  }
+  const DosError e = WalkParts(
+      *drive, parsed, host_dir,
+      [&] {
+        if (!shown.empty()) shown.pop_back();
+        if (missing) {
+          --missing;
+        } else if (!host_dir.empty()) {
+          host_dir.pop_back();
+        }
+      },
+      [&](const std::string& part, bool last, const auto& lookup) -> DosError {
+        Entry entry;
+        bool found = false;
+        if (!missing && lookup(last, entry, found) == kDosOk && found && !entry.blocked) {
+          if (!last && !IsDir(entry.stat)) return kDosPathNotFound;
+          shown.push_back(entry.dos_name);
+          host_dir.push_back(entry.host_name);
+          return kDosOk;
+        }
+        ++missing;
+        shown.push_back(DosUpper(part));
+        return kDosOk;
+      });
+  if (e) return Set(e);
   full = Spell(letter, shown);
   return Set(kDosOk);
 }
@@ -346,8 +369,8 @@ DosError DosFileSystem::OpenHost(const Location& loc, const std::string& path,
   while (slot < kHandleCount && files_[slot]) ++slot;
   if (slot == kHandleCount) return kDosTooManyOpenFiles;
   HostFiles::Handle h;
-  if (int err = loc.files->Open(path, access, create, mode, h)) {
-    return err == EEXIST ? kDosAccessDenied : DosErrorFromHost(err);
+  if (DosError err = loc.files->Open(path, access, create, mode, h)) {
+    return err == kDosFileExists ? kDosAccessDenied : err;
   }
   files_[slot] = OpenFile{loc.files, loc.letter, h, dos_access, std::nullopt};
   handle = slot;
@@ -408,9 +431,7 @@ DosError DosFileSystem::Read(DosHandle handle, void* data, std::size_t count,
   OpenFile* f = FileOf(handle);
   if (!f) return Set(kDosInvalidHandle);
   if (f->access == DosAccess::kWrite) return Set(kDosAccessDenied);
-  if (int err = f->files->Read(f->host, data, count, done)) {
-    return Set(err == EIO ? kDosReadFault : DosErrorFromHost(err));
-  }
+  if (DosError err = f->files->Read(f->host, data, count, done)) return Set(err);
   return Set(kDosOk);
 }
 
@@ -421,9 +442,7 @@ DosError DosFileSystem::Write(DosHandle handle, const void* data, std::size_t co
   if (!f) return Set(kDosInvalidHandle);
   if (f->access == DosAccess::kRead) return Set(kDosAccessDenied);
   if (count == 0) return Set(kDosOk);
-  if (int err = f->files->Write(f->host, data, count, done)) {
-    return Set(err == EIO ? kDosWriteFault : DosErrorFromHost(err));
-  }
+  if (DosError err = f->files->Write(f->host, data, count, done)) return Set(err);
   return Set(kDosOk);
 }
 
@@ -435,12 +454,10 @@ DosError DosFileSystem::Seek(DosHandle handle, std::int64_t offset, DosSeek orig
   if (offset > kMax || offset < -kMax) return Set(kDosSeekError);
   std::uint64_t base = 0;
   if (origin == DosSeek::kCurrent) {
-    if (int err = f->files->Seek(f->host, 0, HostWhence::kCurrent, base)) {
-      return Set(DosErrorFromHost(err));
-    }
+    if (DosError err = f->files->Seek(f->host, 0, HostWhence::kCurrent, base)) return Set(err);
   } else if (origin == DosSeek::kEnd) {
     HostStat st;
-    if (int err = f->files->StatHandle(f->host, st)) return Set(DosErrorFromHost(err));
+    if (DosError err = f->files->StatHandle(f->host, st)) return Set(err);
     base = st.size;
   }
   std::int64_t target = static_cast<std::int64_t>(base) + offset;
@@ -448,9 +465,7 @@ DosError DosFileSystem::Seek(DosHandle handle, std::int64_t offset, DosSeek orig
     return Set(kDosSeekError);
   }
   std::uint64_t now = 0;
-  if (int err = f->files->Seek(f->host, target, HostWhence::kStart, now)) {
-    return Set(DosErrorFromHost(err));
-  }
+  if (DosError err = f->files->Seek(f->host, target, HostWhence::kStart, now)) return Set(err);
   position = static_cast<std::uint32_t>(now);
   return Set(kDosOk);
 }
@@ -459,7 +474,7 @@ DosError DosFileSystem::Size(DosHandle handle, std::uint32_t& size) {
   OpenFile* f = FileOf(handle);
   if (!f) return Set(kDosInvalidHandle);
   HostStat st;
-  if (int err = f->files->StatHandle(f->host, st)) return Set(DosErrorFromHost(err));
+  if (DosError err = f->files->StatHandle(f->host, st)) return Set(err);
   size = static_cast<std::uint32_t>(std::min(st.size, kMaxPosition));
   return Set(kDosOk);
 }
@@ -469,18 +484,15 @@ DosError DosFileSystem::Truncate(DosHandle handle) {
   if (!f) return Set(kDosInvalidHandle);
   if (f->access == DosAccess::kRead) return Set(kDosAccessDenied);
   std::uint64_t at = 0;
-  if (int err = f->files->Seek(f->host, 0, HostWhence::kCurrent, at)) {
-    return Set(DosErrorFromHost(err));
-  }
-  return Set(DosErrorFromHost(f->files->Truncate(f->host, at)));
+  if (DosError err = f->files->Seek(f->host, 0, HostWhence::kCurrent, at)) return Set(err);
+  return Set(f->files->Truncate(f->host, at));
 }
 
 DosError DosFileSystem::Flush(DosHandle handle) {
   OpenFile* f = FileOf(handle);
   if (!f) return Set(kDosInvalidHandle);
   if (f->access == DosAccess::kRead) return Set(kDosOk);
-  int err = f->files->Sync(f->host);
-  return Set(err == EIO ? kDosWriteFault : err == EINVAL ? kDosOk : DosErrorFromHost(err));
+  return Set(f->files->Sync(f->host));
 }
 
 DosError DosFileSystem::Close(DosHandle handle) {
@@ -488,11 +500,10 @@ DosError DosFileSystem::Close(DosHandle handle) {
   if (!f) return Set(kDosInvalidHandle);
   HostTime t;
   // Put back a stamp the program set, over any write since.
-  int stamp_err = f->stamp && UnpackDosStamp(*f->stamp, t) ? f->files->SetTime(f->host, t) : 0;
-  int err = f->files->Close(f->host);
+  const DosError stamp_err = f->stamp && UnpackDosStamp(*f->stamp, t) ? f->files->SetTime(f->host, t) : kDosOk;
+  const DosError err = f->files->Close(f->host);
   files_[handle].reset();
-  if (err) return Set(err == EIO ? kDosWriteFault : DosErrorFromHost(err));
-  return Set(DosErrorFromHost(stamp_err));
+  return Set(err ? err : stamp_err);
 }
 
 DosError DosFileSystem::GetFileStamp(DosHandle handle, DosStamp& stamp) {
@@ -503,7 +514,7 @@ DosError DosFileSystem::GetFileStamp(DosHandle handle, DosStamp& stamp) {
     return Set(kDosOk);
   }
   HostStat st;
-  if (int err = f->files->StatHandle(f->host, st)) return Set(DosErrorFromHost(err));
+  if (DosError err = f->files->StatHandle(f->host, st)) return Set(err);
   stamp = PackDosStamp(st.mtime);
   return Set(kDosOk);
 }
@@ -513,7 +524,7 @@ DosError DosFileSystem::SetFileStamp(DosHandle handle, DosStamp stamp) {
   if (!f) return Set(kDosInvalidHandle);
   HostTime t;
   if (!UnpackDosStamp(stamp, t)) return Set(kDosInvalidData);
-  if (int err = f->files->SetTime(f->host, t)) return Set(DosErrorFromHost(err));
+  if (DosError err = f->files->SetTime(f->host, t)) return Set(err);
   f->stamp = stamp;
   return Set(kDosOk);
 }
@@ -550,7 +561,7 @@ DosError DosFileSystem::Delete(std::string_view path) {
   if (!loc.found) return Set(kDosFileNotFound);
   const Entry& e = loc.entry;
   if (e.blocked || !IsFile(e.stat) || IsReadOnly(e.stat)) return Set(kDosAccessDenied);
-  return Set(DosErrorFromHost(loc.files->Unlink(loc.files->Join(loc.dir_path, e.host_name))));
+  return Set(loc.files->Unlink(loc.files->Join(loc.dir_path, e.host_name)));
 }
 
 DosError DosFileSystem::Rename(std::string_view from, std::string_view to) {
@@ -581,8 +592,8 @@ DosError DosFileSystem::Rename(std::string_view from, std::string_view to) {
   if (dst.found && dst.files->Join(dst.dir_path, dst.entry.host_name) != src_path) {
     return Set(kDosAccessDenied);
   }
-  int err = src.files->Rename(src_path, dst.files->Join(dst.dir_path, dst.name));
-  return Set(err == EEXIST ? kDosAccessDenied : DosErrorFromHost(err));
+  const DosError err = src.files->Rename(src_path, dst.files->Join(dst.dir_path, dst.name));
+  return Set(err == kDosFileExists ? kDosAccessDenied : err);
 }
 
 DosError DosFileSystem::MakeDir(std::string_view path) {
@@ -590,8 +601,8 @@ DosError DosFileSystem::MakeDir(std::string_view path) {
   if (DosError e = Locate(path, false, loc)) return Set(e);
   if (loc.name.empty() || loc.found) return Set(kDosAccessDenied);
   if (!IsNewNameAllowed(loc.name)) return Set(kDosPathNotFound);
-  int err = loc.files->MakeDir(loc.files->Join(loc.dir_path, loc.name));
-  return Set(err == EEXIST ? kDosAccessDenied : DosErrorFromHost(err, kDosPathNotFound));
+  const DosError err = loc.files->MakeDir(loc.files->Join(loc.dir_path, loc.name));
+  return Set(err == kDosFileExists ? kDosAccessDenied : WhenMissing(err, kDosPathNotFound));
 }
 
 DosError DosFileSystem::RemoveDir(std::string_view path) {
@@ -605,8 +616,8 @@ DosError DosFileSystem::RemoveDir(std::string_view path) {
   }
   Drive* drive = DriveOf(loc.letter);
   if (target.empty() || target == drive->cwd) return Set(kDosCurrentDirectory);
-  int err = drive->files->RemoveDir(PathOf(*drive, target));
-  return Set(err == 0 ? kDosOk : err == ENOENT ? kDosPathNotFound : kDosAccessDenied);
+  const DosError err = drive->files->RemoveDir(PathOf(*drive, target));
+  return Set(err == kDosOk ? kDosOk : err == kDosFileNotFound ? kDosPathNotFound : kDosAccessDenied);
 }
 
 DosError DosFileSystem::GetAttributes(std::string_view path, std::uint8_t& attributes) {
@@ -634,7 +645,7 @@ DosError DosFileSystem::SetAttributes(std::string_view path, std::uint8_t attrib
   bool want_read_only = attributes & dos_attr::kReadOnly;
   if (want_read_only == IsReadOnly(e.stat)) return Set(kDosOk);
   std::uint32_t mode = want_read_only ? e.stat.mode & ~kAnyWrite : e.stat.mode | kOwnerWrite;
-  return Set(DosErrorFromHost(loc.files->SetMode(loc.files->Join(loc.dir_path, e.host_name), mode)));
+  return Set(loc.files->SetMode(loc.files->Join(loc.dir_path, e.host_name), mode));
 }
 
 DosError DosFileSystem::FindFirst(std::string_view pattern, std::uint8_t mask,
@@ -654,9 +665,7 @@ DosError DosFileSystem::FindFirst(std::string_view pattern, std::uint8_t mask,
   } else {
     Drive* drive = DriveOf(loc.letter);
     std::vector<Entry> entries;
-    if (int err = ListEntries(*drive, loc.dir_path, entries)) {
-      return Set(DosErrorFromHost(err, kDosPathNotFound));
-    }
+    if (DosError err = ListEntries(*drive, loc.dir_path, entries)) return Set(WhenMissing(err, kDosPathNotFound));
     if (!loc.dir.empty() && (mask & dos_attr::kDirectory)) {
       // A subdirectory begins with entries for itself and its parent.
       std::vector<std::string> parent(loc.dir.begin(), loc.dir.end() - 1);
@@ -664,7 +673,7 @@ DosError DosFileSystem::FindFirst(std::string_view pattern, std::uint8_t mask,
                                                           {"..", PathOf(*drive, parent)}};
       for (const auto& [name, path] : dots) {
         Entry dot;
-        if (!MatchesDosPattern(loc.name, name) || drive->files->Stat(path, dot.stat) != 0) continue;
+        if (!MatchesDosPattern(loc.name, name) || drive->files->Stat(path, dot.stat) != kDosOk) continue;
         dot.host_name = dot.dos_name = name;
         add(dot);
       }

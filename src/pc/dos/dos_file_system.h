@@ -23,6 +23,8 @@
 
 namespace pc {
 
+struct DosPath;
+
 using DosHandle = std::uint16_t;
 
 enum class DosAccess : std::uint8_t { kRead = 0, kWrite = 1, kReadWrite = 2 };
@@ -193,11 +195,14 @@ class DosFileSystem {
   // The DOS names of the directories `dir` leads through.
   std::vector<std::string> ShownNames(const Drive& drive, const std::vector<std::string>& dir);
   static std::string Spell(char letter, const std::vector<std::string>& shown);
-  int ListEntries(const Drive& drive, const std::string& dir_path, std::vector<Entry>& out);
+  DosError ListEntries(const Drive& drive, const std::string& dir_path, std::vector<Entry>& out);
   // The entry a DOS name stands for: its DOS name, its host name without
   // regard to case, or (with `exe_fallback`) NAME for NAME.EXE.
   bool FindEntry(const std::vector<Entry>& entries, const std::string& name, bool exe_fallback,
                  Entry& out) const;
+  template <class Up, class Name>
+  DosError WalkParts(const Drive& drive, const DosPath& parsed, const std::vector<std::string>& dir,
+                     Up up, Name name);
   DosError Locate(std::string_view path, bool exe_fallback, Location& out);
   std::uint8_t AttributesOf(const Entry& entry) const;
   DosDirEntry DirEntryOf(const Entry& entry) const;

@@ -1,15 +1,20 @@
 // The host's file system as the DOS services see it: a few POSIX-like calls
-// on host paths, with nothing of DOS in them.  The host layer implements
-// this; the machine never calls the operating system itself.
+// on host paths.  The host layer implements this; the machine never calls
+// the operating system itself.
 //
-// Every call returns 0 or an errno value (<cerrno>), which the DOS side
-// turns into a DOS error code.
+// Every call returns kDosOk or a DOS error code: the host layer says in DOS
+// terms what went wrong (file not found for a name that is not there, path
+// not found for a directory on the way that is not one, a read or write
+// fault for an I/O error, file exists, access denied for the rest), and the
+// DOS side refines that where DOS says something else for the same case.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "pc/dos/dos_error.h"
 
 namespace pc {
 
@@ -62,39 +67,39 @@ class HostFiles {
   virtual ~HostFiles() = default;
 
   // The entries of a directory other than "." and "..", in no set order.
-  virtual int List(const std::string& dir, std::vector<HostDirEntry>& entries) = 0;
+  virtual DosError List(const std::string& dir, std::vector<HostDirEntry>& entries) = 0;
   // Follows symbolic links.
-  virtual int Stat(const std::string& path, HostStat& stat) = 0;
+  virtual DosError Stat(const std::string& path, HostStat& stat) = 0;
   // The path with every symbolic link and "." or ".." resolved.
-  virtual int RealPath(const std::string& path, std::string& resolved) = 0;
+  virtual DosError RealPath(const std::string& path, std::string& resolved) = 0;
 
   // `mode` gives the permission bits of a new file (kNew only).
-  virtual int Open(const std::string& path, HostAccess access, HostCreate create,
+  virtual DosError Open(const std::string& path, HostAccess access, HostCreate create,
                    std::uint32_t mode, Handle& handle) = 0;
   // Short counts happen only at end of file (read) or when the disk is full
   // (write).
-  virtual int Read(Handle handle, void* data, std::size_t count, std::size_t& done) = 0;
-  virtual int Write(Handle handle, const void* data, std::size_t count,
+  virtual DosError Read(Handle handle, void* data, std::size_t count, std::size_t& done) = 0;
+  virtual DosError Write(Handle handle, const void* data, std::size_t count,
                     std::size_t& done) = 0;
-  virtual int Seek(Handle handle, std::int64_t offset, HostWhence whence,
+  virtual DosError Seek(Handle handle, std::int64_t offset, HostWhence whence,
                    std::uint64_t& position) = 0;
-  virtual int Truncate(Handle handle, std::uint64_t size) = 0;
-  virtual int Sync(Handle handle) = 0;
-  virtual int StatHandle(Handle handle, HostStat& stat) = 0;
-  virtual int SetTime(Handle handle, const HostTime& mtime) = 0;
-  virtual int Close(Handle handle) = 0;
+  virtual DosError Truncate(Handle handle, std::uint64_t size) = 0;
+  virtual DosError Sync(Handle handle) = 0;
+  virtual DosError StatHandle(Handle handle, HostStat& stat) = 0;
+  virtual DosError SetTime(Handle handle, const HostTime& mtime) = 0;
+  virtual DosError Close(Handle handle) = 0;
 
-  virtual int Unlink(const std::string& path) = 0;
-  // Never replaces an existing `to` (EEXIST instead).
-  virtual int Rename(const std::string& from, const std::string& to) = 0;
-  virtual int MakeDir(const std::string& path) = 0;
-  virtual int RemoveDir(const std::string& path) = 0;
-  virtual int SetTime(const std::string& path, const HostTime& mtime) = 0;
-  virtual int SetMode(const std::string& path, std::uint32_t mode) = 0;
+  virtual DosError Unlink(const std::string& path) = 0;
+  // Never replaces an existing `to` (file exists instead).
+  virtual DosError Rename(const std::string& from, const std::string& to) = 0;
+  virtual DosError MakeDir(const std::string& path) = 0;
+  virtual DosError RemoveDir(const std::string& path) = 0;
+  virtual DosError SetTime(const std::string& path, const HostTime& mtime) = 0;
+  virtual DosError SetMode(const std::string& path, std::uint32_t mode) = 0;
   // Bytes free for new data on the file system that holds `path`.
-  virtual int FreeSpace(const std::string& /*path*/, std::uint64_t& bytes) {
+  virtual DosError FreeSpace(const std::string& /*path*/, std::uint64_t& bytes) {
     bytes = 0;
-    return 0;
+    return kDosOk;
   }
 
   // Path arithmetic of the host: `name` inside `dir`, and whether `path`

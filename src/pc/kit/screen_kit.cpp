@@ -211,6 +211,18 @@ void ScreenKit::SyncCursor() {
 
 void ScreenKit::ScrollUp() {
   const std::size_t width = static_cast<std::size_t>(window_.width()) * 2;
+  const int moved = window_.y2 - window_.y1;
+  const std::size_t block = width * static_cast<std::size_t>(moved);
+  if (window_.width() == columns_ && block <= 2 * 80 * 50 &&
+      Cell(window_.y1, window_.x1) + block + width <= Linear(segment_, 0) + 0x10000) {
+    // A window as wide as the screen: its rows lie one after another, and
+    // the move is one block (each access to video memory has its price).
+    std::uint8_t rows[2 * 80 * 50];
+    machine_.memory().CopyOut(Cell(window_.y1 + 1, window_.x1), rows, block);
+    machine_.memory().CopyIn(Cell(window_.y1, window_.x1), rows, block);
+    FillCells(window_.y2, window_.x1, window_.width(), ' ', text_attr_);
+    return;
+  }
   std::uint8_t row[2 * 256];
   for (int y = window_.y1; y < window_.y2; ++y) {
     machine_.memory().CopyOut(Cell(y + 1, window_.x1), row, width);

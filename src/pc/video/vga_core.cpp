@@ -264,8 +264,93 @@ void VgaCore::Write(std::uint32_t linear, std::uint8_t value) {
   Changed();
 }
 
+bool VgaCore::PlainOddEvenWrites() const {
+  return !seq.chain4() && seq.odd_even() && gc.write_mode() == 0 && gc.rotate_count() == 0 &&
+         gc.function() == 0 && gc.enable_set_reset() == 0 && gc.bit_mask() == 0xFF;
+}
+
+bool VgaCore::PlainOddEvenReads() const {
+  return !seq.chain4() && gc.odd_even_reads() && !gc.read_mode_compare();
+}
+
+// Write mode 0 with nothing rotated, combined or masked puts the byte itself
+// into each plane the map mask and the address's parity allow. The bytes
+// are src[0], src[step], src[2 * step] ...: a block to copy (step 1) or one
+// byte to fill with (step 0, src holding it twice).
+void VgaCore::WriteOddEven(std::uint32_t address, std::size_t n, const std::uint8_t* src,
+                           std::size_t step) {
+  const std::uint8_t map_mask = seq.map_mask();
+  const std::size_t planes_end = plane_size();
+  std::size_t i = 0;
+  if (map_mask == 0x03 && ((address + n) & ~std::size_t{1}) < planes_end) {
+    // The BIOS's text modes: a character and its attribute, an even and an
+    // odd address, are planes 0 and 1 of one cell.
+    if (address & 1) {
+      vram_[(address & ~1u) * std::size_t{4} + 1] = src[0];
+      i = 1;
+    }
+    std::uint8_t* cell = &vram_[(address + i) * std::size_t{4}];
+    for (; i + 1 < n; i += 2, cell += 8) std::memcpy(cell, src + i * step, 2);
+  }
+  for (; i < n; ++i) {
+    const std::uint32_t a = address + static_cast<std::uint32_t>(i);
+    const std::size_t offset = a & ~1u;
+    if (offset >= planes_end) continue;  // beyond the card's memory: lost
+    const unsigned odd = a & 1;
+    const std::uint8_t planes = map_mask & (odd ? 0x0A : 0x05);
+    std::uint8_t* cell = &vram_[offset * 4];
+    const std::uint8_t v = src[i * step];
+    if (planes & (1u << odd)) cell[odd] = v;
+    if (planes & (4u << odd)) cell[odd + 2] = v;
+  }
+  Changed();
+}
+
+void VgaCore::ReadBlock(std::uint32_t linear, std::uint8_t* dst, std::size_t n) {
+  std::uint32_t a;
+  if (n == 0 || !PlainOddEvenReads() || !Window(linear, a) ||
+      !Window(linear + static_cast<std::uint32_t>(n) - 1, a)) {
+    MemoryDevice::ReadBlock(linear, dst, n);
+    return;
+  }
+  Window(linear, a);
+  a += read_base_;
+  const int high_plane = gc.read_map() & 2;
+  const std::size_t planes_end = plane_size();
+  std::size_t last = planes_end;  // the cell the latches hold afterwards
+  std::size_t i = 0;
+  if (high_plane == 0 && ((a + n) & ~std::size_t{1}) < planes_end) {
+    // Characters and attributes of the text modes: planes 0 and 1.
+    if (a & 1) {
+      dst[0] = vram_[(a & ~1u) * std::size_t{4} + 1];
+      last = a & ~1u;
+      i = 1;
+    }
+    const std::uint8_t* cell = &vram_[(a + i) * std::size_t{4}];
+    for (; i + 1 < n; i += 2, cell += 8) std::memcpy(dst + i, cell, 2);
+    if (i > 1) last = (a + i - 2) & ~std::size_t{1};
+  }
+  for (; i < n; ++i) {
+    const std::uint32_t address = a + static_cast<std::uint32_t>(i);
+    const std::size_t offset = address & ~1u;
+    if (offset >= planes_end) {
+      dst[i] = 0xFF;
+      continue;
+    }
+    dst[i] = vram_[offset * 4 + ((address & 1) | static_cast<unsigned>(high_plane))];
+    last = offset;
+  }
+  if (last != planes_end) std::memcpy(gc.latch.data(), &vram_[last * 4], 4);
+}
+
 void VgaCore::WriteBlock(std::uint32_t linear, const std::uint8_t* src, std::size_t n) {
   std::uint32_t a;
+  if (n != 0 && PlainOddEvenWrites() && Window(linear, a) &&
+      Window(linear + static_cast<std::uint32_t>(n) - 1, a)) {
+    Window(linear, a);
+    WriteOddEven(a + write_base_, n, src, 1);
+    return;
+  }
   const bool plain = seq.chain4() && seq.map_mask() == 0x0F && gc.write_mode() == 0 &&
                      gc.rotate_count() == 0 && gc.function() == 0 && gc.enable_set_reset() == 0 &&
                      gc.bit_mask() == 0xFF;
@@ -281,6 +366,14 @@ void VgaCore::WriteBlock(std::uint32_t linear, const std::uint8_t* src, std::siz
 }
 
 void VgaCore::FillBlock(std::uint32_t linear, std::uint8_t value, std::size_t n) {
+  std::uint32_t a;
+  if (n != 0 && PlainOddEvenWrites() && Window(linear, a) &&
+      Window(linear + static_cast<std::uint32_t>(n) - 1, a)) {
+    Window(linear, a);
+    const std::uint8_t twice[2] = {value, value};
+    WriteOddEven(a + write_base_, n, twice, 0);
+    return;
+  }
   MemoryDevice::FillBlock(linear, value, n);
 }
 

@@ -24,6 +24,7 @@ class VgaCore : public AdapterBase, public MemoryDevice {
   void Out(std::uint16_t port, std::uint8_t value) override;
   std::uint8_t Read(std::uint32_t linear) override;
   void Write(std::uint32_t linear, std::uint8_t value) override;
+  void ReadBlock(std::uint32_t linear, std::uint8_t* dst, std::size_t n) override;
   void WriteBlock(std::uint32_t linear, const std::uint8_t* src, std::size_t n) override;
   void FillBlock(std::uint32_t linear, std::uint8_t value, std::size_t n) override;
   void Render(Frame& frame, RenderDetail detail) const override;
@@ -86,6 +87,12 @@ class VgaCore : public AdapterBase, public MemoryDevice {
   int display_lines(const ModeInfo& m) const;
 
   std::vector<std::uint8_t> vram_;
+  // Block moves in the text modes' odd/even addressing, when the registers
+  // are as the BIOS leaves them: straight to the planes, with the effect of
+  // as many single accesses (the scrolling of a text window is made of them).
+  bool PlainOddEvenWrites() const;
+  bool PlainOddEvenReads() const;
+  void WriteOddEven(std::uint32_t address, std::size_t n, const std::uint8_t* src, std::size_t step);
 
  private:
   bool Window(std::uint32_t linear, std::uint32_t& address) const;

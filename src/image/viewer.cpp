@@ -1,0 +1,392 @@
+#include "image/viewer.h"
+
+#include <cctype>
+
+#include "core/app.h"
+#include "image/gif_reception.h"
+#include "image/pick_list.h"
+#include "image/pictures.h"
+#include "image/rle_pictures.h"
+#include "pc/keyboard.h"
+#include "pc/machine.h"
+#include "serial/time_services.h"
+#include "video/video_output.h"
+
+namespace vanto {
+
+namespace {
+
+const pc::Rect kWholeScreen{1, 1, 80, 25};
+const pc::Rect kHelpRows{1, 1, 80, 24};
+
+// Up, down, left and right arrows of the PC character set.
+const std::string kArrows = "\x18\x19\x1B\x1A";
+
+const char* const kHelpLines[][2] = {
+    {"3", "VANTO will display both GIF and RLE files (including in \"slides\" mode) on all"},
+    {"4", "commom PCompatible video types, including SuperVGA (Tseng chipset based) to"},
+    {"5", "1024x768 resolution and up to 256 colors."},
+    {"7", "Commands available within VANTO while in filepick mode:"},
+    {"8", "   [Esc]          Exit the program"},
+    {"9", "   [Arrows]       Scroll around in the file list"},
+    {"10", "   [Home]/[End]   Go to Start/End of file list"},
+    {"11", "   [PgUp]/[PgDn]  Go up/down 5 entries"},
+    {"12", "   [Enter]        Display image file at marker"},
+    {"13", "   [Alt-A]        Toggle image autosizing"},
+    {"14", "   [Alt-E]        Toggle EGA320x200x16 (Mode 0x0D) support"},
+    {"15", "   [Spacebar]     Tag/Untag a file for \"slides\" display"},
+    {"16", "   [Alt-U]        Untag all tagged files"},
+    {"17", "   [Alt-S]        \"Slides\" display"},
+    {"18", "   [Alt-H]/[?]    This screen"},
+    {"20", "Commands available while image is displayed (* = not avail. in slides mode)"},
+    {"21", "   [Esc]          Abort image.  If in slides mode, aborts all slides."},
+    {"23", "  *[2]/[1]        [2]=expand/shrink image to fit screen  [1]=return to normal"},
+};
+
+constexpr int kPickFirstRow = 2;
+constexpr int kPickExtraRows = 19;
+
+bool Contains(const std::string& s, std::string_view part) { return s.find(part) != std::string::npos; }
+
+}  // namespace
+
+Viewer::Viewer(App& app) : app_(app) {}
+
+void Viewer::Clock(bool on) {
+  app_.time->ShowClock = on;
+  app_.time->ShowTimers = on;
+}
+
+// --- Start-up ------------------------------------------------------------------------
+
+bool Viewer::EnsureStreamBuffer() {
+  pc::HeapBlock& buffer = app_.gif->StreamBuffer;
+  if (!buffer) buffer = pc::HeapBlock(app_.machine.heap(), GifReception::kStreamBufferSize);
+  if (buffer) return true;
+  // The clock and timer share row 25: they stay off while the message is
+  // there, and come back on after it.
+  Clock(false);
+  pc::ScreenKit& kit = app_.kit;
+  kit.WriteAt(pc::Center("ERROR: Unable to allocate memory for image buffer!", 80), 25, 1, 0x4F);
+  kit.Write(7);
+  kit.Delay(3000);
+  Clock(true);
+  return false;
+}
+
+void Viewer::PrepareImageBuffers() {
+  PickList& list = *app_.pictures->pickList;
+  list.PathHook = [this](const std::string& path) { LoadPictureList(path); };
+  helpSave_ = pc::HeapBlock(app_.machine.heap(), kHelpSaveBytes);
+  if (!EnsureStreamBuffer()) return;
+  const bool mono = app_.kit.mono();
+  ListAttr = mono ? 0x07 : 0x06;
+  BarAttr = mono ? 0x70 : 0x1F;
+  app_.gif->GifPictureDone = false;
+  app_.pictures->RlePictureDone = false;
+  list.StatusHook = [this] { ShowViewerStatus(); };
+}
+
+// --- The pick list's hooks ---------------------------------------------------------------
+
+void Viewer::LoadPictureList(const std::string& path) {
+  PickList& list = *app_.pictures->pickList;
+  std::uint16_t r = list.NewPickList(path, "GIF");
+  if (r == 0) r = list.AppendPickList(path, "RLE");
+  if (r == 0) r = list.AppendPickList(path, "RLM");
+  if (r != 0) app_.gif->FailPicture("Error scanning directory");
+}
+
+void Viewer::ShowViewerStatus() {
+  std::string line = "BandedIL=            AutoSize=        Sound=                                   ";
+  const auto put = [&line](std::size_t position, bool on) { line.replace(position - 1, 3, on ? "On " : "Off"); };
+  put(10, app_.settings.BandedIL);
+  put(31, app_.video->state.AutoSize);
+  put(45, app_.gif->Sound);
+  app_.kit.WriteAt(line, 22, 1, ListAttr);
+}
+
+void Viewer::ShowViewerHelp(bool) {
+  pc::ScreenKit& kit = app_.kit;
+  if (!helpSave_ || helpSave_.size() < pc::ScreenKit::RectBytes(kHelpRows)) {
+    kit.Write(7);
+    return;
+  }
+  kit.SaveRect(kHelpRows, helpSave_.as<std::uint8_t>());
+  for (int row = 2; row <= 24; ++row) kit.WriteAt(std::string(80, ' '), row, 1, ListAttr);
+  for (const auto& [row, text] : kHelpLines) kit.WriteAt(text, std::stoi(row), 1, 0x07);
+  kit.WriteAt(pc::Center("Press any key:", 80), 24, 1, 0x1F);
+  kit.ReadKeyCode();
+  kit.RestoreRect(kHelpRows, helpSave_.as<std::uint8_t>());
+}
+
+// --- Reading picture files -------------------------------------------------------------
+
+void Viewer::ResetFileStream() {
+  app_.gif->ResetStream();
+  lastBlock_ = false;
+  endOfFile_ = false;
+}
+
+std::uint8_t Viewer::FileStreamByte() {
+  GifReception& gif = *app_.gif;
+  if (gif.stream.next != gif.stream.end) return *gif.stream.next++;
+  if (!endOfFile_ && lastBlock_) endOfFile_ = true;
+  if (!endOfFile_ && fileOpen_) {
+    std::size_t count = 0;
+    if (app_.machine.DosRead(file_, gif.StreamBuffer.data(), GifReception::kStreamBufferSize, count) != pc::kDosOk)
+      count = 0;
+    lastBlock_ = count < GifReception::kStreamBufferSize;
+    // An empty read is the end: zeros from here on, not a byte left over
+    // in the buffer from before.
+    if (count > 0) return gif.HandOut(count);
+  }
+  endOfFile_ = true;
+  gif.streamEnded = true;
+  return 0;
+}
+
+gif::GifByteSource Viewer::FileSource() {
+  return gif::GifByteSource([](void* v) { return static_cast<Viewer*>(v)->FileStreamByte(); }, this,
+                            &app_.gif->stream);
+}
+
+std::string Viewer::FullName(const std::string& name) const {
+  std::string full = app_.settings.gifPath;
+  if (!full.empty() && full.back() != '\\' && full.back() != ':') full += '\\';
+  return full + name;
+}
+
+bool Viewer::OpenPictureFile() {
+  fileOpen_ = app_.machine.dos().Open(fileName, pc::DosAccess::kRead, file_) == pc::kDosOk;
+  return fileOpen_;
+}
+
+void Viewer::ClosePictureFile() {
+  if (fileOpen_) app_.machine.dos().Close(file_);
+  fileOpen_ = false;
+}
+
+void Viewer::OpenError() {
+  pc::ScreenKit& kit = app_.kit;
+  kit.WriteAt(pc::Center("ERROR OPENING FILE! - Press any key:", 80), 25, 1, 0x4F);
+  kit.Write(7);
+  kit.ReadKeyCode();
+}
+
+// --- Showing files --------------------------------------------------------------------------
+
+bool Viewer::CheckGifFile() {
+  pc::ScreenKit& kit = app_.kit;
+  gif::GifDecoder& decoder = app_.gif->decoder;
+  ResetFileStream();
+  if (!OpenPictureFile()) {
+    OpenError();
+    return false;
+  }
+  decoder.ReadGifSignature(FileSource());
+  ClosePictureFile();
+
+  const std::string_view s = decoder.signature.View();
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  if (s.size() != 6 || s.substr(0, 3) != "GIF" || !digit(s[3]) || !digit(s[4]) || !letter(s[5])) {
+    kit.WriteAt(pc::Center("Invalid GIF File Signature", 80), 25, 1, 0x0C);
+    kit.Write(7);
+    kit.Delay(2000);
+    return false;
+  }
+  if (s == "GIF87a") return true;
+  kit.WriteAt("\"Super\" GIF image - some portions may not be displayable.  Continue? (Y/N) ", 24, 1,
+              0x0E);
+  for (;;) {
+    const std::uint16_t code = kit.ReadKeyCode();
+    const char c = static_cast<char>(std::toupper(code & 0xFF));
+    if (code == pc::key::kEnter || c == 'Y') return true;
+    if (code == pc::key::kEsc || c == 'N') return false;
+  }
+}
+
+bool Viewer::ShowGifFile() {
+  if (!OpenPictureFile()) {
+    OpenError();
+    return false;
+  }
+  ResetFileStream();
+  app_.gif->decoder.byteSource = FileSource();
+  app_.gif->ShowGifStream();
+  ClosePictureFile();
+  return true;
+}
+
+void Viewer::PostDisplayKeys() {
+  VideoOutput& video = *app_.video;
+  VideoState& v = video.state;
+  const bool autoSize = v.AutoSize;
+  const int pictureHeight = app_.gif->decoder.screenHeight;
+  for (;;) {
+    const std::uint16_t code = app_.kit.ReadKeyCode();
+    const bool pans = v.adapterClass == adapter::kEga || v.adapterClass == adapter::kVga;
+    const auto panTo = [&](int row) {
+      v.panRow = static_cast<std::uint16_t>(row);
+      video.SetDisplayStart(0, v.panRow);
+    };
+    switch (code) {
+      case pc::key::kPgUp:
+        if (pans) panTo(v.panRow >= 8 ? v.panRow - 8 : 0);
+        break;
+      case pc::key::kPgDn:
+        if (pans) panTo(v.panRow + v.screenHeight <= pictureHeight ? v.panRow + 8 : v.panRow);
+        break;
+      case pc::key::kUp:
+        if (pans) panTo(v.panRow >= 1 ? v.panRow - 1 : 0);
+        break;
+      case pc::key::kDown:
+        if (pans) panTo(v.panRow + v.screenHeight <= pictureHeight ? v.panRow + 1 : v.panRow);
+        break;
+      case pc::key::kEnter:
+      case pc::key::kEsc:
+        v.AutoSize = autoSize;
+        return;
+      default:
+        if ((code & 0xFF) == '2') {
+          v.AutoSize = true;
+          ShowGifFile();
+        } else if ((code & 0xFF) == '1') {
+          v.AutoSize = false;
+          ShowGifFile();
+        }
+        break;
+    }
+  }
+}
+
+bool Viewer::EscWaiting() {
+  pc::ScreenKit& kit = app_.kit;
+  return kit.KeyWaiting() && kit.ReadKeyCode() == pc::key::kEsc;
+}
+
+void Viewer::RunSlides() {
+  PickList& list = *app_.pictures->pickList;
+  bool anyShown = false;
+  for (PickEntry* entry = list.first(); entry;) {
+    if (entry->tagged) {
+      const std::string name(entry->Name());
+      fileName = FullName(name);
+      bool shown = false;
+      bool rleOk = true;
+      if (Contains(name, ".GIF")) {
+        shown = CheckGifFile() && ShowGifFile();
+      } else if (Contains(name, ".RLE")) {
+        shown = true;
+        rleOk = app_.pictures->rle->ViewRleFile(true, fileName);
+      } else if (Contains(name, ".RLM")) {
+        shown = true;
+        rleOk = app_.pictures->rle->ViewRleFile(false, fileName);
+      }
+      if (shown && rleOk) anyShown = true;
+      if (shown) {
+        if (EscWaiting() || !rleOk) return;
+        app_.kit.Delay(kSlideDelay);
+      }
+    }
+    entry = entry->next;
+    if (!entry) {
+      if (!anyShown) return;
+      entry = list.first();
+    }
+    if (EscWaiting()) return;
+  }
+}
+
+// --- The viewer ---------------------------------------------------------------------------------
+
+void Viewer::SaveViewerScreen() {
+  viewerSave_.Reset();
+  app_.kit.SaveRect(kWholeScreen, viewerSave_);
+}
+
+void Viewer::RestoreViewerScreen() {
+  if (!viewerSave_) return;
+  app_.kit.RestoreRect(kWholeScreen, viewerSave_.as<std::uint8_t>());
+  viewerSave_.Reset();
+}
+
+void Viewer::ViewerMain() {
+  Pictures& pictures = *app_.pictures;
+  GifReception& gif = *app_.gif;
+  PickList& list = *pictures.pickList;
+  pc::ScreenKit& kit = app_.kit;
+  VideoOutput& video = *app_.video;
+
+  // Without its buffer no file can be read: the viewer does not start.
+  if (!EnsureStreamBuffer()) return;
+
+  viewerSave_.Reset();
+  gif.PictureAborted = false;
+  video.state.AutoSize = false;
+  gif.Sound = true;
+  gif.OnlineMode = false;
+  gif.ClosePictureFileHook = [this] { ClosePictureFile(); };
+  fileName.clear();
+
+  list.HelpHook = [this](bool flag) { ShowViewerHelp(flag); };
+  list.StatusHook = [this] { ShowViewerStatus(); };
+  video.DetectAdapter();
+  gif.decoder.byteSource = FileSource();
+  video.rowBuffer = &gif.decoder.rowBuffer;
+
+  try {
+    LoadPictureList(app_.settings.gifPath);
+    SaveViewerScreen();
+    for (;;) {
+      kit.ClearWindow();
+      RestoreViewerScreen();
+      Clock(true);
+      kit.PlaceCursor(24, 79);
+      kit.HiddenCursor();
+      kit.WriteAt(pc::Center("VANTO GIF Viewer - version " + std::string(kVersion), 79), 1, 1, 0x0F);
+      kit.WriteAt(kArrows + "=Move marker  [Enter]=Display  [AltX]=Exit   [Spacebar]=Tag  [AltS]=Slides", 23,
+                  1, ListAttr);
+      kit.WriteAt("While image is displayed: " + kArrows + "=scroll  [2]=Double small/Squash big  [1]=Normal",
+                  24, 1, ListAttr);
+
+      std::string name;
+      const std::int16_t result = list.PickFile(kPickFirstRow, kPickExtraRows, false, ListAttr, BarAttr, name);
+      SaveViewerScreen();
+      Clock(false);
+
+      if (result == PickList::kSlides) {
+        RunSlides();
+        video.LeavePictureMode();
+        list.UntagAll();
+      } else if (result < 0) {
+        if (result == PickList::kEmpty) {
+          kit.WriteAt(" No files! ", 2, 1, 0x4F);
+          kit.Write(7);
+          kit.Write(7);
+          kit.Delay(2000);
+        }
+        RestoreViewerScreen();
+        gif.FailPicture("");
+      } else {
+        fileName = FullName(name);
+        // The kind of picture is in the file's own name: a folder called
+        // SHOTS.RLE holds GIF files like any other.
+        if (Contains(name, ".RL")) {
+          if (pictures.rle->ViewRleFile(Contains(name, ".RLE"), fileName)) kit.ReadKeyCode();
+          video.LeavePictureMode();
+        } else if (CheckGifFile() && ShowGifFile()) {
+          PostDisplayKeys();
+          video.LeavePictureMode();
+        }
+      }
+    }
+  } catch (const PictureAbort&) {
+    ClosePictureFile();
+    RestoreViewerScreen();
+    Clock(true);
+  }
+}
+
+}  // namespace vanto
