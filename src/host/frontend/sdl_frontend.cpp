@@ -82,6 +82,9 @@ void SdlFrontend::Present(const pc::Frame& frame) {
     aspect_x_ = frame.aspect_x;
     aspect_y_ = frame.aspect_y;
     shown_pixels_.clear();
+    // The column map was made for the old width; a new mode may fit the
+    // same box (640x200 after 320x200) and must not read past its rows.
+    box_ = Box{};
     all = true;
   }
 
