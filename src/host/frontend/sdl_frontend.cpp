@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 
+// SDL keeps its connection to the session bus until the process ends (this
+// version of SDL cannot be asked to close it): the leak checker of a
+// sanitizer build is not to count it as ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 namespace host {
 
 namespace {
@@ -206,9 +211,8 @@ void SdlFrontend::Wait(std::vector<pollfd>& fds, pc::Nanos timeout) {
     Frontend::Wait(fds, timeout);
     return;
   }
-  SDL_PumpEvents();
-  if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return;
-  // Whole milliseconds, rounded up: waking early would only spin.
+  // SDL_WaitEventTimeout looks at the window's events first and returns at
+  // once when there are any.  Whole milliseconds, rounded up: waking early would only spin.
   const int ms = static_cast<int>(
       std::min<pc::Nanos>((timeout + pc::kMillisecond - 1) / pc::kMillisecond, 1000));
   if (ms <= 0) return;
