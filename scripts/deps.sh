@@ -13,8 +13,11 @@ build_pkgs=(build-essential cmake g++ pkg-config libgtest-dev libgmock-dev libbe
             libgif-dev netpbm imagemagick file dpkg-dev zlib1g-dev console-data vgabios
             libsdl2-dev libpng-dev)
 # The test corpus of the picture decoder is made with these tools, and the
-# independent decoder it is compared with comes from libgif-dev.
-test_pkgs=(libgif-dev giflib-tools netpbm imagemagick gifsicle clang libclang-rt-14-dev tmux)
+# independent decoder it is compared with comes from libgif-dev.  The
+# window's tests run on a bare X server (xvfb), type with xdotool and look
+# at the window through libX11.
+test_pkgs=(libgif-dev giflib-tools netpbm imagemagick gifsicle clang libclang-rt-14-dev tmux
+           xvfb xdotool libx11-dev)
 
 want=("${build_pkgs[@]}")
 case "${1:-all}" in

@@ -250,7 +250,6 @@ inline void RunInput(const std::uint8_t* data, std::size_t size) {
     app.settings.baud = 9600;
     app.settings.noise = false;
     app.settings.BandedIL = o.banded;
-    app.gif->StreamBuffer = pc::HeapBlock(machine.heap(), vanto::GifReception::kStreamBufferSize);
     app.emulator->SelectEmulation(true);
     vanto::SerialDriver& serial = *app.serial;
     for (;;) {

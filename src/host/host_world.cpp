@@ -106,7 +106,11 @@ void HostWorld::WaitUntil(pc::Machine& machine, pc::Nanos deadline) {
     if (line->fd() >= 0) fds.push_back({line->fd(), line->poll_events(), 0});
 
   pc::Nanos wait = std::min(deadline - now, kMaxWait);
-  wait = std::min(wait, next_present_ > now ? next_present_ - now : 0);
+  // A change not shown yet is shown when its redraw is due; with none, the
+  // screen changes by itself only as the cursor blinks, which the next
+  // wake-up sees soon enough.
+  if (shown_generation_ != machine.video().generation())
+    wait = std::min(wait, next_present_ > now ? next_present_ - now : 0);
   if (const int pending = frontend_.pending_input_ms(); pending > 0)
     wait = std::min<pc::Nanos>(wait, static_cast<pc::Nanos>(pending) * pc::kMillisecond);
   frontend_.Wait(fds, wait);

@@ -271,6 +271,8 @@ int GifReception::NegotiateGifStream() {
         app_.kit.Delay(kInitMessageMs);
         return -1;
       }
+      // Without a buffer from start-up, the heap may have room by now.
+      if (!StreamBuffer) StreamBuffer = pc::HeapBlock(app_.machine.heap(), kStreamBufferSize);
       if (!StreamBuffer) {
         // Nowhere to keep a packet: tell the host, as for a failed exchange.
         app_.bplus->SendFailurePacket("AAborting");

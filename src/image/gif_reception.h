@@ -42,7 +42,8 @@ class GifReception {
   // GifRowSink that the row placement chooses.
   gif::GifDecoder decoder;
   // The data of the current packet (packet transport) or file block
-  // (viewer).  Allocated once at start-up; empty when that failed.
+  // (viewer).  Allocated at start-up; empty when that failed, and then
+  // asked for again by the next packet picture or viewer run.
   pc::HeapBlock StreamBuffer;
   // The bytes of StreamBuffer still to hand out: the stream index is
   // stream.next, the stream count stream.end (both relative to the buffer).

@@ -63,6 +63,9 @@ bool Viewer::EnsureStreamBuffer() {
   pc::HeapBlock& buffer = app_.gif->StreamBuffer;
   if (!buffer) buffer = pc::HeapBlock(app_.machine.heap(), GifReception::kStreamBufferSize);
   if (buffer) return true;
+  // The clock and timer share row 25: they stay off while the message is
+  // there, and come back on after it.
+  Clock(false);
   pc::ScreenKit& kit = app_.kit;
   kit.WriteAt(pc::Center("ERROR: Unable to allocate memory for image buffer!", 80), 25, 1, 0x4F);
   kit.Write(7);
@@ -268,15 +271,16 @@ void Viewer::RunSlides() {
   bool anyShown = false;
   for (PickEntry* entry = list.first(); entry;) {
     if (entry->tagged) {
-      fileName = FullName(std::string(entry->Name()));
+      const std::string name(entry->Name());
+      fileName = FullName(name);
       bool shown = false;
       bool rleOk = true;
-      if (Contains(fileName, ".GIF")) {
+      if (Contains(name, ".GIF")) {
         shown = CheckGifFile() && ShowGifFile();
-      } else if (Contains(fileName, ".RLE")) {
+      } else if (Contains(name, ".RLE")) {
         shown = true;
         rleOk = app_.pictures->rle->ViewRleFile(true, fileName);
-      } else if (Contains(fileName, ".RLM")) {
+      } else if (Contains(name, ".RLM")) {
         shown = true;
         rleOk = app_.pictures->rle->ViewRleFile(false, fileName);
       }
@@ -367,8 +371,10 @@ void Viewer::ViewerMain() {
         gif.FailPicture("");
       } else {
         fileName = FullName(name);
-        if (Contains(fileName, ".RL")) {
-          if (pictures.rle->ViewRleFile(Contains(fileName, ".RLE"), fileName)) kit.ReadKeyCode();
+        // The kind of picture is in the file's own name: a folder called
+        // SHOTS.RLE holds GIF files like any other.
+        if (Contains(name, ".RL")) {
+          if (pictures.rle->ViewRleFile(Contains(name, ".RLE"), fileName)) kit.ReadKeyCode();
           video.LeavePictureMode();
         } else if (CheckGifFile() && ShowGifFile()) {
           PostDisplayKeys();

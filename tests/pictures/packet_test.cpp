@@ -63,6 +63,39 @@ TEST_F(PacketTest, BadSignatureInPacketsTellsTheHostFirst) {
   EXPECT_FALSE(h_.FileExists(std::string(kCapture)));
 }
 
+// Without a stream buffer (the heap had no room at start-up) a packet
+// picture asks the heap again; with still no room the host is told and the
+// picture ends as a failed negotiation, and a later picture, with room
+// again, gets the buffer.
+TEST_F(PacketTest, MissingStreamBufferIsTakenWhenNeededAndItsLackTellsTheHost) {
+  const std::string stream = Encode(Gradient(32, 32));
+  pc::Heap& heap = h_.machine->heap();
+  gif().StreamBuffer = {};
+  {
+    pc::HeapBlock hog(heap, heap.available() - GifReception::kStreamBufferSize / 2);
+    ASSERT_TRUE(hog);
+    HostSendsPackets(stream);
+    ASSERT_TRUE(h_.RunUntilScreenShows("Protocol negotiation failure", 60 * pc::kSecond));
+    EXPECT_TRUE(h_.app->bplus->aborting) << "a failure packet went out";
+    ASSERT_TRUE(RunUntilHostDone());
+    EXPECT_FALSE(packetsAcknowledged_);
+    h_.RunForMs(2100);
+    EXPECT_FALSE(h_.ScreenContains("GIF Initialization"));
+    h_.Key(pc::key::kEnter);
+    ASSERT_TRUE(h_.RunUntil([&] { return !PictureShowing(); }));
+    EXPECT_FALSE(gif().StreamBuffer);
+  }
+  h_.RunUntilIdle();
+  hostDone_ = false;
+  HostSendsPackets(stream);
+  ASSERT_TRUE(RunUntilHostDone());
+  EXPECT_TRUE(packetsAcknowledged_);
+  h_.RunUntilIdle();
+  EXPECT_TRUE(gif().GifCaptureReady);
+  EXPECT_TRUE(gif().StreamBuffer);
+  EXPECT_EQ(h_.ReadFile(std::string(kCapture)), stream);
+}
+
 // The host's side by hand, for exchanges the simulator's host does not
 // make: the enquiry, the parameter packets, then what the test says.
 class ManualHost {

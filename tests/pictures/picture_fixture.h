@@ -25,12 +25,8 @@ class PictureRun {
  public:
   explicit PictureRun(HarnessOptions options = {}) : h_(std::move(options)) {}
 
-  // VANTO up and idle in its loop, with its stream buffer.
-  void Start() {
-    h_.Start();
-    if (!gif().StreamBuffer)
-      gif().StreamBuffer = pc::HeapBlock(h_.machine->heap(), GifReception::kStreamBufferSize);
-  }
+  // VANTO up and idle in its loop.
+  void Start() { h_.Start(); }
 
   GifReception& gif() { return *h_.app->gif; }
 
@@ -42,6 +38,8 @@ class PictureRun {
       hostsim::PacedHostIo paced(io, bps);
       paced.Write(kGifStart);
       paced.Write(stream);
+      hostXoffs_ = paced.xoffs();
+      hostAbandoned_ = paced.abandoned();
       hostDone_ = true;
     });
   }
@@ -78,6 +76,10 @@ class PictureRun {
   VantoHarness h_;
   bool hostDone_ = false;
   bool packetsAcknowledged_ = false;
+  // Plain transport: the XOFFs the host saw, and whether it was held so
+  // long that it gave the picture up (no XON came).
+  int hostXoffs_ = 0;
+  bool hostAbandoned_ = false;
 };
 
 class PictureFixture : public ::testing::Test, public PictureRun {

@@ -44,6 +44,11 @@ TEST_F(ReceptionTest, PlainStreamIsCapturedWholeAndEnterSendsCr) {
   ASSERT_TRUE(RunUntilHostDone());
   h_.RunUntilIdle();
   EXPECT_TRUE(PictureShowing()) << "the picture waits for Enter";
+  // The host was held with XOFF while the header was read, and let go
+  // again (else it would have given the picture up).
+  EXPECT_GE(hostXoffs_, 1);
+  EXPECT_LE(hostXoffs_, 11);
+  EXPECT_FALSE(hostAbandoned_);
   h_.TakeSent();
   h_.TypeText("x");  // any other key is read and ignored
   h_.RunUntilIdle();

@@ -47,6 +47,11 @@ std::uint8_t VideoValue(const pc::Machine& machine, const VideoState& state, int
     return (at(0x2000 * (uy % 4) + 90 * (uy / 4) + ux / 8) >> (7 - ux % 8)) & 1;
   }
   switch (state.biosMode) {
+    case bios_mode::kMcga2: {
+      // A bit a pixel, 80 bytes a row, read back as a program reads A000h.
+      const std::uint32_t offset = static_cast<std::uint32_t>(80 * uy + ux / 8);
+      return (const_cast<pc::Machine&>(machine).memory().Read8(0xA0000 + offset) >> (7 - ux % 8)) & 1;
+    }
     case bios_mode::kCga4:
       return (at(0x2000 * (uy % 2) + 80 * (uy / 2) + ux / 4) >> (2 * (3 - ux % 4))) & 3;
     case bios_mode::kCga2:
@@ -80,10 +85,19 @@ std::uint8_t SmallTableValue(const VideoState& state, std::uint8_t index, const 
   if (state.adapterClass == adapter::kCga || state.adapterClass == adapter::kEgaMono ||
       state.adapterClass == adapter::kHercMono) {
     const bool dark = v == 0 || v == 1 || v == 4 || v == 8 || v == 10;
-    // Two-colour memory keeps the level's low bit.
-    return dark ? 0 : 1;
+    return dark ? 0 : 15;
   }
   return index;
+}
+
+std::uint8_t MemoryBits(const VideoState& state) {
+  if (state.adapterClass == adapter::kHercMono) return 1;
+  switch (state.biosMode) {
+    case bios_mode::kCga2:
+    case bios_mode::kMcga2: return 1;
+    case bios_mode::kCga4: return 3;
+    default: return 0xFF;
+  }
 }
 
 std::string CompareScreen(const pc::Machine& machine, const VideoState& state, const PlacedScreen& placed,
@@ -95,7 +109,8 @@ std::string CompareScreen(const pc::Machine& machine, const VideoState& state, c
       const PlacedPixel& p = placed.At(x, y);
       if (p.image < 0) continue;
       ++checked;
-      const std::uint8_t want = value(p.image, p.index), got = VideoValue(machine, state, x, y);
+      const std::uint8_t want = value(p.image, p.index) & MemoryBits(state);
+      const std::uint8_t got = VideoValue(machine, state, x, y);
       if (want != got && ++wrong <= 5)
         out << "(" << x << "," << y << ") image " << p.image << " index " << int(p.index) << ": want " << int(want)
             << ", got " << int(got) << "\n";

@@ -36,12 +36,17 @@ std::uint8_t VideoValue(const pc::Machine& machine, const VideoState& state, int
 
 // What a mode writes for colour `rgb` of a table of at most 16 colours,
 // entry `index`: the index itself in the 16- and 256-colour modes, the
-// four levels of CGA mode 05h and the two of the other CGA modes, the
-// monochrome EGA and Hercules.
+// four levels of CGA mode 05h, and 0 or 15 on the two-level displays (CGA
+// mode 06h, the monochrome EGA and Hercules).
 std::uint8_t SmallTableValue(const VideoState& state, std::uint8_t index, const giftest::Rgb& rgb);
 
+// The bits of a written value that the mode's memory keeps: one in the
+// two-colour modes, two in CGA mode 05h, all of them otherwise.
+std::uint8_t MemoryBits(const VideoState& state);
+
 // Compares the whole screen: "" when every placed pixel holds `value` of
-// its image and index, else the first few differences.
+// its image and index (as far as the mode's memory keeps it), else the
+// first few differences.
 std::string CompareScreen(const pc::Machine& machine, const VideoState& state, const PlacedScreen& placed,
                           const std::function<std::uint8_t(int image, std::uint8_t index)>& value);
 

@@ -42,6 +42,9 @@ struct ScreenCase {
   int checkedRows = 0;  // rows of video memory checked; 0: the screen's
 };
 
+// Test lists name a case by its name, not its bytes.
+void PrintTo(const ScreenCase& c, std::ostream* out) { *out << c.name; }
+
 std::function<std::string()> Library(const char* name) {
   return [name] { return LibraryPicture(name); };
 }
@@ -124,6 +127,24 @@ const ScreenCase kScreenCases[] = {
      true, 0x06, Colours::kSmallTable, 201},
     {"Hercules", pc::VideoCard::kHercules, pc::SvgaChipset::kNone, 0, Library("640X350.GIF"), false,
      bios_mode::kHerculesGraphics, Colours::kSmallTable},
+    {"InColorInPackets", pc::VideoCard::kInColor, pc::SvgaChipset::kNone, 0, Library("640X350.GIF"), true,
+     bios_mode::kHerculesGraphics, Colours::kSmallTable},
+    {"McgaTwoColours", pc::VideoCard::kMcga, pc::SvgaChipset::kNone, 0, Library("640X480.GIF"), false,
+     bios_mode::kMcga2, Colours::kGlobalMap},
+    {"McgaSmallPictureIn256Colours", pc::VideoCard::kMcga, pc::SvgaChipset::kNone, 0, Library("ROSE.GIF"), true,
+     bios_mode::kVga256, Colours::kIndex},
+    {"Ega64", pc::VideoCard::kEga64, pc::SvgaChipset::kNone, 0, Library("640X350.GIF"), false,
+     bios_mode::kEga640x350, Colours::kSmallTable},
+    {"EgaMonochrome", pc::VideoCard::kEgaMono, pc::SvgaChipset::kNone, 0, Library("640X350.GIF"), false,
+     bios_mode::kEga640x350, Colours::kSmallTable},
+    {"ParadiseInPackets", pc::VideoCard::kVga, pc::SvgaChipset::kParadise, 2, Library("640X480.GIF"), true, 0x5F,
+     Colours::kIndex},
+    {"ChipsTechAt800", pc::VideoCard::kVga, pc::SvgaChipset::kChipsTech, 6, Library("800X600.GIF"), false, 0x79,
+     Colours::kIndex},
+    {"EverexAt640x400", pc::VideoCard::kVga, pc::SvgaChipset::kEverex, 7, Library("640X350.GIF"), false, 0x14,
+     Colours::kIndex},
+    {"TsengSeveralImages", pc::VideoCard::kVga, pc::SvgaChipset::kTseng, 1, Library("MULTI.GIF"), false, 0x2E,
+     Colours::kIndex},
 };
 
 INSTANTIATE_TEST_SUITE_P(Adapters, ScreenTest, ::testing::ValuesIn(kScreenCases),

@@ -26,8 +26,6 @@ class SessionTest : public ::testing::Test {
   void SetUp() override {
     std::filesystem::create_directory(h_.drive_c() / "PICS");
     h_.Start();
-    GifReception& gif = *h_.app->gif;
-    if (!gif.StreamBuffer) gif.StreamBuffer = pc::HeapBlock(h_.machine->heap(), GifReception::kStreamBufferSize);
     options_.picture_dir = HOSTSIM_PICTURE_DIR;
     options_.picture_transfers = &transfers_;
     h_.world.AddPeer("host", [this](pc::SimPeer& peer) {

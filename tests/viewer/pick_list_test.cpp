@@ -227,6 +227,20 @@ TEST_F(PickListTest, PathPromptRescansAndKeepsTheRule) {
   EXPECT_EQ(h->app->settings.gifPath, "C:\\");
 }
 
+TEST_F(PickListTest, AScanThatRunsOutOfMemoryIsAnErrorScanningTheDirectory) {
+  AddNumberedFiles(2);
+  for (int i = 1; i <= 40; ++i) AddFile("MANY/F" + std::to_string(i) + ".GIF", "GIF87a");
+  StartViewer();
+  // Room for the two entries given back and ten more.
+  pc::Heap& heap = h->machine->heap();
+  heap.set_budget(heap.used() + 10 * sizeof(PickEntry));
+  Press({key::Alt('p'), key::Char(25)});
+  h->TypeText("MANY\r");
+  ASSERT_TRUE(h->RunUntilScreenShows("Error scanning directory"));
+  ASSERT_TRUE(h->RunUntilExit());
+  EXPECT_EQ(h->exit_code(), 0);
+}
+
 TEST_F(PickListTest, AfterAPathWithNoPicturesNothingIsMarkedAndEnterEndsTheViewer) {
   AddNumberedFiles(2);
   AddFile("EMPTY/readme.txt", "x");

@@ -182,6 +182,33 @@ TEST_F(RleTest, FilesInTheViewerByTheirExtension) {
   }
 }
 
+TEST_F(RleTest, APictureSavedFromTheLineShowsTheSameInTheViewer) {
+  // The saved name's extension carries the resolution to the viewer.
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.file);
+    files_.clear();
+    StartTerminal();
+    const std::string stream = AsSent(LibraryFile(c.file));
+    h->HostSends(stream);
+    ASSERT_TRUE(h->RunUntilIdle());
+    const Bitmap drawn = DrawnRle(h->machine->video().Render());
+    Press({key::Char('x'), key::Char('y')});
+    ASSERT_TRUE(OffersToSave());
+    h->TypeText("KEPT\r");
+    ASSERT_TRUE(h->RunUntilIdle());
+    const std::string saved = c.highRes ? "KEPT.RLE" : "KEPT.RLM";
+    EXPECT_EQ(h->ReadFile(saved), stream.substr(3));
+
+    Press(key::Alt('g'));
+    ASSERT_EQ(CellAt(2, 1).name, saved);
+    Press(key::kEnter);
+    const Bitmap shown = DrawnRle(h->machine->video().Render());
+    EXPECT_TRUE(shown.bits == drawn.bits) << Differences(shown, drawn);
+    Press({key::Char(' '), key::Alt('x')});
+    EXPECT_TRUE(TextMode());
+  }
+}
+
 TEST_F(RleTest, RowsBeyondTheScreenAreLeftOut) {
   // Runs far below the 200 rows of the mode: nothing is drawn, nothing breaks.
   std::string stream = "\x1bGH";

@@ -256,6 +256,80 @@ TEST_F(GifViewerTest, SlidesCycleThroughTheTaggedFilesUntilEsc) {
   for (const PickEntry* e = h->app->pictures->pickList->first(); e; e = e->next) EXPECT_FALSE(e->tagged);
 }
 
+TEST_F(GifViewerTest, SlidesGoRoundPastAFileThatFails) {
+  AddPicture("NETSCAPE.GIF", "A.GIF");
+  AddFile("B.GIF", WithSignature(LibraryFile("ROSE.GIF"), "GIF8xa"));
+  AddPicture("WIZARD.RLE", "C.RLE");
+  StartViewer();
+  Press({key::Char(' '), key::Char(' '), key::Char(' ')});
+  h->Key(key::Alt('s'));
+  const auto on = [&](const char* name) {
+    return [this, name] { return h->app->pictures->viewer->fileName == name; };
+  };
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(h->RunUntil(on("A.GIF"), 10 * pc::kSecond));
+    ASSERT_TRUE(h->RunUntil(on("B.GIF"), 10 * pc::kSecond));
+    // The signature's message and pause, no slide.
+    const pc::Nanos failed = h->world.now();
+    ASSERT_TRUE(h->RunUntil(on("C.RLE"), 10 * pc::kSecond));
+    const pc::Nanos took = h->world.now() - failed;
+    EXPECT_GE(took, 2 * pc::kSecond);
+    EXPECT_LT(took, 3 * pc::kSecond);
+  }
+  Press(key::kEsc);
+  EXPECT_TRUE(TextMode());
+  EXPECT_NE(h->RowText(1).find("VANTO GIF Viewer"), std::string::npos);
+}
+
+TEST_F(GifViewerTest, EscWhileASlideIsDrawn) {
+  // A GIF being drawn: the viewer ends.  An RLE being drawn: that picture
+  // and the slides end, back to the list.
+  AddPicture("LOGO.GIF", "A.GIF");
+  AddPicture("LOGO.RLE", "B.RLE");
+  const auto drawing = [&](const char* name) {
+    return [this, name] { return h->app->pictures->viewer->fileName == name && !TextMode(); };
+  };
+  StartViewer();
+  Press(key::Char(' '));
+  h->Key(key::Alt('s'));
+  ASSERT_TRUE(h->RunUntil(drawing("A.GIF")));
+  h->Key(key::kEsc);
+  ASSERT_TRUE(h->RunUntilExit());
+
+  StartViewer();
+  Press({key::kDown, key::Char(' ')});
+  const std::string list = Rows();
+  h->Key(key::Alt('s'));
+  ASSERT_TRUE(h->RunUntil(drawing("B.RLE")));
+  h->Key(key::kEsc);
+  ASSERT_TRUE(h->RunUntilIdle());
+  EXPECT_TRUE(TextMode());
+  EXPECT_TRUE(h->running());
+  EXPECT_FALSE(h->app->pictures->pickList->last()->tagged);
+  EXPECT_EQ(Marker(), (Cell{2, 1, "A.GIF"}));
+}
+
+TEST_F(GifViewerTest, TheKindOfPictureIsTheFilesNotItsFolders) {
+  AddPicture("ROSE.GIF", "SHOTS.RLE/ROSE.GIF");
+  AddPicture("WIZARD.RLM", "SHOTS.RLE/W.RLM");
+  StartViewer({"/GC:\\SHOTS.RLE"});
+  ASSERT_EQ(CellAt(2, 1).name, "ROSE.GIF");
+  Press(key::kEnter);
+  EXPECT_EQ(Mismatches(Screen(), GiflibScreen(LibraryFile("ROSE.GIF"))), 0);
+  Press(key::kEnter);
+  Press({key::kDown, key::Char(' ')});
+  h->Key(key::Alt('s'));
+  ASSERT_TRUE(h->RunUntil([this] { return !TextMode(); }));
+  h->RunFor(pc::kSecond);
+  const Bitmap expected = CisToBitmap(LibraryFile("WIZARD.RLM"));
+  const Bitmap drawn = DrawnRle(Screen());
+  int differ = 0;
+  for (int y = 0; y < drawn.height; ++y)
+    for (int x = 0; x < drawn.width; ++x) differ += drawn.At(x, y) != expected.At(x / 2, y / 2);
+  EXPECT_EQ(differ, 0) << "in medium resolution";
+}
+
 TEST_F(GifViewerTest, AnRleSlideThatCannotBeOpenedEndsTheSlides) {
   AddPicture("NETSCAPE.GIF", "A.GIF");
   AddFile("B.RLE", "#%\a");
@@ -340,6 +414,35 @@ TEST_F(GifViewerTest, EachVisitFindsTheAdapterAgain) {
   Press({key::kDown, key::kEnter});
   EXPECT_EQ(Screen().mode, 0x13);
   EXPECT_EQ(Mismatches(Screen(), GiflibScreen(LibraryFile("320X200.GIF"))), 0);
+}
+
+TEST_F(GifViewerTest, WithoutMemoryForTheStreamBufferTheTerminalGoesOnAndTheViewerSaysSo) {
+  AddPicture("ROSE.GIF");
+  StartTerminal();
+  ASSERT_TRUE(h->app->gif->StreamBuffer);
+  // Everything of the start but the stream buffer, its last allocation.
+  HarnessOptions tight;
+  tight.machine.heap_budget = h->machine->heap().used() - 1;
+  h.reset();
+  const std::string message = "ERROR: Unable to allocate memory for image buffer!";
+  StartTerminal(tight);
+  EXPECT_FALSE(h->app->gif->StreamBuffer);
+  EXPECT_TRUE(h->running());
+  h->HostSends("still here");
+  ASSERT_TRUE(h->RunUntilIdle());
+  const std::string before = Rows();
+  EXPECT_EQ(h->RowText(1), "still here");
+
+  h->Key(key::Alt('g'));
+  ASSERT_TRUE(h->RunUntilScreenShows(message));
+  EXPECT_EQ(h->Row(25).find(message), 15u);
+  EXPECT_EQ(h->AttrAt(25, 16), 0x4F);
+  EXPECT_FALSE(h->ScreenContains("VANTO GIF Viewer"));
+  h->RunForMs(2900);
+  EXPECT_TRUE(h->ScreenContains(message));
+  ASSERT_TRUE(h->RunUntilIdle());
+  EXPECT_EQ(Rows(), before);
+  EXPECT_FALSE(h->ScreenContains(message));
 }
 
 TEST_F(GifViewerTest, AltGFromTheTerminalAndBackWithTheLineIntact) {

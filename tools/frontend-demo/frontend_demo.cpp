@@ -1,7 +1,9 @@
 // frontend-demo: opens the terminal display, shows every glyph, every
 // colour pair and a few frames, and prints the BIOS code of each key typed.
 // Alt-S hands the terminal to a shell command for a moment, as a DOS shell
-// would get it.  F10 or Alt-X quits.  Usage: frontend-demo [--mono] [--no-blink]
+// would get it.  F10 or Alt-X quits.  With --picture it shows a graphics
+// screen instead: a 320x200 test card of eight colour blocks, four by two.
+// Usage: frontend-demo [--mono] [--no-blink] [--picture]
 #include <poll.h>
 
 #include <array>
@@ -149,20 +151,41 @@ pc::Frame TextFrame() {
   return f;
 }
 
+// The test card: blocks of 80 x 100 pixels in eight colours, red, green,
+// blue, yellow on top, cyan, magenta, white, brown below.
+pc::Frame PictureFrame() {
+  pc::Frame f;
+  f.text = false;
+  f.mode = 0x13;
+  f.width = 320;
+  f.height = 200;
+  static constexpr pc::Rgb kColours[8] = {{255, 0, 0},   {0, 255, 0},   {0, 0, 255},     {255, 255, 0},
+                                          {0, 255, 255}, {255, 0, 255}, {255, 255, 255}, {128, 64, 0}};
+  for (int i = 0; i < 8; ++i) f.palette[static_cast<std::size_t>(i)] = kColours[i];
+  for (int y = 0; y < f.height; ++y)
+    for (int x = 0; x < f.width; ++x) f.pixels.push_back(static_cast<std::uint8_t>((y / 100) * 4 + x / 80));
+  return f;
+}
+
 int main(int argc, char** argv) {
   pc::Frame view = TextFrame();
+  bool picture = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--mono") == 0) {
       view.mono = true;
     } else if (std::strcmp(argv[i], "--no-blink") == 0) {
       view.blink_enabled = false;
+    } else if (std::strcmp(argv[i], "--picture") == 0) {
+      picture = true;
     } else {
-      std::fprintf(stderr, "usage: frontend-demo [--mono] [--no-blink]\n");
+      std::fprintf(stderr, "usage: frontend-demo [--mono] [--no-blink] [--picture]\n");
       return 2;
     }
   }
   std::string error;
-  auto frontend = host::MakeFrontend("tty", error);
+  host::FrontendOptions options;
+  options.tty_graphics = picture ? "blocks" : "auto";
+  auto frontend = host::MakeFrontend("tty", error, options);
   if (!frontend || !frontend->Open(error)) {
     std::fprintf(stderr, "frontend-demo: %s\n", error.c_str());
     return 1;
@@ -173,7 +196,8 @@ int main(int argc, char** argv) {
   view.cells.assign(screen.data(), screen.data() + 2 * kRows * kColumns);
   view.cursor_row = kKeyRow;
   view.cursor_column = 17;
-  frontend->Present(view);
+  const pc::Frame card = PictureFrame();
+  frontend->Present(picture ? card : view);
 
   std::deque<std::uint16_t> history;
   std::vector<std::uint16_t> keys;
@@ -190,14 +214,17 @@ int main(int argc, char** argv) {
       if (k == pc::key::F(10) || k == pc::key::Alt('x')) quit = true;
       if (k == pc::key::Alt('s')) RunChild(*frontend);
     }
+    if (picture) continue;
     if (!keys.empty()) ShowKeys(screen, history);
     view.cells.assign(screen.data(), screen.data() + 2 * kRows * kColumns);
     frontend->Present(view);
   }
-  screen.Text(19, 2, "frontend-demo: bye", 0x0A);
-  view.cells.assign(screen.data(), screen.data() + 2 * kRows * kColumns);
-  view.cursor_visible = false;
-  frontend->Present(view);
+  if (!picture) {
+    screen.Text(19, 2, "frontend-demo: bye", 0x0A);
+    view.cells.assign(screen.data(), screen.data() + 2 * kRows * kColumns);
+    view.cursor_visible = false;
+    frontend->Present(view);
+  }
   frontend->Close();
   return 0;
 }

@@ -27,7 +27,7 @@ void Frontend::Wait(std::vector<pollfd>& fds, pc::Nanos timeout) {
 
 std::unique_ptr<Frontend> MakeFrontend(const std::string& name, std::string& error,
                                        const FrontendOptions& options) {
-  if (name == "tty") return std::make_unique<TtyFrontend>(options.tty_graphics);
+  if (name == "tty") return std::make_unique<TtyFrontend>(options.tty_graphics, options.title);
   if (name == "none") return std::make_unique<NullFrontend>();
   if (name == "sdl") return std::make_unique<SdlFrontend>(options.title, options.smooth_scaling);
   error = "unknown display '" + name + "' (tty, sdl, none)";

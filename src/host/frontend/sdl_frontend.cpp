@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 
+// SDL keeps its connection to the session bus until the process ends (this
+// version of SDL cannot be asked to close it): the leak checker of a
+// sanitizer build is not to count it as ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 namespace host {
 
 namespace {
@@ -82,6 +87,9 @@ void SdlFrontend::Present(const pc::Frame& frame) {
     aspect_x_ = frame.aspect_x;
     aspect_y_ = frame.aspect_y;
     shown_pixels_.clear();
+    // The column map was made for the old width; a new mode may fit the
+    // same box (640x200 after 320x200) and must not read past its rows.
+    box_ = Box{};
     all = true;
   }
 
@@ -203,9 +211,8 @@ void SdlFrontend::Wait(std::vector<pollfd>& fds, pc::Nanos timeout) {
     Frontend::Wait(fds, timeout);
     return;
   }
-  SDL_PumpEvents();
-  if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) return;
-  // Whole milliseconds, rounded up: waking early would only spin.
+  // SDL_WaitEventTimeout looks at the window's events first and returns at
+  // once when there are any.  Whole milliseconds, rounded up: waking early would only spin.
   const int ms = static_cast<int>(
       std::min<pc::Nanos>((timeout + pc::kMillisecond - 1) / pc::kMillisecond, 1000));
   if (ms <= 0) return;
