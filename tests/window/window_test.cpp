@@ -6,7 +6,11 @@
 // file it came from.  Closing the window ends the program through its exit
 // routines, which give the serial port back as they found it.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -32,7 +36,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using vanto::test::Eventually;
-using vanto::test::ShellQuote;
 
 std::string Slurp(const fs::path& path) {
   std::ifstream in(path);
@@ -52,11 +55,18 @@ class Simulator {
     fs::create_directories(dir_ / "pictures");
     fs::create_directories(dir_ / "c");
     fs::copy_file(VANTO_PICTURE_320X200, dir_ / "pictures" / "320X200.GIF");
-    const std::string command =
-        std::string(VANTO_HOSTSIM_EXE) + " --port=0 --picture-speed=1000000 --pictures=" +
-        ShellQuote((dir_ / "pictures").string()) + " 2>" + ShellQuote((dir_ / "hostsim.log").string()) +
-        " & echo $! >" + ShellQuote((dir_ / "hostsim.pid").string());
-    if (std::system(command.c_str()) != 0) return;
+    const std::string log = (dir_ / "hostsim.log").string();
+    const std::string pictures = "--pictures=" + (dir_ / "pictures").string();
+    pid_ = fork();
+    if (pid_ == 0) {
+      // The simulator goes with the tests, however they end.
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
+      const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(fd, 2);
+      execl(VANTO_HOSTSIM_EXE, VANTO_HOSTSIM_EXE, "--port=0", pictures.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    if (pid_ < 0) return;
     const std::string prefix = "listening on 127.0.0.1:";
     Eventually([&] {
       const std::string log = Slurp(dir_ / "hostsim.log");
@@ -70,9 +80,10 @@ class Simulator {
     std::ofstream(dir_ / "phonebook.txt") << "demo 127.0.0.1:" << port_ << "\n";
   }
   ~Simulator() {
-    std::ifstream pid_file(dir_ / "hostsim.pid");
-    int pid = 0;
-    if (pid_file >> pid && pid > 0) kill(pid, SIGTERM);
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }
@@ -81,6 +92,7 @@ class Simulator {
 
  private:
   fs::path dir_;
+  pid_t pid_ = -1;
   std::string port_;
 };
 
@@ -106,7 +118,8 @@ Placement PlaceIn(const host::RgbImage& window, int width, int height) {
   for (p.k = window.height / height; p.k >= 1; --p.k) {
     p.h = p.k * height;
     p.w = (p.h * 4 + 1) / 3;
-    if (p.w <= window.width) break;
+    if (p.w < width) p.k = 0;  // it would drop columns, and fewer rows only narrow it
+    if (p.w <= window.width || p.k == 0) break;
   }
   p.x = (window.width - p.w) / 2;
   p.y = (window.height - p.h) / 2;
