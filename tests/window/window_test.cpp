@@ -196,6 +196,17 @@ host::RgbImage Unscale(const host::RgbImage& window, int width, int height) {
   return picture;
 }
 
+// A GIF file as an independent decoder (ImageMagick) reads it.
+host::RgbImage Decoded(const fs::path& gif) {
+  const fs::path png = fs::path(gif).replace_extension(".png");
+  vanto::test::RunShell("convert " + vanto::test::ShellQuote(gif.string()) + " -define png:color-type=2 PNG24:" +
+                        vanto::test::ShellQuote(png.string()));
+  host::RgbImage image;
+  std::string error;
+  host::ReadPngFile(png.string(), image, error);
+  return image;
+}
+
 bool SameImage(const host::RgbImage& a, const host::RgbImage& b) {
   return a.width == b.width && a.height == b.height && a.rgb == b.rgb;
 }
@@ -393,7 +404,7 @@ TEST_F(VantoWindow, TheTextScreenAndItsScreenshotAreTheSameAndClosingEndsTheProg
   EXPECT_TRUE(vanto::test::ScreenText(last).Shows("[Home] for Menu"));
 }
 
-TEST_F(VantoWindow, ACallGoesOnAcrossTheMachinesDosPrompt) {
+TEST_F(VantoWindow, ACallGoesOnAcrossTheMachinesDosPromptAndShowsAPicture) {
   StartVanto();
   Type("ATDS=demo\r");
   ASSERT_TRUE(WaitForText("Press Enter to log on.")) << Text();
@@ -416,6 +427,29 @@ TEST_F(VantoWindow, ACallGoesOnAcrossTheMachinesDosPrompt) {
   // The call is still up: the host answers.
   Type("8\r");
   ASSERT_TRUE(WaitForText("320X200.GIF")) << Text();
+
+  // A picture from the host, in its own mode, in the window as the GIF
+  // file has it (the card's colours have six bits a component).
+  Type("1\r");
+  const auto six_bits = [](host::RgbImage image) {
+    for (std::uint8_t& c : image.rgb) c >>= 2;
+    return image;
+  };
+  const host::RgbImage gif = six_bits(Decoded(sim_.dir() / "pictures" / "320X200.GIF"));
+  ASSERT_EQ(gif.width, 320);
+  ASSERT_TRUE(Eventually([&] { return SameImage(six_bits(Unscale(Capture(), 320, 200)), gif); }))
+      << "the window never showed the picture\n" << Text();
+  host::RgbImage shot;
+  ASSERT_TRUE(ScreenshotShowsTheWindow(shot));
+  EXPECT_EQ(shot.width, 320);
+  EXPECT_EQ(shot.height, 200);
+  EXPECT_TRUE(SameImage(six_bits(shot), gif)) << "the screenshot is the picture";
+  // Enter leaves the picture; the text screen comes back, asking whether
+  // to keep the capture.
+  Type("\r");
+  ASSERT_TRUE(WaitForText("GIF capture file name")) << Text();
+  Type("\r");
+  ASSERT_TRUE(WaitForText("[Home] for Menu")) << Text();
 
   CloseWindow();
   EXPECT_EQ(exit_code_, 0);
