@@ -2,30 +2,19 @@
 // checks the fuzz target makes; a fault traps or trips a sanitizer.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-
 #include "bplus_fuzz_body.h"
+#include "fuzz_replay.h"
 
 namespace {
 
-int ReplayFolder(const std::filesystem::path& folder) {
-  int replayed = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (!entry.is_regular_file() || entry.path().extension() == ".md") continue;
-    SCOPED_TRACE(entry.path().filename().string());
-    std::ifstream in(entry.path(), std::ios::binary);
-    const std::vector<std::uint8_t> input((std::istreambuf_iterator<char>(in)),
-                                          std::istreambuf_iterator<char>());
-    bplus_fuzz::RunInput(input.data(), input.size());
-    ++replayed;
-  }
-  return replayed;
+using vanto::test::ReplayFuzzInputs;
+
+TEST(BPlusFuzzRegressions, SeedsRunClean) {
+  EXPECT_GT(ReplayFuzzInputs(BPLUS_SEED_DIR, bplus_fuzz::RunInput), 0);
 }
 
-TEST(BPlusFuzzRegressions, SeedsRunClean) { EXPECT_GT(ReplayFolder(BPLUS_SEED_DIR), 0); }
-
-TEST(BPlusFuzzRegressions, SavedInputsRunClean) { ReplayFolder(BPLUS_REGRESSION_DIR); }
+TEST(BPlusFuzzRegressions, SavedInputsRunClean) {
+  ReplayFuzzInputs(BPLUS_REGRESSION_DIR, bplus_fuzz::RunInput);
+}
 
 }  // namespace

@@ -2,30 +2,19 @@
 // the fuzz target makes; a broken rule traps or trips a sanitizer.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-
 #include "core_fuzz_body.h"
+#include "fuzz_replay.h"
 
 namespace {
 
-// Returns how many inputs were replayed.
-int ReplayFolder(const std::filesystem::path& folder) {
-  int replayed = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (!entry.is_regular_file() || entry.path().extension() == ".md") continue;
-    SCOPED_TRACE(entry.path().filename().string());
-    std::ifstream in(entry.path(), std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    core_fuzz::RunInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-    ++replayed;
-  }
-  return replayed;
+using vanto::test::ReplayFuzzInputs;
+
+TEST(CoreFuzzInputs, SeedsRunClean) {
+  EXPECT_GT(ReplayFuzzInputs(CORE_FUZZ_SEED_DIR, core_fuzz::RunInput), 0);
 }
 
-TEST(CoreFuzzInputs, SeedsRunClean) { EXPECT_GT(ReplayFolder(CORE_FUZZ_SEED_DIR), 0); }
-
-TEST(CoreFuzzInputs, SavedInputsRunClean) { ReplayFolder(CORE_FUZZ_REGRESSION_DIR); }
+TEST(CoreFuzzInputs, SavedInputsRunClean) {
+  ReplayFuzzInputs(CORE_FUZZ_REGRESSION_DIR, core_fuzz::RunInput);
+}
 
 }  // namespace

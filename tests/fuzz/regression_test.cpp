@@ -3,35 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <functional>
-#include <iterator>
-#include <vector>
 
 #include "bplus/transfer_fuzz_body.h"
 #include "dos/dos_path_fuzz_body.h"
 #include "keys/key_fuzz_body.h"
 #include "lines/telnet_fuzz_body.h"
+#include "fuzz_replay.h"
 #include "pictures/picture_fuzz_body.h"
 
 namespace {
 
-using Body = std::function<void(const std::uint8_t*, std::size_t)>;
-
-int Replay(const std::filesystem::path& folder, const Body& body) {
-  int replayed = 0;
-  if (!std::filesystem::is_directory(folder)) return 0;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (!entry.is_regular_file() || entry.path().extension() == ".md") continue;
-    SCOPED_TRACE(entry.path().string());
-    std::ifstream in(entry.path(), std::ios::binary);
-    const std::vector<std::uint8_t> input((std::istreambuf_iterator<char>(in)),
-                                          std::istreambuf_iterator<char>());
-    body(input.data(), input.size());
-    ++replayed;
-  }
-  return replayed;
-}
+using Body = vanto::test::FuzzBody;
+using vanto::test::ReplayFuzzInputs;
 
 struct Target {
   const char* name;
@@ -52,8 +35,8 @@ class FuzzRegressions : public ::testing::TestWithParam<Target> {};
 
 TEST_P(FuzzRegressions, SeedsAndSavedInputsRunClean) {
   const Target& t = GetParam();
-  EXPECT_GT(Replay(std::filesystem::path(FUZZ_DIR) / t.seeds, t.body), 0);
-  Replay(std::filesystem::path(REGRESSION_DIR) / t.regressions, t.body);
+  EXPECT_GT(ReplayFuzzInputs(std::filesystem::path(FUZZ_DIR) / t.seeds, t.body), 0);
+  ReplayFuzzInputs(std::filesystem::path(REGRESSION_DIR) / t.regressions, t.body);
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, FuzzRegressions, ::testing::ValuesIn(kTargets),

@@ -2,24 +2,17 @@
 // checks the fuzz target makes; a fault traps or trips a sanitizer.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "gif_fuzz_body.h"
-#include "gif_test_support.h"
+#include "fuzz_replay.h"
 
 namespace {
 
-void ReplayFolder(const std::filesystem::path& folder) {
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (!entry.is_regular_file() || entry.path().extension() == ".md") continue;
-    SCOPED_TRACE(entry.path().filename().string());
-    const giftest::Bytes input = giftest::ReadFile(entry.path());
-    gif_fuzz::RunInput(input.data(), input.size());
-  }
+using vanto::test::ReplayFuzzInputs;
+
+TEST(GifFuzzRegressions, SavedInputsRunClean) {
+  ReplayFuzzInputs(GIF_REGRESSION_DIR, gif_fuzz::RunInput);
 }
 
-TEST(GifFuzzRegressions, SavedInputsRunClean) { ReplayFolder(GIF_REGRESSION_DIR); }
-
-TEST(GifFuzzRegressions, SeedsRunClean) { ReplayFolder(GIF_SEED_DIR); }
+TEST(GifFuzzRegressions, SeedsRunClean) { EXPECT_GT(ReplayFuzzInputs(GIF_SEED_DIR, gif_fuzz::RunInput), 0); }
 
 }  // namespace

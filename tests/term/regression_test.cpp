@@ -2,27 +2,20 @@
 // checks the fuzz target makes; a fault traps or trips a sanitizer.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <vector>
-
 #include "term_fuzz_body.h"
+#include "fuzz_replay.h"
 
 namespace {
 
-void ReplayFolder(const std::filesystem::path& folder) {
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (!entry.is_regular_file() || entry.path().extension() == ".md") continue;
-    SCOPED_TRACE(entry.path().filename().string());
-    std::ifstream in(entry.path(), std::ios::binary);
-    const std::vector<std::uint8_t> input((std::istreambuf_iterator<char>(in)), {});
-    term_fuzz::RunInput(input.data(), input.size());
-  }
+using vanto::test::ReplayFuzzInputs;
+
+// The body on a rig of its own (the fuzz body also has a form on a given rig).
+void RunInput(const std::uint8_t* data, std::size_t size) { term_fuzz::RunInput(data, size); }
+
+TEST(TermFuzzRegressions, SavedInputsRunClean) {
+  ReplayFuzzInputs(TERM_REGRESSION_DIR, RunInput);
 }
 
-TEST(TermFuzzRegressions, SavedInputsRunClean) { ReplayFolder(TERM_REGRESSION_DIR); }
-
-TEST(TermFuzzRegressions, SeedsRunClean) { ReplayFolder(TERM_SEED_DIR); }
+TEST(TermFuzzRegressions, SeedsRunClean) { EXPECT_GT(ReplayFuzzInputs(TERM_SEED_DIR, RunInput), 0); }
 
 }  // namespace
