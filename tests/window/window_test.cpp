@@ -6,7 +6,11 @@
 // file it came from.  Closing the window ends the program through its exit
 // routines, which give the serial port back as they found it.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -32,7 +36,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using vanto::test::Eventually;
-using vanto::test::ShellQuote;
 
 std::string Slurp(const fs::path& path) {
   std::ifstream in(path);
@@ -52,11 +55,18 @@ class Simulator {
     fs::create_directories(dir_ / "pictures");
     fs::create_directories(dir_ / "c");
     fs::copy_file(VANTO_PICTURE_320X200, dir_ / "pictures" / "320X200.GIF");
-    const std::string command =
-        std::string(VANTO_HOSTSIM_EXE) + " --port=0 --picture-speed=1000000 --pictures=" +
-        ShellQuote((dir_ / "pictures").string()) + " 2>" + ShellQuote((dir_ / "hostsim.log").string()) +
-        " & echo $! >" + ShellQuote((dir_ / "hostsim.pid").string());
-    if (std::system(command.c_str()) != 0) return;
+    const std::string log = (dir_ / "hostsim.log").string();
+    const std::string pictures = "--pictures=" + (dir_ / "pictures").string();
+    pid_ = fork();
+    if (pid_ == 0) {
+      // The simulator goes with the tests, however they end.
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
+      const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(fd, 2);
+      execl(VANTO_HOSTSIM_EXE, VANTO_HOSTSIM_EXE, "--port=0", pictures.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    if (pid_ < 0) return;
     const std::string prefix = "listening on 127.0.0.1:";
     Eventually([&] {
       const std::string log = Slurp(dir_ / "hostsim.log");
@@ -70,9 +80,10 @@ class Simulator {
     std::ofstream(dir_ / "phonebook.txt") << "demo 127.0.0.1:" << port_ << "\n";
   }
   ~Simulator() {
-    std::ifstream pid_file(dir_ / "hostsim.pid");
-    int pid = 0;
-    if (pid_file >> pid && pid > 0) kill(pid, SIGTERM);
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }
@@ -81,6 +92,7 @@ class Simulator {
 
  private:
   fs::path dir_;
+  pid_t pid_ = -1;
   std::string port_;
 };
 
@@ -106,7 +118,8 @@ Placement PlaceIn(const host::RgbImage& window, int width, int height) {
   for (p.k = window.height / height; p.k >= 1; --p.k) {
     p.h = p.k * height;
     p.w = (p.h * 4 + 1) / 3;
-    if (p.w <= window.width) break;
+    if (p.w < width) p.k = 0;  // it would drop columns, and fewer rows only narrow it
+    if (p.w <= window.width || p.k == 0) break;
   }
   p.x = (window.width - p.w) / 2;
   p.y = (window.height - p.h) / 2;
@@ -181,6 +194,17 @@ host::RgbImage Unscale(const host::RgbImage& window, int width, int height) {
       picture.rgb.insert(picture.rgb.end(), c, c + 3);
     }
   return picture;
+}
+
+// A GIF file as an independent decoder (ImageMagick) reads it.
+host::RgbImage Decoded(const fs::path& gif) {
+  const fs::path png = fs::path(gif).replace_extension(".png");
+  vanto::test::RunShell("convert " + vanto::test::ShellQuote(gif.string()) + " -define png:color-type=2 PNG24:" +
+                        vanto::test::ShellQuote(png.string()));
+  host::RgbImage image;
+  std::string error;
+  host::ReadPngFile(png.string(), image, error);
+  return image;
 }
 
 bool SameImage(const host::RgbImage& a, const host::RgbImage& b) {
@@ -380,7 +404,7 @@ TEST_F(VantoWindow, TheTextScreenAndItsScreenshotAreTheSameAndClosingEndsTheProg
   EXPECT_TRUE(vanto::test::ScreenText(last).Shows("[Home] for Menu"));
 }
 
-TEST_F(VantoWindow, ACallGoesOnAcrossTheMachinesDosPrompt) {
+TEST_F(VantoWindow, ACallGoesOnAcrossTheMachinesDosPromptAndShowsAPicture) {
   StartVanto();
   Type("ATDS=demo\r");
   ASSERT_TRUE(WaitForText("Press Enter to log on.")) << Text();
@@ -403,6 +427,29 @@ TEST_F(VantoWindow, ACallGoesOnAcrossTheMachinesDosPrompt) {
   // The call is still up: the host answers.
   Type("8\r");
   ASSERT_TRUE(WaitForText("320X200.GIF")) << Text();
+
+  // A picture from the host, in its own mode, in the window as the GIF
+  // file has it (the card's colours have six bits a component).
+  Type("1\r");
+  const auto six_bits = [](host::RgbImage image) {
+    for (std::uint8_t& c : image.rgb) c >>= 2;
+    return image;
+  };
+  const host::RgbImage gif = six_bits(Decoded(sim_.dir() / "pictures" / "320X200.GIF"));
+  ASSERT_EQ(gif.width, 320);
+  ASSERT_TRUE(Eventually([&] { return SameImage(six_bits(Unscale(Capture(), 320, 200)), gif); }))
+      << "the window never showed the picture\n" << Text();
+  host::RgbImage shot;
+  ASSERT_TRUE(ScreenshotShowsTheWindow(shot));
+  EXPECT_EQ(shot.width, 320);
+  EXPECT_EQ(shot.height, 200);
+  EXPECT_TRUE(SameImage(six_bits(shot), gif)) << "the screenshot is the picture";
+  // Enter leaves the picture; the text screen comes back, asking whether
+  // to keep the capture.
+  Type("\r");
+  ASSERT_TRUE(WaitForText("GIF capture file name")) << Text();
+  Type("\r");
+  ASSERT_TRUE(WaitForText("[Home] for Menu")) << Text();
 
   CloseWindow();
   EXPECT_EQ(exit_code_, 0);
