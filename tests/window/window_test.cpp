@@ -420,6 +420,9 @@ TEST_F(VantoWindow, ACallGoesOnAcrossTheMachinesDosPromptAndShowsAPicture) {
   ASSERT_TRUE(WaitForText("C:\\>")) << Text();
   Type("VER\r");
   ASSERT_TRUE(WaitForText("Version")) << Text();
+  // Text typed beyond ASCII arrives in code page 437 (e acute is 82h).
+  Type("ECHO caf\u00e9\r");
+  ASSERT_TRUE(WaitForText("caf\x82\n")) << Text();
   Type("EXIT\r");
   ASSERT_TRUE(WaitForText("[Home] for Menu")) << Text();
   EXPECT_TRUE(WaitForText("Enter choice !")) << "the screen as it was\n" << Text();
