@@ -73,11 +73,12 @@ void Machine::ReadClock() { now_ = clock_.Now(); }
 
 void Machine::ReadClockNowAndThen() {
   ReadClock();
-  // Aim at one read every couple of microseconds: often enough that ticks,
+  // Aim at one read every few microseconds: often enough that ticks,
   // paced bytes and the world's turns are seen at once, seldom enough that
-  // reading costs next to nothing in a busy loop.
-  constexpr Nanos kAim = 2 * kMicrosecond;
-  constexpr int kLongestStride = 64;
+  // reading costs next to nothing in a busy loop (a safe point there comes
+  // every 20 ns or so, a reading of the clock takes about as long).
+  constexpr Nanos kAim = 5 * kMicrosecond;
+  constexpr int kLongestStride = 512;
   const Nanos gap = now_ - last_clock_read_;
   last_clock_read_ = now_;
   if (gap < kAim / 2)
