@@ -51,8 +51,12 @@ void AwaitEnter(Call& call, PacedHostIo& line) {
   call.ReadLine(Call::Echo::kSilent);
 }
 
-void Announce(Call& call, const LibraryPicture& p, const char* how, const char* leave) {
-  call.Print("\r\nSending " + p.name + " (" + p.Description() + ")" + how + ".\r\n" + leave + "\r\n");
+void Announce(Call& call, const LibraryPicture& p, const std::string& how, const char* leave) {
+  std::string line = "Sending " + p.name + " (" + p.Description() + ")" + how + ".";
+  // The caller's screen is 80 columns wide: a description that would wrap
+  // goes on a line of its own.
+  if (line.size() > 79) line = "Sending " + p.name + how + ":\r\n" + p.Description() + ".";
+  call.Print("\r\n" + line + "\r\n" + leave + "\r\n");
 }
 
 void SendGif(Call& call, const SessionOptions& options, const LibraryPicture& p, bool packets) {

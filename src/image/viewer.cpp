@@ -78,13 +78,16 @@ void Viewer::PrepareImageBuffers() {
   PickList& list = *app_.pictures->pickList;
   list.PathHook = [this](const std::string& path) { LoadPictureList(path); };
   helpSave_ = pc::HeapBlock(app_.machine.heap(), kHelpSaveBytes);
-  if (!EnsureStreamBuffer()) return;
+  // The list's colours and hooks are set whether or not the stream buffer
+  // can be had now: the viewer asks for it again when it is entered, and a
+  // list shown then must have a mono display's colours.
   const bool mono = app_.kit.mono();
   ListAttr = mono ? 0x07 : 0x06;
   BarAttr = mono ? 0x70 : 0x1F;
   app_.gif->GifPictureDone = false;
   app_.pictures->RlePictureDone = false;
   list.StatusHook = [this] { ShowViewerStatus(); };
+  EnsureStreamBuffer();
 }
 
 // --- The pick list's hooks ---------------------------------------------------------------

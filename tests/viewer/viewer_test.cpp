@@ -445,6 +445,28 @@ TEST_F(GifViewerTest, WithoutMemoryForTheStreamBufferTheTerminalGoesOnAndTheView
   EXPECT_FALSE(h->ScreenContains(message));
 }
 
+TEST_F(GifViewerTest, AStreamBufferHadOnlyOnEntryStillGivesTheListAMonoDisplaysColours) {
+  AddPicture("ROSE.GIF");
+  AddPicture("320X200.GIF", "SMALL.GIF");
+  HarnessOptions mono;
+  mono.machine.video = {pc::VideoCard::kHercules};
+  StartTerminal(mono);
+  HarnessOptions tight = mono;
+  tight.machine.heap_budget = h->machine->heap().used() - 1;
+  h.reset();
+  StartTerminal(tight);
+  ASSERT_FALSE(h->app->gif->StreamBuffer);
+  // Memory comes free before the viewer is entered: it takes its buffer
+  // then, and its list shows in the mono colours with its settings line.
+  h->machine->heap().set_budget(h->machine->heap().budget() + 65536);
+  Press(key::Alt('g'));
+  ASSERT_TRUE(h->app->gif->StreamBuffer);
+  EXPECT_EQ(h->AttrAt(2, 1), 0x70);
+  EXPECT_EQ(h->AttrAt(3, 1), 0x07);
+  EXPECT_TRUE(h->ScreenContains("BandedIL="));
+  Press(key::Alt('x'));
+}
+
 TEST_F(GifViewerTest, AltGFromTheTerminalAndBackWithTheLineIntact) {
   AddPicture("NETSCAPE.GIF");
   StartTerminal();

@@ -165,6 +165,9 @@ pc::DosError PosixHostFiles::Open(const std::string& path, pc::HostAccess access
   // Non-blocking, so that a pipe put in place of a checked file cannot
   // hang the machine; regular files ignore the flag.
   int fd = open(path.c_str(), flags | O_NONBLOCK, static_cast<mode_t>(mode & 07777));
+  if (fd < 0 && errno == ETXTBSY && create != pc::HostCreate::kNew) {
+    return OpenReplacement(path, flags, handle);
+  }
   if (fd < 0) return DosErrorOf(errno);
   struct stat st;
   if (fstat(fd, &st) != 0) {
@@ -177,6 +180,56 @@ pc::DosError PosixHostFiles::Open(const std::string& path, pc::HostAccess access
     return pc::kDosAccessDenied;  // a directory, a device, a pipe
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  handle = fd;
+  return pc::kDosOk;
+}
+
+pc::DosError PosixHostFiles::OpenReplacement(const std::string& path, int flags, Handle& handle) {
+  const int original = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (original < 0) return DosErrorOf(errno);
+  struct stat st;
+  if (fstat(original, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(original);
+    return pc::kDosAccessDenied;
+  }
+  std::string copy = path + ".XXXXXX";
+  const int fd = mkostemp(copy.data(), O_CLOEXEC);
+  if (fd < 0) {
+    const pc::DosError err = DosErrorOf(errno);
+    close(original);
+    return err;
+  }
+  bool ok = fchmod(fd, st.st_mode & 07777) == 0;
+  if (ok && (flags & O_TRUNC) == 0) {
+    char buffer[65536];
+    for (;;) {
+      const ssize_t n = read(original, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        ok = n == 0;
+        break;
+      }
+      std::size_t done = 0;
+      while (ok && done < static_cast<std::size_t>(n)) {
+        const ssize_t w = write(fd, buffer + done, static_cast<std::size_t>(n) - done);
+        if (w < 0 && errno == EINTR) continue;
+        ok = w > 0;
+        if (ok) done += static_cast<std::size_t>(w);
+      }
+      if (!ok) break;
+    }
+  }
+  const int err = ok ? EIO : errno;  // EIO for a failed seek below
+  close(original);
+  if (!ok || lseek(fd, 0, SEEK_SET) != 0) {
+    close(fd);
+    unlink(copy.c_str());
+    return DosErrorOf(err, pc::kDosWriteFault);
+  }
+  {
+    std::lock_guard<std::mutex> lock(replacements_mutex_);
+    replacements_[fd] = {copy, path};
+  }
   handle = fd;
   return pc::kDosOk;
 }
@@ -250,7 +303,25 @@ pc::DosError PosixHostFiles::SetTime(Handle handle, const pc::HostTime& mtime) {
 }
 
 pc::DosError PosixHostFiles::Close(Handle handle) {
-  return Outcome(close(handle) == 0, pc::kDosWriteFault);
+  std::pair<std::string, std::string> replacement;
+  {
+    std::lock_guard<std::mutex> lock(replacements_mutex_);
+    auto it = replacements_.find(handle);
+    if (it != replacements_.end()) {
+      replacement = std::move(it->second);
+      replacements_.erase(it);
+    }
+  }
+  const bool closed = close(handle) == 0;
+  if (replacement.first.empty()) return Outcome(closed, pc::kDosWriteFault);
+  // The copy takes the original's place only when all of it reached the
+  // disk; otherwise the original stays as it was.
+  if (!closed || rename(replacement.first.c_str(), replacement.second.c_str()) != 0) {
+    const pc::DosError err = DosErrorOf(errno, pc::kDosWriteFault);
+    unlink(replacement.first.c_str());
+    return err;
+  }
+  return pc::kDosOk;
 }
 
 pc::DosError PosixHostFiles::Unlink(const std::string& path) {

@@ -2,7 +2,9 @@
 // host's error numbers are translated into DOS error codes here.
 #pragma once
 
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "pc/dos/host_files.h"
@@ -37,6 +39,16 @@ class PosixHostFiles final : public pc::HostFiles {
 
   std::string Join(const std::string& dir, const std::string& name) const override;
   bool IsWithin(const std::string& root, const std::string& path) const override;
+
+ private:
+  // A program file that is running cannot be opened for writing here
+  // (DOS allows it: the patch utilities rewrite VANTO's own file, even
+  // from VANTO's shell).  Such a file is opened as a copy beside it, which
+  // replaces it when closed; the running program keeps the old one.
+  pc::DosError OpenReplacement(const std::string& path, int flags, Handle& handle);
+
+  std::mutex replacements_mutex_;
+  std::map<Handle, std::pair<std::string, std::string>> replacements_;  // copy, original
 };
 
 std::unique_ptr<pc::HostFiles> MakeHostFiles();
