@@ -58,7 +58,8 @@ class SdlFrontend final : public Frontend {
   SDL_Window* window_ = nullptr;
   Uint32 wake_event_ = 0;
   SdlKeys keys_;
-  SdlAudio audio_;
+  // A missing sound device is told as a notice, once.
+  SdlAudio audio_{[this](const std::string& why) { Notice(why); }};
   std::unique_ptr<FdWaker> waker_;
 
   // The picture at its own size, in the window surface's pixel format.
