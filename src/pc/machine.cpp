@@ -17,12 +17,12 @@ constexpr std::uint8_t kVideoVector = 0x10;
 Machine::Machine(Clock& clock, World& world, const MachineConfig& config)
     : clock_(clock),
       world_(world),
+      simulated_(clock.simulated()),
       config_(config),
       keyboard_(memory_),
       video_(MakeVideoAdapter(config.video, memory_, ports_, clock_)),
       speaker_(ports_, clock_),
       heap_(config.heap_budget),
-      simulated_(clock.simulated()),
       environment_(config.environment) {
   ports_.Claim(Pic8259::kCommandPort, Pic8259::kDataPort, &pic_);
   // The BIOS leaves the timer and keyboard lines open and every other line
@@ -43,6 +43,7 @@ Machine::Machine(Clock& clock, World& world, const MachineConfig& config)
     uarts_[i] = std::make_unique<Uart8250>(kComBase[i], kComIrq[i], *config.com[i], pic_, clock_, i);
     ports_.Claim(kComBase[i], static_cast<std::uint16_t>(kComBase[i] + 7), uarts_[i].get());
     present_uarts_.push_back(uarts_[i].get());
+    uart_at_[((kComBase[i] >> 7) & 2) | ((kComBase[i] >> 4) & 1)] = uarts_[i].get();
     uarts_[i]->NotifyInto(&devices_changed_);
     memory_.Write16(bda::kComPorts + 2 * ports_present++, kComBase[i]);
   }
@@ -72,11 +73,12 @@ void Machine::ReadClock() { now_ = clock_.Now(); }
 
 void Machine::ReadClockNowAndThen() {
   ReadClock();
-  // Aim at one read every couple of microseconds: often enough that ticks,
+  // Aim at one read every few microseconds: often enough that ticks,
   // paced bytes and the world's turns are seen at once, seldom enough that
-  // reading costs next to nothing in a busy loop.
-  constexpr Nanos kAim = 2 * kMicrosecond;
-  constexpr int kLongestStride = 64;
+  // reading costs next to nothing in a busy loop (a safe point there comes
+  // every 20 ns or so, a reading of the clock takes about as long).
+  constexpr Nanos kAim = 5 * kMicrosecond;
+  constexpr int kLongestStride = 512;
   const Nanos gap = now_ - last_clock_read_;
   last_clock_read_ = now_;
   if (gap < kAim / 2)
@@ -119,6 +121,7 @@ Nanos Machine::NextDeviceEvent() {
 
 void Machine::FullSafePoint() {
   if (powered_off_) {
+    clock_countdown_ = 1;
     // Unwind the program once; exit routines that run afterwards find a
     // machine that no longer waits for anything.
     if (!halt_thrown_ && std::uncaught_exceptions() == 0) {
@@ -130,7 +133,8 @@ void Machine::FullSafePoint() {
   if (simulated_) {
     clock_.Spend(config_.quantum);
     ReadClock();
-  } else if (--clock_countdown_ <= 0) {
+    clock_countdown_ = 1;
+  } else if (clock_countdown_ <= 0) {
     ReadClockNowAndThen();
   }
   if (now_ >= world_due_) {

@@ -109,11 +109,15 @@ class Machine {
   // --- The processor ------------------------------------------------------
   std::uint8_t In8(std::uint16_t port) {
     SafePoint();
+    if (Uart8250* uart = UartAt(port)) return uart->In(port);
     return ports_.In8(port);
   }
   void Out8(std::uint16_t port, std::uint8_t value) {
     SafePoint();
-    ports_.Out8(port, value);
+    if (Uart8250* uart = UartAt(port))
+      uart->Out(port, value);
+    else
+      ports_.Out8(port, value);
   }
   std::uint16_t In16(std::uint16_t port);
   void Out16(std::uint16_t port, std::uint16_t value);
@@ -212,7 +216,9 @@ class Machine {
   // A safe point: time passes, devices catch up, interrupts are delivered.
   // Most safe points on a real clock find nothing due and return at once.
   void SafePoint() {
-    if (simulated_ || NeedsAttention() || --clock_countdown_ <= 0) FullSafePoint();
+    // One countdown and a few flags side by side: a port access in a busy
+    // loop costs little more than the access itself.
+    if (--clock_countdown_ <= 0 || NeedsAttention()) FullSafePoint();
   }
   // The time as the last safe point saw it.  On a real clock a safe point
   // reads the host's clock only now and then (reading it costs more than
@@ -241,9 +247,18 @@ class Machine {
   // device asks for service, a tick or a paced byte is due, an interrupt
   // can go.
   bool NeedsAttention() const {
-    return devices_changed_ || devices_due_ || (interrupt_flag_ && pic_.HasDeliverable());
+    return simulated_ | devices_changed_ | devices_due_ | (interrupt_flag_ & pic_.HasDeliverable());
   }
   void FullSafePoint();
+  // The UART that answers `port`, called without the bus's virtual call (a
+  // received byte takes several accesses); null for any other port.  The
+  // COM ranges 2E8h, 2F8h, 3E8h and 3F8h differ in two address bits.
+  Uart8250* UartAt(std::uint16_t port) const {
+    if ((port & 0xFEE8) != 0x02E8) return nullptr;
+    Uart8250* uart = uart_at_[((port >> 7) & 2) | ((port >> 4) & 1)];
+    // A later claim on the port (a probe where no line is) answers instead.
+    return uart && ports_.DeviceAt(port) == uart ? uart : nullptr;
+  }
   void ServiceDevices();
   void DeliverInterrupts();
   void ReadClock();
@@ -257,10 +272,23 @@ class Machine {
 
   Clock& clock_;
   World& world_;
+  // What every safe point looks at, together at the front.
+  const bool simulated_;
+  bool interrupt_flag_ = true;
+  // A UART came to need service (the UARTs set it); something timed was
+  // due at the last look and is not done yet (a tick the controller could
+  // not take, a paced byte).
+  bool devices_changed_ = true;
+  bool devices_due_ = false;
+  // A real clock is read every `clock_stride_` safe points, a stride that
+  // follows how fast safe points come so that reads stay a few
+  // microseconds apart.
+  int clock_countdown_ = 1;
+  int clock_stride_ = 1;
+  Pic8259 pic_;
   const MachineConfig config_;
   PortBus ports_;
   Memory memory_;
-  Pic8259 pic_;
   VectorTable vectors_;
   BiosKeyboard keyboard_;
   std::unique_ptr<VideoAdapter> video_;
@@ -269,27 +297,16 @@ class Machine {
   Heap heap_;
   ExitChain exits_;
   std::array<std::unique_ptr<Uart8250>, 4> uarts_;
+  std::array<Uart8250*, 4> uart_at_{};  // by address bits, see UartAt
   std::vector<Uart8250*> present_uarts_;
 
-  bool interrupt_flag_ = true;
   int interrupt_depth_ = 0;
   bool powered_off_ = false;
   bool halt_thrown_ = false;
 
-  const bool simulated_;
   Nanos now_ = 0;
-  // A real clock is read every `clock_stride_` safe points, a stride that
-  // follows how fast safe points come so that reads stay a few
-  // microseconds apart.
-  int clock_stride_ = 1;
-  int clock_countdown_ = 1;
   Nanos last_clock_read_ = 0;
   Nanos world_due_ = 0;  // when the world wants its next turn
-  // A UART came to need service (the UARTs set it); something timed was
-  // due at the last look and is not done yet (a tick the controller could
-  // not take, a paced byte).
-  bool devices_changed_ = true;
-  bool devices_due_ = false;
 
   std::uint64_t next_tick_ = 1;   // index of the next timer tick
   Nanos next_tick_at_ = 0;

@@ -20,6 +20,9 @@ class PortBus {
   void Claim(std::uint16_t first, std::uint16_t last, PortDevice* device);
   void Release(PortDevice* device);
 
+  // The device that answers `port`, or null.
+  PortDevice* DeviceAt(std::uint16_t port) const { return Find(port); }
+
   std::uint8_t In8(std::uint16_t port) {
     PortDevice* d = Find(port);
     return d ? d->In(port) : 0xFF;

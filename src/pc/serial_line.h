@@ -49,6 +49,13 @@ class SerialLine {
   // Line to UART: is a received byte waiting, and take it.
   virtual bool Readable() = 0;
   virtual std::uint8_t Read() = 0;
+  // Both at once, for the UART's receiver: false when nothing waits.  A
+  // line whose two calls are cheap together says so here.
+  virtual bool TakeByte(std::uint8_t& byte) {
+    if (!Readable()) return false;
+    byte = Read();
+    return true;
+  }
 
   // UART to line: one byte leaves the transmitter.
   virtual void Write(std::uint8_t byte) = 0;

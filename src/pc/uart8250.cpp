@@ -25,6 +25,7 @@ Uart8250::Uart8250(std::uint16_t base, int irq, SerialLine& line, Pic8259& pic,
     }
   }
   configured_ = settings();
+  paced_ = line_.paced();
   line_.Configure(configured_);
   SampleModem();
   msr_ &= static_cast<std::uint8_t>(~kMsrDeltas);  // no change is pending at power-on
@@ -64,25 +65,41 @@ std::uint8_t Uart8250::In(std::uint16_t port) {
 
 std::uint8_t Uart8250::Register(std::uint16_t offset) {
   const bool dlab = lcr_ & kLcrDlab;
+  // The registers a receive interrupt reads, tested one after another: a
+  // jump through a table costs more here than the tests (its target
+  // changes from one access to the next).
+  if (offset == kRbrThr && !dlab) [[likely]] {
+    const std::uint8_t value = rbr_;
+    lsr_ &= static_cast<std::uint8_t>(~kLsrDataReady);
+    // The receiver can take the next byte. A line without pacing has it
+    // ready at once: it is in RBR before the program's next access, as
+    // the service at that access's safe point would have put it.
+    std::uint8_t next;
+    if (!paced_ && LineDelivers() && line_.TakeByte(next))
+      Receive(next, 0);
+    else
+      MarkStale();
+    return value;
+  }
+  if (offset == kIir) return ReadIir();
+  if (offset == kMsr) {
+    // The inputs change only when the line has had its turn or the
+    // outputs were written; otherwise MSR already shows them.
+    if (inputs_stale_) SampleModem();
+    const std::uint8_t value = msr_;
+    msr_ &= static_cast<std::uint8_t>(~kMsrDeltas);
+    return value;
+  }
+  return OtherRegister(offset, dlab);
+}
+
+std::uint8_t Uart8250::OtherRegister(std::uint16_t offset, bool dlab) {
   switch (offset) {
-    case kRbrThr: {
-      if (dlab) return static_cast<std::uint8_t>(divisor_);
-      const std::uint8_t value = rbr_;
-      lsr_ &= static_cast<std::uint8_t>(~kLsrDataReady);
-      // The receiver can take the next byte. A line without pacing has it
-      // ready at once: it is in RBR before the program's next access, as
-      // the service at that access's safe point would have put it.
-      if (!line_.paced() && LineDelivers() && line_.Readable())
-        Receive(line_.Read(), 0);
-      else
-        MarkStale();
-      return value;
-    }
+    case kRbrThr:
+      return static_cast<std::uint8_t>(divisor_);
     case kIer:
       if (dlab) return static_cast<std::uint8_t>(divisor_ >> 8);
       return ier_;
-    case kIir:
-      return ReadIir();
     case kLcr:
       return lcr_;
     case kMcr:
@@ -90,14 +107,6 @@ std::uint8_t Uart8250::Register(std::uint16_t offset) {
     case kLsr: {
       const std::uint8_t value = lsr_;
       lsr_ &= static_cast<std::uint8_t>(~kLsrErrors);
-      return value;
-    }
-    case kMsr: {
-      // The inputs change only when the line has had its turn or the
-      // outputs were written; otherwise MSR already shows them.
-      if (inputs_stale_) SampleModem();
-      const std::uint8_t value = msr_;
-      msr_ &= static_cast<std::uint8_t>(~kMsrDeltas);
       return value;
     }
     default:
@@ -128,6 +137,7 @@ void Uart8250::Out(std::uint16_t port, std::uint8_t value) {
   // given, or with the modem outputs, may change its inputs.
   MarkStale();
   inputs_stale_ = true;
+  paced_ = line_.paced();
   switch (offset) {
     case kRbrThr:
       if (dlab) {
@@ -228,7 +238,7 @@ void Uart8250::SampleModem() {
 
 void Uart8250::Service(Nanos now) {
   stale_ = false;
-  const bool paced = line_.paced();
+  const bool paced = paced_ = line_.paced();
   if (paced) {
     while (!(lsr_ & kLsrTransmitterEmpty) && now >= shift_free_at_) {
       if (thr_full_) {

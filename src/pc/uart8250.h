@@ -129,6 +129,7 @@ class Uart8250 final : public PortDevice {
 
  private:
   [[gnu::always_inline]] inline std::uint8_t Register(std::uint16_t offset);
+  [[gnu::noinline]] std::uint8_t OtherRegister(std::uint16_t offset, bool dlab);
   std::uint8_t ReadIir();
   std::uint8_t PendingSource() const;  // an Iir value
   void StartTransmit(std::uint8_t byte, Nanos now);
@@ -165,6 +166,9 @@ class Uart8250 final : public PortDevice {
   bool thre_pending_ = false;    // the transmitter-empty interrupt is armed
   Nanos next_receive_at_ = 0;    // a paced line delivers no earlier
   bool irq_out_ = false;
+  // Whether the line paces its bytes, as it said when last asked (at a
+  // register write or a service): a read of RBR need not ask again.
+  bool paced_ = false;
   LineSettings configured_{};
   bool stale_ = true;         // Service has work that no clock announces
   bool inputs_stale_ = true;  // the modem inputs may differ from MSR

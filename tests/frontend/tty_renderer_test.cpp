@@ -598,7 +598,9 @@ TEST_F(TtyRendererTest, ANoticeShowsBesideOrOverAPicture) {
     EXPECT_EQ(term.At(c.notice_row, 1).glyph, U's') << c.rows;
     EXPECT_EQ(term.At(c.notice_row, 1).bg, 7) << c.rows;
     const AnsiCell red{U'\u2580', 12, 12, false, false};
-    if (c.notice_row != c.first_row) EXPECT_EQ(term.At(c.first_row, c.left), red) << c.rows;
+    if (c.notice_row != c.first_row) {
+      EXPECT_EQ(term.At(c.first_row, c.left), red) << c.rows;
+    }
     renderer.ClearNotice();
     out.clear();
     renderer.Render(Picture(), out);

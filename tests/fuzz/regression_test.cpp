@@ -10,6 +10,7 @@
 #include "lines/telnet_fuzz_body.h"
 #include "fuzz_replay.h"
 #include "pictures/picture_fuzz_body.h"
+#include "rle_stream/rle_stream_fuzz_body.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ const Target kTargets[] = {
     {"keys", "keys/seeds", "keys", key_fuzz::RunInput},
     {"dos", "dos/seeds", "dos", dos_fuzz::RunInput},
     {"pictures", "pictures/seeds", "pictures", picture_fuzz::RunInput},
+    {"rle_stream", "rle_stream/seeds", "rle_stream", rle_stream_fuzz::RunInput},
 };
 
 class FuzzRegressions : public ::testing::TestWithParam<Target> {};

@@ -23,6 +23,11 @@ class StreamLine : public HostLine {
 
   bool Readable() override { return !received_.empty(); }
   std::uint8_t Read() override { return received_.empty() ? 0 : received_.Pop(); }
+  bool TakeByte(std::uint8_t& byte) override {
+    if (received_.empty()) return false;
+    byte = received_.Pop();
+    return true;
+  }
   // Queued for Pump(); dropped while there is no connection, as a modem
   // without carrier sends nothing.
   void Write(std::uint8_t byte) override;

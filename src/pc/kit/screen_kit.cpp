@@ -274,6 +274,15 @@ void ScreenKit::Write(std::string_view text) {
 }
 
 void ScreenKit::Write(std::uint8_t ch) {
+  // A terminal writes character by character: a printable one that stays
+  // on its row takes the short way.
+  if (ch >= 0x20 && cursor_column_ < window_.x2) {
+    const std::uint8_t cell[2] = {ch, text_attr_};
+    machine_.memory().CopyIn(Cell(cursor_row_, cursor_column_), cell, 2);
+    ++cursor_column_;
+    SyncCursor();
+    return;
+  }
   const char c = static_cast<char>(ch);
   Write(std::string_view(&c, 1));
 }

@@ -98,6 +98,14 @@ void SetLow(std::uint16_t& r, std::uint8_t v) { r = static_cast<std::uint16_t>((
 }  // namespace
 
 void AdapterBase::VideoBios(Registers& r) {
+  // Placing the cursor comes after every write a screen kit makes, and no
+  // chipset extends it: it goes first.
+  if (High(r.ax) == 0x02) {
+    const int page = High(r.bx) & 7;
+    memory_.Write16(bda::kCursorPos + 2 * page, r.dx);
+    ProgramCursorPosition(page);
+    return;
+  }
   if (ExtendedCall(r)) return;
   switch (High(r.ax)) {
     case 0x00:
@@ -106,12 +114,6 @@ void AdapterBase::VideoBios(Registers& r) {
     case 0x01:
       ProgramCursorShape(High(r.cx), Low(r.cx));
       return;
-    case 0x02: {
-      const int page = High(r.bx) & 7;
-      memory_.Write16(bda::kCursorPos + 2 * page, r.dx);
-      ProgramCursorPosition(page);
-      return;
-    }
     case 0x03:
       r.dx = memory_.Read16(bda::kCursorPos + 2 * (High(r.bx) & 7));
       r.cx = memory_.Read16(bda::kCursorShape);
