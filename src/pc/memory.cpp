@@ -55,6 +55,19 @@ void Memory::ForEachChunk(std::uint32_t linear, std::size_t n, Chunk chunk) cons
 }
 
 void Memory::CopyIn(std::uint32_t linear, const std::uint8_t* src, std::size_t n) {
+  if (n == 0) return;
+  linear &= kSize - 1;
+  if (n <= kPageSize - (linear & kPageMask)) {
+    // Within one page, as nearly every write is (a cell, a row).
+    const Page& p = pages_[linear >> kPageShift];
+    if (p.data) {
+      std::memcpy(p.data + (linear & kPageMask), src, n);
+      ++*p.writes;
+    } else if (p.device) {
+      p.device->WriteBlock(linear, src, n);
+    }
+    return;
+  }
   ForEachChunk(linear, n, [src](const Page& p, std::uint32_t at, std::size_t done, std::size_t len) {
     if (p.data) {
       std::memcpy(p.data + (at & kPageMask), src + done, len);

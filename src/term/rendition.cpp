@@ -1,5 +1,6 @@
 // ESC [ ... m: the text colours.
-#include <vector>
+#include <array>
+#include <span>
 
 #include "term/emulator.h"
 
@@ -11,24 +12,27 @@ void Emulator::SelectRendition(std::string_view parameters) {
     SetColours(7, 0);
     return;
   }
-  // At most nine values; further ones are ignored.
-  std::vector<int> values;
+  // At most nine values; further ones are ignored.  (Kept on the stack: a
+  // host sends one of these every few characters.)
+  std::array<int, kRenditionValues> values;
+  std::size_t count = 0;
   for (std::string_view rest = parameters;;) {
     const std::size_t semicolon = rest.find(';');
     int v = 1;
     if (!ReadInteger(rest.substr(0, semicolon), v)) v = 1;
-    values.push_back(v);
-    if (semicolon == std::string_view::npos || values.size() == kRenditionValues) break;
+    values[count++] = v;
+    if (semicolon == std::string_view::npos || count == kRenditionValues) break;
     rest.remove_prefix(semicolon + 1);
   }
+  const std::span<const int> given(values.data(), count);
   // Colour codes first, so that bold or blink given in the same sequence
   // survive the colour replacing the whole foreground.
-  for (int v : values) {
+  for (int v : given) {
     if (v < 30) continue;
     ApplyRenditionCode(v);
     sgrColourSeen = true;
   }
-  for (int v : values)
+  for (int v : given)
     if (v < 30) ApplyRenditionCode(v);
   ApplyConsoleAttr();
 }

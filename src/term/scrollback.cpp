@@ -21,7 +21,9 @@ std::string_view TrimTrailing(std::string_view s) {
 Scrollback::Scrollback(App& app) : app_(app) {}
 
 std::uint8_t* Scrollback::Row(int r) const {
-  return ScrollbackBuffer.as<std::uint8_t>() + static_cast<std::size_t>(r - 1) * kRowBytes;
+  int stored = first_ + r - 1;
+  if (stored >= rows_) stored -= rows_;
+  return ScrollbackBuffer.as<std::uint8_t>() + static_cast<std::size_t>(stored) * kRowBytes;
 }
 
 void Scrollback::BlankRow(int r) {
@@ -36,6 +38,7 @@ bool Scrollback::CreateScrollback() {
   scrollbackReady = false;
   ScrollbackBuffer.Reset();
   rows_ = 0;
+  first_ = 0;
   scrollbackNext = 1;
   const int n = app_.settings.scrollbackLines;
   if (n <= 0) return false;
@@ -56,7 +59,15 @@ std::string Scrollback::ReadScrollbackRow(int r) const {
 
 void Scrollback::PushScrollbackLine(std::string_view line) {
   if (!scrollbackReady) return;
-  const std::string prev = scrollbackNext < 2 ? std::string() : ReadScrollbackRow(scrollbackNext - 1);
+  // The last line stored, read in place (a line scrolls away every few
+  // dozen bytes a host sends).
+  char last[kColumns];
+  std::string_view prev;
+  if (scrollbackNext >= 2) {
+    const std::uint8_t* q = Row(scrollbackNext - 1);
+    for (int x = 0; x < kColumns; ++x) last[x] = static_cast<char>(q[2 * x]);
+    prev = std::string_view(last, kColumns);
+  }
   // A line that repeats the last one stored (a run of empty lines, say) is
   // kept once.
   if (TrimTrailing(prev) == TrimTrailing(line)) return;
@@ -71,7 +82,7 @@ void Scrollback::PushScrollbackLine(std::string_view line) {
     return;
   }
   // Full: the oldest line goes, and the last row stays blank.
-  std::memmove(Row(1), Row(2), kRowBytes * static_cast<std::size_t>(rows_ - 1));
+  if (++first_ == rows_) first_ = 0;
   BlankRow(rows_);
 }
 

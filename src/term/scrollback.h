@@ -46,6 +46,9 @@ class Scrollback {
   App& app_;
   pc::HeapBlock ScrollbackBuffer;
   int rows_ = 0;
+  // The grid is a ring: row 1 is stored at this row of the buffer (from
+  // 0), so that a full grid drops its oldest line without moving the rest.
+  int first_ = 0;
 };
 
 }  // namespace vanto

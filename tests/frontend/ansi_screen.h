@@ -1,9 +1,9 @@
 // A small ANSI terminal for tests: it takes the bytes a renderer writes and
 // keeps the screen they make (glyphs, colours as PC colour numbers, blink,
-// underline), the cursor, its shape and visibility.  Tests compare screens,
-// so a renderer may choose any escape sequences that give the same picture.
-// What it does not know (or a glyph beyond the screen's edge) is counted
-// as a fault.
+// underline), the cursor, its shape and visibility, and the sixel images
+// drawn on it (sixel_decoder.h).  Tests compare screens, so a renderer may
+// choose any escape sequences that give the same picture.  What it does not
+// know (or a glyph beyond the screen's edge) is counted as a fault.
 #pragma once
 
 #include <algorithm>
@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "sixel_decoder.h"
+
 namespace host::testing {
 
 struct AnsiCell {
@@ -20,6 +22,12 @@ struct AnsiCell {
   int fg = 7, bg = 0;  // PC colours 0-15
   bool blink = false, underline = false;
   bool operator==(const AnsiCell&) const = default;
+};
+
+// A sixel image on the screen, with the cell of its top-left corner.
+struct PlacedSixel {
+  int row = 0, column = 0;
+  SixelImage image;
 };
 
 class AnsiScreen {
@@ -42,7 +50,14 @@ class AnsiScreen {
   int cursor_shape = 0;  // the DECSCUSR number last asked for
   AnsiCell pen;          // what the next glyph is drawn in
   int drawn = 0;         // glyphs written since the count was last cleared
-  int faults = 0;        // unknown sequences, glyphs off the screen
+  int faults = 0;        // unknown sequences, glyphs off the screen, bad images
+  // The sixel images on the screen, oldest first; erasing the screen
+  // takes them away.
+  std::vector<PlacedSixel> images;
+  // Where a terminal leaves its cursor after a sixel image depends on the
+  // terminal: until an absolute move, writing there or moving from there is
+  // a fault.
+  bool cursor_known = true;
 
  private:
   // The PC colour of ANSI colour n (0 black, 1 red, ... 7 white).
@@ -68,8 +83,10 @@ class AnsiScreen {
         if (b == 0x1B) {
           state_ = State::kEsc;
         } else if (b == '\r') {
+          faults += !cursor_known;
           cursor_column = 0;
         } else if (b == '\n') {
+          faults += !cursor_known;
           if (cursor_row < rows_ - 1) ++cursor_row;
         } else if (b >= 0xC0) {
           code_ = b & (b >= 0xF0 ? 0x07 : b >= 0xE0 ? 0x0F : 0x1F);
@@ -92,6 +109,9 @@ class AnsiScreen {
         if (b == '[') {
           params_.clear();
           state_ = State::kCsi;
+        } else if (b == 'P') {
+          params_.clear();
+          state_ = State::kDcs;
         } else {
           ++faults;
           state_ = State::kGround;
@@ -105,11 +125,28 @@ class AnsiScreen {
           params_.push_back(static_cast<char>(b));
         }
         break;
+      case State::kDcs:
+        if (b == 0x1B) state_ = State::kDcsEsc;
+        else params_.push_back(static_cast<char>(b));
+        break;
+      case State::kDcsEsc:
+        // Only ST (ESC and a backslash) ends the string.
+        if (b == '\\') Dcs();
+        else ++faults;
+        state_ = State::kGround;
+        break;
     }
   }
 
+  void Dcs() {
+    SixelImage image = DecodeSixel(params_);
+    faults += image.faults + !cursor_known;
+    images.push_back({cursor_row, cursor_column, std::move(image)});
+    cursor_known = false;
+  }
+
   void Put(char32_t glyph) {
-    if (cursor_row >= rows_ || cursor_column >= columns_) {
+    if (!cursor_known || cursor_row >= rows_ || cursor_column >= columns_) {
       ++faults;
       return;
     }
@@ -144,11 +181,13 @@ class AnsiScreen {
     }
     const std::vector<int> n = Numbers(p);
     const int first = n[0] < 0 ? 1 : n[0];
+    if (!cursor_known && (final == 'A' || final == 'B' || final == 'C' || final == 'D' || final == 'K')) ++faults;
     switch (final) {
       case 'H':
       case 'f':
         cursor_row = first - 1;
         cursor_column = (n.size() > 1 && n[1] > 0 ? n[1] : 1) - 1;
+        cursor_known = true;
         break;
       case 'A': cursor_row = std::max(0, cursor_row - first); break;
       case 'B': cursor_row = std::min(rows_ - 1, cursor_row + first); break;
@@ -159,6 +198,7 @@ class AnsiScreen {
           AnsiCell blank;
           blank.bg = pen.bg;
           for (AnsiCell& c : cells_) c = blank;
+          images.clear();
         } else {
           ++faults;
         }
@@ -203,7 +243,7 @@ class AnsiScreen {
     }
   }
 
-  enum class State { kGround, kEsc, kCsi, kUtf8 };
+  enum class State { kGround, kEsc, kCsi, kUtf8, kDcs, kDcsEsc };
   int rows_, columns_;
   std::vector<AnsiCell> cells_;
   State state_ = State::kGround;

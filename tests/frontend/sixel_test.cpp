@@ -11,6 +11,7 @@
 
 #include "host/frontend/key_decoder.h"
 #include "host/screenshot/png_file.h"
+#include "ansi_screen.h"
 
 namespace host {
 namespace {
@@ -38,6 +39,9 @@ std::uint8_t ThroughPercent(std::uint8_t v) {
   return static_cast<std::uint8_t>((percent * 255 + 50) / 100);
 }
 
+// Decoded back, by ImageMagick and by the tests' own decoder (which also
+// refuses pixels beyond the declared size and undefined colours), the
+// image is the frame.
 TEST(Sixel, DecodedBackTheImageIsTheFrame) {
   ASSERT_EQ(std::system("command -v convert >/dev/null 2>&1"), 0)
       << "ImageMagick's convert is needed (scripts/deps.sh test installs it)";
@@ -49,6 +53,17 @@ TEST(Sixel, DecodedBackTheImageIsTheFrame) {
     const pc::Frame frame = Pattern(w, h);
     std::string out;
     AppendSixel(frame, out);
+    // One DCS string and nothing else.
+    testing::AnsiScreen term;
+    term.Feed(out);
+    EXPECT_EQ(term.faults, 0);
+    EXPECT_EQ(term.drawn, 0);
+    ASSERT_EQ(term.images.size(), 1u);
+    const testing::SixelImage& mine = term.images[0].image;
+    EXPECT_EQ(mine.background, 1) << "undrawn pixels stay";
+    EXPECT_EQ(mine.aspect_num, mine.aspect_den) << "square pixels";
+    ASSERT_EQ(mine.width, w);
+    ASSERT_EQ(mine.height, h);
     std::ofstream(six, std::ios::binary) << out;
     ASSERT_EQ(std::system(("convert sixel:" + six + " png:" + png).c_str()), 0);
     RgbImage image;
@@ -61,8 +76,9 @@ TEST(Sixel, DecodedBackTheImageIsTheFrame) {
       for (int x = 0; x < w; ++x) {
         const pc::Rgb c = frame.PixelRgb(x, y);
         const std::uint8_t* got = &image.rgb[static_cast<std::size_t>((y * w + x) * 3)];
-        wrong += got[0] != ThroughPercent(c.r) || got[1] != ThroughPercent(c.g) ||
-                 got[2] != ThroughPercent(c.b);
+        const testing::SixelPixel want{true, ThroughPercent(c.r), ThroughPercent(c.g), ThroughPercent(c.b)};
+        wrong += got[0] != want.r || got[1] != want.g || got[2] != want.b;
+        wrong += !(mine.At(x, y) == want);
       }
     EXPECT_EQ(wrong, 0) << w << "x" << h;
   }

@@ -83,15 +83,18 @@ class TtyRendererTest : public ::testing::Test {
   // The terminal shows what the machine's screen holds: the glyph of
   // every cell in its colours (colour display, bit 7 blinking).
   ::testing::AssertionResult ShowsTheScreen(int rows = kRows, int columns = kColumns) const {
+    return ShowsTheScreenOn(term_, rows, columns);
+  }
+  ::testing::AssertionResult ShowsTheScreenOn(const AnsiScreen& term, int rows = kRows, int columns = kColumns) const {
     for (int r = 0; r < rows; ++r)
       for (int c = 0; c < columns; ++c) {
         const std::uint8_t ch = cells_[2 * (r * kColumns + c)];
         const std::uint8_t attr = cells_[2 * (r * kColumns + c) + 1];
         AnsiCell want{Cp437Glyph(ch), attr & 0x0F, (attr >> 4) & 7, (attr & 0x80) != 0, false};
-        if (!(term_.At(r, c) == want))
+        if (!(term.At(r, c) == want))
           return ::testing::AssertionFailure() << "row " << r << " column " << c;
       }
-    if (term_.faults) return ::testing::AssertionFailure() << term_.faults << " faults";
+    if (term.faults) return ::testing::AssertionFailure() << term.faults << " faults";
     return ::testing::AssertionSuccess();
   }
 
@@ -552,25 +555,84 @@ TEST_F(TtyRendererTest, AGraphicsScreenFillsALargeTerminalAndMovesWhenItIsResize
   EXPECT_EQ(small.faults, 0);
 }
 
+// Whether a sixel image shows the frame: its size, square pixels, every
+// pixel drawn in the frame's colour as the image's percent levels carry it.
+::testing::AssertionResult ImageShowsTheFrame(const testing::SixelImage& image, const pc::Frame& frame) {
+  if (image.width != frame.width || image.height != frame.height)
+    return ::testing::AssertionFailure() << "an image of " << image.width << "x" << image.height;
+  if (image.aspect_num != image.aspect_den) return ::testing::AssertionFailure() << "pixels not square";
+  const auto level = [](std::uint8_t v) {
+    return static_cast<std::uint8_t>(((v * 100u + 127) / 255 * 255 + 50) / 100);
+  };
+  for (int y = 0; y < frame.height; ++y)
+    for (int x = 0; x < frame.width; ++x) {
+      const pc::Rgb c = frame.PixelRgb(x, y);
+      if (!(image.At(x, y) == testing::SixelPixel{true, level(c.r), level(c.g), level(c.b)}))
+        return ::testing::AssertionFailure() << "pixel " << x << "," << y;
+    }
+  return ::testing::AssertionSuccess();
+}
+
 TEST_F(TtyRendererTest, WithSixelsAGraphicsScreenIsOneImageAndTextComesBackAsText) {
   TtyRenderer renderer(ColourDepth::kTrueColour);
   renderer.set_sixel(true);
+  AnsiScreen term;
   std::string out;
   renderer.Reset(out);
-  renderer.Render(Picture(), out);
-  const std::size_t image = out.find("\x1bP");
-  ASSERT_NE(image, std::string::npos);
-  EXPECT_EQ(out.find("\u2580"), std::string::npos);
-  EXPECT_NE(out.find("\x1b\\", image), std::string::npos);
-  EXPECT_NE(out.find("\x1b[?25l"), std::string::npos);
-  // Back in text mode the image is cleared away and the text drawn.
+  renderer.Render(Shown(), out);
+  // 100 rows: the last band of six is short.
+  const pc::Frame picture = Picture(134, 100, 67, 53);
+  renderer.Render(picture, out);
+  term.Feed(out);
+  // One whole image (DCS to ST) at the top-left corner, no text over it
+  // and no cursor.
+  ASSERT_EQ(term.images.size(), 1u);
+  EXPECT_EQ(term.images[0].row, 0);
+  EXPECT_EQ(term.images[0].column, 0);
+  EXPECT_TRUE(ImageShowsTheFrame(term.images[0].image, picture));
+  for (int r = 0; r < term.rows(); ++r)
+    for (int c = 0; c < term.columns(); ++c) EXPECT_EQ(term.At(r, c).glyph, U' ') << r << "," << c;
+  EXPECT_FALSE(term.cursor_visible);
+  EXPECT_EQ(term.faults, 0);
+  // A changed picture is a new image over the old one, from a known place
+  // though the last image left the cursor wherever the terminal put it.
+  const pc::Frame changed = Picture(134, 100, 60, 50);
+  out.clear();
+  renderer.Render(changed, out);
+  term.Feed(out);
+  ASSERT_EQ(term.images.size(), 2u);
+  EXPECT_EQ(term.images[1].row, 0);
+  EXPECT_EQ(term.images[1].column, 0);
+  EXPECT_TRUE(ImageShowsTheFrame(term.images[1].image, changed));
+  EXPECT_EQ(term.faults, 0);
+
+  // Back in text mode the image is cleared away, the text drawn from a
+  // known place, and the cursor put back where the machine has it.
   Put(3, 4, 'T', 0x1E);
+  view_.cursor_row = 7;
+  view_.cursor_column = 12;
   out.clear();
   renderer.Render(Shown(), out);
-  AnsiScreen term;
   term.Feed(out);
-  EXPECT_NE(out.find("\x1b[2J"), std::string::npos);
-  EXPECT_EQ(term.At(3, 4), (AnsiCell{U'T', 14, 1, false, false}));
+  EXPECT_TRUE(term.images.empty());
+  EXPECT_TRUE(ShowsTheScreenOn(term));
+  EXPECT_TRUE(term.cursor_visible);
+  EXPECT_EQ(term.cursor_row, 7);
+  EXPECT_EQ(term.cursor_column, 12);
+
+  // Leaving with a picture up: the cursor comes back below it, visible.
+  out.clear();
+  renderer.Render(picture, out);
+  renderer.Finish(out);
+  term.Feed(out);
+  ASSERT_EQ(term.images.size(), 1u);
+  EXPECT_EQ(term.images[0].row, 0);
+  EXPECT_EQ(term.images[0].column, 0);
+  EXPECT_TRUE(term.cursor_known);
+  EXPECT_TRUE(term.cursor_visible);
+  EXPECT_EQ(term.cursor_row, term.rows() - 1);
+  EXPECT_EQ(term.cursor_column, 0);
+  EXPECT_EQ(term.faults, 0);
 }
 
 // The host's notices show over a picture too: on a row the picture leaves

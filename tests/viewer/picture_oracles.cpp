@@ -1,13 +1,13 @@
 #include "picture_oracles.h"
 
-#include <gif_lib.h>
 #include <unistd.h>
 
-#include <algorithm>
+#include <cctype>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
+
+#include "screen_oracle.h"
 
 namespace vanto::test {
 
@@ -59,78 +59,12 @@ Bitmap DrawnRle(const pc::Frame& frame) {
   return b;
 }
 
-namespace {
-
-struct MemoryInput {
-  const std::string* data;
-  std::size_t position = 0;
-};
-
-int ReadMemory(GifFileType* file, GifByteType* buffer, int length) {
-  auto* in = static_cast<MemoryInput*>(file->UserData);
-  const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(length), in->data->size() - in->position);
-  std::memcpy(buffer, in->data->data() + in->position, n);
-  in->position += n;
-  return static_cast<int>(n);
-}
-
-}  // namespace
-
 IndexedScreen GiflibScreen(const std::string& gif, int background) {
-  IndexedScreen s;
-  MemoryInput input{&gif};
-  int error = 0;
-  GifFileType* file = DGifOpen(&input, ReadMemory, &error);
-  if (!file) return s;
-  s.width = file->SWidth;
-  s.height = file->SHeight;
-  s.index.assign(static_cast<std::size_t>(s.width) * s.height, background);
-  std::vector<GifPixelType> line;
-  for (bool done = false; !done;) {
-    GifRecordType type;
-    if (DGifGetRecordType(file, &type) == GIF_ERROR) break;
-    switch (type) {
-      case IMAGE_DESC_RECORD_TYPE: {
-        if (DGifGetImageDesc(file) == GIF_ERROR) {
-          done = true;
-          break;
-        }
-        const GifImageDesc& d = file->Image;
-        line.resize(static_cast<std::size_t>(d.Width));
-        std::vector<int> order;
-        if (d.Interlace) {
-          const int starts[] = {0, 4, 2, 1}, steps[] = {8, 8, 4, 2};
-          for (int p = 0; p < 4; ++p)
-            for (int r = starts[p]; r < d.Height; r += steps[p]) order.push_back(r);
-        } else {
-          for (int r = 0; r < d.Height; ++r) order.push_back(r);
-        }
-        for (int r : order) {
-          if (DGifGetLine(file, line.data(), d.Width) == GIF_ERROR) {
-            done = true;
-            break;
-          }
-          const int y = d.Top + r;
-          for (int x = 0; x < d.Width; ++x) {
-            const int sx = d.Left + x;
-            if (sx < s.width && y < s.height) s.index[static_cast<std::size_t>(y) * s.width + sx] = line[x];
-          }
-        }
-        break;
-      }
-      case EXTENSION_RECORD_TYPE: {
-        int code = 0;
-        GifByteType* ext = nullptr;
-        if (DGifGetExtension(file, &code, &ext) == GIF_ERROR) done = true;
-        while (!done && ext) {
-          if (DGifGetExtensionNext(file, &ext) == GIF_ERROR) done = true;
-        }
-        break;
-      }
-      default: done = true; break;
-    }
-  }
-  DGifCloseFile(file, &error);
+  const giftest::Decoded decoded = GiflibDecode(gif);
+  const PlacedScreen placed = PlaceImages(decoded, static_cast<int>(decoded.screenWidth),
+                                          static_cast<int>(decoded.screenHeight));
+  IndexedScreen s{placed.width, placed.height, {}};
+  for (const PlacedPixel& p : placed.pixels) s.index.push_back(p.image < 0 ? background : p.index);
   return s;
 }
 

@@ -26,9 +26,12 @@ Bitmap CisToBitmap(const std::string& stream);
 // within the 256 x 192 area.
 Bitmap DrawnRle(const pc::Frame& frame);
 
-// A GIF's images as giflib decodes them, each row placed where the
-// interlace order puts it: the logical screen of colour indexes, with
-// `background` where no image covers it.
+// A GIF's images as giflib decodes them (the tests' one giflib reader,
+// tests/gif), placed as the on-line pictures' screen oracle places them
+// (interlaced rows in the interlace order, later images over earlier
+// ones): the logical screen of colour indexes, with `background` where no
+// image covers it.  That reader keeps 2048 pixels of a row, more than any
+// screen the viewer draws on.
 struct IndexedScreen {
   int width = 0;
   int height = 0;

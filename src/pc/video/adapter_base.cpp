@@ -86,6 +86,12 @@ void AdapterBase::ProgramCursorPosition(int page) {
   const int row = pos >> 8;
   const int column = pos & 0xFF;
   const int offset = memory_.Read16(bda::kPageStart) / 2 + row * mode_.columns + column;
+  if (crtc_registers_) {
+    crtc_registers_[0x0E] = static_cast<std::uint8_t>(offset >> 8);
+    crtc_registers_[0x0F] = static_cast<std::uint8_t>(offset);
+    changes_ += 2;  // as two register writes
+    return;
+  }
   WriteCrtc(0x0E, static_cast<std::uint8_t>(offset >> 8));
   WriteCrtc(0x0F, static_cast<std::uint8_t>(offset));
 }

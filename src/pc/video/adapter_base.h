@@ -53,6 +53,11 @@ class AdapterBase : public VideoAdapter {
 
   // --- For the cards -------------------------------------------------------------
   void Changed() { ++changes_; }
+  // The card's CRT controller registers by index, for the cursor location
+  // that every cursor placement writes: reached without the virtual
+  // WriteCrtc, to the same effect (every card's WriteCrtc stores the value
+  // and counts a change).  Null: through WriteCrtc.
+  void set_crtc_registers(std::uint8_t* registers) { crtc_registers_ = registers; }
   // The CGA-compatible value of the mode control register for `mode`.
   static std::uint8_t CgaModeControl(std::uint8_t mode);
   void ProgramCursorShape(std::uint8_t start, std::uint8_t end);
@@ -65,6 +70,9 @@ class AdapterBase : public VideoAdapter {
   const Clock& clock_;
   ModeInfo mode_{};
   std::uint64_t changes_ = 0;
+
+ private:
+  std::uint8_t* crtc_registers_ = nullptr;
 };
 
 // The scan lines a CGA-style cursor shape (lines 0 to 7) takes in a taller

@@ -37,6 +37,7 @@ Cga::Cga(const VideoConfig& config, Memory& memory, PortBus& ports, const Clock&
 Cga::Cga(const VideoConfig& config, Memory& memory, PortBus& ports, const Clock& clock,
          std::size_t vram_bytes)
     : AdapterBase(config, memory, ports, clock), vram_(vram_bytes, 0) {
+  set_crtc_registers(crtc_.reg.data());
   ports_.Claim(kPorts, kPorts + 0x0F, this);
 }
 

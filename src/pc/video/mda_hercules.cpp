@@ -15,6 +15,7 @@ constexpr std::uint8_t kText[16] = {0x61, 0x50, 0x52, 0x0F, 0x19, 0x06, 0x19, 0x
 MdaHercules::MdaHercules(const VideoConfig& config, Memory& memory, PortBus& ports, const Clock& clock)
     : AdapterBase(config, memory, ports, clock),
       vram_(config.card == VideoCard::kMda ? 0x1000 : 0x10000, 0) {
+  set_crtc_registers(crtc_.reg.data());
   ports_.Claim(0x3B0, 0x3BB, this);
   if (hercules()) ports_.Claim(0x3BF, 0x3BF, this);
   MapMemory();

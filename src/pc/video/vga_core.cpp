@@ -32,6 +32,7 @@ constexpr std::uint8_t kCga4Palette[16] = {0x00, 0x13, 0x15, 0x17, 0x02, 0x04, 0
 VgaCore::VgaCore(const VideoConfig& config, Memory& memory, PortBus& ports, const Clock& clock,
                  std::size_t vram_bytes)
     : AdapterBase(config, memory, ports, clock), vram_(vram_bytes, 0) {
+  set_crtc_registers(crtc.reg.data());
   memory_.Map(Memory::kVideoFirst, Memory::kVideoLast, this);
   ports_.Claim(0x3B4, 0x3B5, this);
   ports_.Claim(0x3BA, 0x3BA, this);
@@ -345,10 +346,9 @@ void VgaCore::ReadBlock(std::uint32_t linear, std::uint8_t* dst, std::size_t n) 
 }
 
 void VgaCore::WriteBlock(std::uint32_t linear, const std::uint8_t* src, std::size_t n) {
-  std::uint32_t a;
+  std::uint32_t a, last;
   if (n != 0 && PlainOddEvenWrites() && Window(linear, a) &&
-      Window(linear + static_cast<std::uint32_t>(n) - 1, a)) {
-    Window(linear, a);
+      Window(linear + static_cast<std::uint32_t>(n) - 1, last)) {
     WriteOddEven(a + write_base_, n, src, 1);
     return;
   }
