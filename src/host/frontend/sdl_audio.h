@@ -5,7 +5,9 @@
 
 #include <SDL.h>
 
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "host/frontend/square_wave.h"
 
@@ -13,7 +15,10 @@ namespace host {
 
 class SdlAudio {
  public:
-  SdlAudio() = default;
+  // `tell` hears once why there is no sound ("no sound: REASON") when the
+  // device cannot be opened; the sound libraries' own complaints are kept
+  // off standard error.
+  explicit SdlAudio(std::function<void(const std::string&)> tell = {}) : tell_(std::move(tell)) {}
   ~SdlAudio() { Close(); }
   SdlAudio(const SdlAudio&) = delete;
   SdlAudio& operator=(const SdlAudio&) = delete;
@@ -26,9 +31,12 @@ class SdlAudio {
 
  private:
   bool Open();
+  bool OpenQuietly(std::string& reason);
   static void Fill(void* self, Uint8* stream, int bytes);
 
+  const std::function<void(const std::string&)> tell_;
   bool tried_ = false;
+  bool told_ = false;  // the reason is told once, however often it is tried
   bool own_subsystem_ = false;
   SDL_AudioDeviceID device_ = 0;
   std::unique_ptr<SquareWave> wave_;

@@ -1,5 +1,8 @@
 #include "host/frontend/sdl_frontend.h"
 
+#include <SDL_syswm.h>
+#include <poll.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -46,12 +49,20 @@ bool SdlFrontend::Open(std::string& error) {
     Close();
     return false;
   }
-  wake_event_ = SDL_RegisterEvents(1);
-  waker_ = std::make_unique<FdWaker>([this] {
-    SDL_Event e{};
-    e.type = wake_event_;
-    SDL_PushEvent(&e);
-  });
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11)
+    x_fd_ = ConnectionNumber(info.info.x11.display);
+#endif
+  if (x_fd_ < 0) {
+    wake_event_ = SDL_RegisterEvents(1);
+    waker_ = std::make_unique<FdWaker>([this] {
+      SDL_Event e{};
+      e.type = wake_event_;
+      SDL_PushEvent(&e);
+    });
+  }
   SDL_StartTextInput();
   open_ = true;
   return true;
@@ -113,7 +124,12 @@ void SdlFrontend::Present(const pc::Frame& frame) {
       const std::uint8_t* in = frame.pixels.data() + static_cast<std::size_t>(y) * w;
       for (int x = 0; x < w; ++x) out[x] = colours[in[x]];
     }
-    shown_pixels_ = frame.pixels;
+    if (shown_pixels_.size() == frame.pixels.size()) {
+      const auto row = [w](int y) { return static_cast<std::ptrdiff_t>(y) * w; };
+      std::copy(frame.pixels.begin() + row(first), frame.pixels.begin() + row(last + 1), shown_pixels_.begin() + row(first));
+    } else {
+      shown_pixels_ = frame.pixels;
+    }
     shown_palette_ = frame.palette;
   }
   if (all || first <= last) Show(first, last, all);
@@ -211,11 +227,23 @@ void SdlFrontend::Wait(std::vector<pollfd>& fds, pc::Nanos timeout) {
     Frontend::Wait(fds, timeout);
     return;
   }
-  // SDL_WaitEventTimeout looks at the window's events first and returns at
-  // once when there are any.  Whole milliseconds, rounded up: waking early would only spin.
+  // Whole milliseconds, rounded up: waking early would only spin.
   const int ms = static_cast<int>(
       std::min<pc::Nanos>((timeout + pc::kMillisecond - 1) / pc::kMillisecond, 1000));
   if (ms <= 0) return;
+  if (x_fd_ >= 0) {
+    // What the server has sent is taken in first (that also sends what we
+    // asked of it); with no event waiting, one poll() on its connection and
+    // the lines together: no thread to wake and to stop each time.
+    SDL_PumpEvents();
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
+    fds.push_back({x_fd_, POLLIN, 0});
+    poll(fds.data(), fds.size(), ms);
+    fds.pop_back();
+    return;
+  }
+  // SDL_WaitEventTimeout looks at the window's events first and returns at
+  // once when there are any; the helper wakes it for the lines.
   if (!fds.empty()) waker_->Watch(fds);
   SDL_WaitEventTimeout(nullptr, ms);
   if (!fds.empty()) waker_->Stop(fds);
@@ -247,6 +275,7 @@ void SdlFrontend::Close() {
   picture_ = nullptr;
   if (window_) SDL_DestroyWindow(window_);
   window_ = nullptr;
+  x_fd_ = -1;
   if (open_) SDL_StopTextInput();
   open_ = false;
   shown_ = false;

@@ -56,9 +56,14 @@ class SdlFrontend final : public Frontend {
   bool quit_ = false;
   bool redraw_ = false;  // the window needs everything again
   SDL_Window* window_ = nullptr;
+  // The X server's connection: the window waits on it and the lines'
+  // descriptors in one poll().  -1 elsewhere (Wayland), where the helper
+  // thread wakes the window's event wait.
+  int x_fd_ = -1;
   Uint32 wake_event_ = 0;
   SdlKeys keys_;
-  SdlAudio audio_;
+  // A missing sound device is told as a notice, once.
+  SdlAudio audio_{[this](const std::string& why) { Notice(why); }};
   std::unique_ptr<FdWaker> waker_;
 
   // The picture at its own size, in the window surface's pixel format.

@@ -53,6 +53,19 @@ struct Frame {
   // equal counts mean an identical frame.
   std::uint64_t generation = 0;
 
+  // The text screen last drawn for this frame and what it was drawn from:
+  // the same frame rendered again draws only the rows of cells that
+  // changed (a blinking cursor or a clock is one row, not the screen).
+  // Kept by the text drawing; `pixels` above is a copy of it.
+  struct TextDrawing {
+    std::vector<std::intptr_t> look;  // what every row depends on: font, cell, colours
+    std::array<int, 5> cursor{};      // shown, row, column, first and last line
+    bool blink_on = true;
+    std::vector<std::uint8_t> cells;
+    std::vector<std::uint8_t> pixels;
+  };
+  TextDrawing text_drawn;
+
   std::uint8_t Pixel(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
   Rgb PixelRgb(int x, int y) const { return palette[Pixel(x, y)]; }
 };
