@@ -16,8 +16,9 @@
 //   byte 1   the count of stream bytes for those keys
 //   then     the stream
 //
-// The host sends everything at once.  Once the line is empty it waits
-// 45 seconds (a cut stream ends after two 20-second time-outs), then the
+// The host sends everything at once.  Once the program takes no more from
+// the line (it is empty, or waits behind a full ring) the host waits 45
+// seconds (a cut stream ends after two 20-second time-outs), then the
 // user presses the two keys that leave a picture and answers the prompt;
 // two minutes later the machine is switched off, wherever the program is.
 // The GIF hand-over is left out (the pictures target has it).
@@ -27,6 +28,8 @@
 // as zeros), a prefix of it when the picture was cut short and all of it,
 // to its BEL or ending run, when it ended on its own; every file on C: is
 // one of those captures; nothing outside C:; the machine ends in time.
+// The hand-over may find one byte of the picture still in the UART (the
+// driver's ring full), so a capture may start at either of two places.
 #pragma once
 
 #include <unistd.h>
@@ -155,21 +158,26 @@ class HostWorld final : public pc::World {
   }
 
   void WaitUntil(pc::Machine& machine, pc::Nanos deadline) override {
-    if (app_ && line_.pending_to_machine() == 0) {
-      if (!sentYet_) {
-        line_.PeerWrite(sent_);
-        sentYet_ = true;
-      } else {
-        if (quietSince_ == 0) quietSince_ = clock_.Now() + 1;
-        const pc::Nanos waited = clock_.Now() + 1 - quietSince_;
-        if (!closingKeys_ && waited > kQuietBeforeKeys) {
-          // Out of the picture, back to the terminal, the capture's name.
-          for (const char c : std::string(o_.name ? "xyKEPT" : "xy")) machine.keyboard().Push(pc::key::Char(c));
-          machine.keyboard().Push(pc::key::kEnter);
-          closingKeys_ = true;
-        }
-        if (waited > kQuietBeforeKeys + kRunAfterKeys) machine.PowerOff();
+    if (app_ && !sentYet_ && line_.pending_to_machine() == 0) {
+      line_.PeerWrite(sent_);
+      sentYet_ = true;
+    } else if (app_ && sentYet_) {
+      // The line is quiet once the program takes nothing more from it:
+      // empty, or held back by a full ring while the program waits for a
+      // key with the rest of a long stream unread.
+      const std::size_t pending = line_.pending_to_machine();
+      if (quietSince_ == 0 || pending != lastPending_) {
+        quietSince_ = clock_.Now() + 1;
+        lastPending_ = pending;
       }
+      const pc::Nanos waited = clock_.Now() + 1 - quietSince_;
+      if (!closingKeys_ && waited > kQuietBeforeKeys) {
+        // Out of the picture, back to the terminal, the capture's name.
+        for (const char c : std::string(o_.name ? "xyKEPT" : "xy")) machine.keyboard().Push(pc::key::Char(c));
+        machine.keyboard().Push(pc::key::kEnter);
+        closingKeys_ = true;
+      }
+      if (waited > kQuietBeforeKeys + kRunAfterKeys) machine.PowerOff();
     }
     clock_.SkipTo(deadline);
   }
@@ -183,6 +191,7 @@ class HostWorld final : public pc::World {
   vanto::App* app_ = nullptr;
   bool sentYet_ = false, keysDone_ = false, closingKeys_ = false;
   pc::Nanos quietSince_ = 0;
+  std::size_t lastPending_ = 0;
 };
 
 inline void RunInput(const std::uint8_t* data, std::size_t size) {
@@ -264,8 +273,7 @@ inline void RunInput(const std::uint8_t* data, std::size_t size) {
     for (;;) app.MainLoopPass();
   });
 
-  // The program ends because the machine was switched off, not earlier
-  // and not after a wait that outran the host's.
+  // The machine went off in time: no wait of the program outran the host's.
   Check(clock.Now() < 400 * pc::kSecond);
   // A picture still waiting for its key when the machine went off.
   if (inPicture) checkCapture(false);
