@@ -55,6 +55,10 @@ class Frontend {
   // why).  Unless the display shows it some other way, it goes to
   // standard error at once.
   virtual void Notice(const std::string& text);
+  // The program has ended: a notice still covering part of the screen
+  // gives way, so the last screen shows whole (the notice is told again
+  // when the display closes).
+  virtual void EndNotice() {}
 
   // The speaker: a tone of `hz` starts, or (hz == 0) stops.
   virtual void Tone(int /*hz*/) {}

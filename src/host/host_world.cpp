@@ -88,6 +88,12 @@ void HostWorld::Present(pc::Machine& machine) {
   shown_generation_ = generation;
 }
 
+void HostWorld::PresentLast(pc::Machine& machine) {
+  frontend_.EndNotice();
+  shown_generation_.reset();
+  Present(machine);
+}
+
 void HostWorld::AtSafePoint(pc::Machine& machine) {
   const pc::Nanos now = machine.now();
   if (now < next_pump_) return;

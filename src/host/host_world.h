@@ -34,6 +34,8 @@ class HostWorld final : public pc::World {
 
   // Shows the screen now if anything changed since it was last shown.
   void Present(pc::Machine& machine);
+  // The last screen of a program that has ended, drawn whole.
+  void PresentLast(pc::Machine& machine);
 
   // The screen as it is now, at its own size; false with the reason (a
   // missing font) when it cannot be drawn.

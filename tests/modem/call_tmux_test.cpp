@@ -106,4 +106,23 @@ TEST(CallInTmux, DialLogOnHangUpAndDialAgainIn80x24) {
   ASSERT_TRUE(tmux.WaitFor("VANTO-EXIT=0")) << tmux.Screen();
 }
 
+TEST(CallInTmux, TheExitBannerShowsWholeWhileTheHiddenRowNoticeIsStillUp) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  SimulatorAndFolder sim;
+  ASSERT_FALSE(sim.dir().empty());
+  vanto::test::TmuxSession tmux("banner");
+  tmux.Start("cd " + ShellQuote(sim.dir().string()) + " && " + VANTO_EXE +
+                 " --com1=modem; echo VANTO-EXIT=$?; sleep 60",
+             80, 24);
+  // The notice lasts some seconds over the top row; leaving at once ends
+  // the program while it is still there.
+  ASSERT_TRUE(tmux.WaitFor("80x24 hides 1 row")) << tmux.Screen();
+  tmux.Keys("M-x");
+  ASSERT_TRUE(tmux.WaitFor("VANTO-EXIT=0")) << tmux.Screen();
+  const std::string screen = tmux.Screen();
+  EXPECT_NE(screen.find("VANTO version"), std::string::npos) << screen;
+  // ... and the notice is told below the banner.
+  EXPECT_LT(screen.find("VANTO version"), screen.find("hides 1 row")) << screen;
+}
+
 }  // namespace

@@ -187,6 +187,10 @@ void TtyFrontend::Notice(const std::string& text) {
   if (!suspended_) ShowTitle(title_ + ": " + text);
 }
 
+void TtyFrontend::EndNotice() {
+  if (renderer_.notice_shown()) renderer_.ClearNotice();
+}
+
 void TtyFrontend::ShowTitle(const std::string& text) {
   std::string out;
   if (!title_saved_) {

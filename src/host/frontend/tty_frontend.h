@@ -29,6 +29,7 @@ class TtyFrontend final : public Frontend {
   int input_fd() const override;
   int pending_input_ms() const override;
   void Notice(const std::string& text) override;
+  void EndNotice() override;
   void Tone(int hz) override;
   bool quit_requested() const override { return hung_up_; }
   void InputHungUp() override;

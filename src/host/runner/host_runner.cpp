@@ -191,7 +191,7 @@ int RunOnHost(const std::string& name, int argc, char** argv, const MachineProgr
   // Closing the window is the user's way to end: no failure.
   if (world.quit() && code == -1) code = 0;
 
-  world.Present(machine);
+  world.PresentLast(machine);
   std::string last_screen_error;
   if (!options.screenshot_at_exit.empty()) {
     RgbImage image;
