@@ -28,8 +28,9 @@ void TelnetCodec::Receive(const std::uint8_t* wire, std::size_t n,
     const std::uint8_t byte = wire[i];
     switch (mode_) {
       case Mode::kRaw:
-        data.push_back(byte);
-        break;
+        // Raw stays raw: the rest is data as it came.
+        data.insert(data.end(), wire + i, wire + n);
+        return;
       case Mode::kWatching:
         Watch(byte, data, to_peer);
         break;

@@ -366,6 +366,26 @@ void VgaCore::WriteBlock(std::uint32_t linear, const std::uint8_t* src, std::siz
   Changed();
 }
 
+namespace {
+// Whole cells as words, the other planes' bytes written back as they were:
+// the compiler can move several cells at a time, and where the processor
+// has wider vectors than the baseline it takes them (a text window's
+// scroll moves some 2000 cells).
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void MoveCharactersAndAttributes(std::uint8_t* out, const std::uint8_t* in, std::size_t count) {
+  constexpr std::uint64_t kCharAttr = 0xFFFF;
+  for (std::size_t c = 0; c < count; ++c) {
+    std::uint64_t cell, moved;
+    std::memcpy(&cell, out + 8 * c, 8);
+    std::memcpy(&moved, in + 8 * c, 8);
+    cell = (cell & ~kCharAttr) | (moved & kCharAttr);
+    std::memcpy(out + 8 * c, &cell, 8);
+  }
+}
+}  // namespace
+
 void VgaCore::MoveBlock(std::uint32_t dst, std::uint32_t src, std::size_t n) {
   std::uint32_t from, to, last;
   // Whole cells of the text modes (characters and attributes, planes 0 and
@@ -390,16 +410,7 @@ void VgaCore::MoveBlock(std::uint32_t dst, std::uint32_t src, std::size_t n) {
   const std::uint8_t* const in = &vram_[std::size_t{from} * 4];
   const std::size_t count = n / 2;
   if constexpr (std::endian::native == std::endian::little) {
-    // Whole cells as words, the other planes' bytes written back as they
-    // were: the compiler can move several cells at a time.
-    constexpr std::uint64_t kCharAttr = 0xFFFF;
-    for (std::size_t c = 0; c < count; ++c) {
-      std::uint64_t cell, moved;
-      std::memcpy(&cell, out + 8 * c, 8);
-      std::memcpy(&moved, in + 8 * c, 8);
-      cell = (cell & ~kCharAttr) | (moved & kCharAttr);
-      std::memcpy(out + 8 * c, &cell, 8);
-    }
+    MoveCharactersAndAttributes(out, in, count);
   } else {
     for (std::size_t c = 0; c < count; ++c) std::memcpy(out + 8 * c, in + 8 * c, 2);
   }
