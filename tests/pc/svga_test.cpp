@@ -2,6 +2,12 @@
 // programmed exactly as the picture code programs them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "pc/video/svga.h"
+#include "pc/video/vga_registers.h"
 #include "video_machine.h"
 
 namespace pc {
@@ -116,6 +122,129 @@ TEST(Svga, EveryModeOfThePictureCodeIsAByteAPixelModeOfItsSize) {
   vga.Bios(0x6F05, 0x66);
   vga.Bios(0x0070, 0x14);
   EXPECT_EQ(vga.Bda8(bda::kVideoMode), 3);
+}
+
+// A picture value for every pixel: a mix of x and y, so that a row in the
+// wrong bank, a wrong stride or a window that wraps shows nearly everywhere.
+std::uint8_t Pattern(int x, int y) {
+  std::uint32_t h = static_cast<std::uint32_t>(x) * 0x9E3779B1u ^ static_cast<std::uint32_t>(y) * 0x85EBCA77u;
+  h ^= h >> 15;
+  h *= 0x2C1B3C6Du;
+  h ^= h >> 12;
+  return static_cast<std::uint8_t>(h);
+}
+
+// A DAC of 256 different colours, 6-bit components as int 10h 1012h takes
+// them: red is the entry's high six bits, the top of blue its low two.
+std::array<std::uint8_t, 3> DacEntry(int i) {
+  return {static_cast<std::uint8_t>(i >> 2), static_cast<std::uint8_t>((i * 37 + 11) & 0x3F),
+          static_cast<std::uint8_t>(((i & 3) << 4) | ((i >> 4) & 0x0F))};
+}
+
+void LoadDac(VideoMachine& vm) {
+  std::uint16_t seg = 0;
+  ASSERT_EQ(vm.machine->DosAllocate(48, seg), 0);
+  std::vector<std::uint8_t> dac;
+  for (int i = 0; i < 256; ++i)
+    for (std::uint8_t c : DacEntry(i)) dac.push_back(c);
+  vm.mem().CopyIn(Linear(seg, 0), dac.data(), dac.size());
+  vm.Bios(0x1012, 0, 256, 0, seg);
+  vm.machine->DosFree(seg);
+}
+
+// Draws the picture a row at a time through the A000h window, as the
+// program's banked rows do: a block move while the row stays in one bank,
+// the bank switched where it crosses, the rows in interlaced order so the
+// banks go back and forth.  Rows beyond the banks the family's sequence
+// reaches are left out, and are still the mode set's cleared memory.
+// Returns the number of rows drawn.
+int DrawThroughBanks(VideoMachine& vm, SvgaChipset chipset, int banks, int width, int height) {
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(width));
+  int drawn = 0, current = -1;
+  for (auto [first, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}}) {
+    for (int y = first; y < height; y += step) {
+      const std::uint32_t start = static_cast<std::uint32_t>(y) * width;
+      if ((start + width - 1) >> 16 >= static_cast<std::uint32_t>(banks)) continue;
+      for (int x = 0; x < width; ++x) row[static_cast<std::size_t>(x)] = Pattern(x, y);
+      for (std::uint32_t a = start; a < start + width;) {
+        const int bank = static_cast<int>(a >> 16);
+        const std::uint32_t n = std::min(start + width, static_cast<std::uint32_t>(bank + 1) << 16) - a;
+        if (bank != current) SelectBank(*vm.machine, chipset, current = bank);
+        vm.mem().CopyIn(0xA0000 + (a & 0xFFFF), &row[a - start], n);
+        a += n;
+      }
+      ++drawn;
+    }
+  }
+  return drawn;
+}
+
+TEST(Svga, EveryExtendedModeRendersItsPicturePixelForPixel) {
+  // Every 256-colour mode of every family.  Tseng's sequence reaches eight
+  // banks (512 KB), so its 1024x768 modes show the picture's first 512
+  // rows over cleared memory; Everex has the one 640x400 mode, which its
+  // four banks hold.
+  struct Case {
+    SvgaChipset chipset;
+    std::uint16_t ax;  // AH=00h with AL, or the family's own call with BL
+    std::uint8_t mode;
+    int width, height;
+  };
+  const Case cases[] = {
+      {SvgaChipset::kTseng, 0x0000, 0x2D, 640, 350},     {SvgaChipset::kTseng, 0x0000, 0x2E, 640, 480},
+      {SvgaChipset::kTseng, 0x0000, 0x30, 800, 600},     {SvgaChipset::kTseng, 0x0000, 0x37, 1024, 768},
+      {SvgaChipset::kTseng, 0x0000, 0x38, 1024, 768},    {SvgaChipset::kTrident, 0x0000, 0x5C, 640, 400},
+      {SvgaChipset::kTrident, 0x0000, 0x5D, 640, 480},   {SvgaChipset::kTrident, 0x0000, 0x5E, 800, 600},
+      {SvgaChipset::kTrident, 0x0000, 0x5F, 1024, 768},  {SvgaChipset::kTrident, 0x0000, 0x62, 1024, 768},
+      {SvgaChipset::kVideo7, 0x6F05, 0x66, 640, 400},    {SvgaChipset::kVideo7, 0x6F05, 0x67, 640, 480},
+      {SvgaChipset::kVideo7, 0x6F05, 0x69, 800, 600},    {SvgaChipset::kVideo7, 0x6F05, 0x65, 1024, 768},
+      {SvgaChipset::kParadise, 0x0000, 0x5E, 640, 400},  {SvgaChipset::kParadise, 0x0000, 0x5F, 640, 480},
+      {SvgaChipset::kParadise, 0x0000, 0x58, 800, 600},  {SvgaChipset::kChipsTech, 0x0000, 0x78, 640, 400},
+      {SvgaChipset::kChipsTech, 0x0000, 0x79, 640, 480}, {SvgaChipset::kAti, 0x0000, 0x61, 640, 400},
+      {SvgaChipset::kAti, 0x0000, 0x62, 640, 480},       {SvgaChipset::kAti, 0x0000, 0x63, 800, 600},
+      {SvgaChipset::kAti, 0x0000, 0x65, 1024, 768},      {SvgaChipset::kEverex, 0x0070, 0x14, 640, 400},
+  };
+  // No mode of a family's table is left out.
+  for (SvgaChipset chipset : {SvgaChipset::kTseng, SvgaChipset::kTrident, SvgaChipset::kVideo7, SvgaChipset::kParadise,
+                              SvgaChipset::kChipsTech, SvgaChipset::kAti, SvgaChipset::kEverex})
+    for (const SvgaMode& m : HooksFor(chipset)->modes)
+      EXPECT_TRUE(std::any_of(std::begin(cases), std::end(cases),
+                              [&](const Case& c) { return c.chipset == chipset && c.mode == m.number; }))
+          << SvgaChipsetName(chipset) << " mode " << int{m.number};
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << SvgaChipsetName(c.chipset) << " mode " << std::hex << int{c.mode});
+    VideoMachine vm({VideoCard::kVga, c.chipset});
+    if (c.ax == 0x0000)
+      vm.Bios(c.mode);
+    else
+      vm.Bios(c.ax, c.mode);
+    LoadDac(vm);
+    const int banks = c.chipset == SvgaChipset::kTseng ? 8 : c.chipset == SvgaChipset::kEverex ? 4 : 16;
+    const int drawn = DrawThroughBanks(vm, c.chipset, banks, c.width, c.height);
+    EXPECT_EQ(drawn, std::min(c.height, banks * 0x10000 / c.width));
+
+    const Frame f = vm.video().Render();
+    ASSERT_FALSE(f.text);
+    ASSERT_EQ(f.width, c.width);
+    ASSERT_EQ(f.height, c.height);
+    for (int i = 0; i < 256; ++i) {
+      const auto e = DacEntry(i);
+      ASSERT_EQ(f.palette[static_cast<std::size_t>(i)],
+                (Rgb{vga::Expand6(e[0]), vga::Expand6(e[1]), vga::Expand6(e[2])}))
+          << "DAC entry " << i;
+    }
+    // With the palette as loaded, each pixel's index decides its colour.
+    int wrong = 0;
+    for (int y = 0; y < c.height && wrong < 5; ++y)
+      for (int x = 0; x < c.width && wrong < 5; ++x) {
+        const std::uint8_t want = y < drawn ? Pattern(x, y) : 0;
+        if (f.Pixel(x, y) != want) {
+          ADD_FAILURE() << "pixel " << x << "," << y << " shows " << int{f.Pixel(x, y)} << " not " << int{want};
+          ++wrong;
+        }
+      }
+  }
 }
 
 TEST(Svga, EachFamilysBankSequenceMapsItsSixtyFourKilobytes) {

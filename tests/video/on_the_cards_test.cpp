@@ -137,18 +137,24 @@ TEST(OnTheCards, BankedPicturesReadBackFromVideoMemoryAsDrawn) {
           ++wrong;
         }
       }
-    // The card shows video memory from its start in the table's colours
-    // (at its own width: Paradise's 58h, the 1024x768 choice, is 800 wide).
+    // The card shows video memory from its start, every pixel in the
+    // table's colours (at its own width: Paradise's 58h, the 1024x768
+    // choice, is 800 wide).  Memory the picture left alone (the column
+    // before an image drawn one in) is the mode set's 0.
     const pc::Frame f = rig.machine->video().Render();
-    for (auto [fx, fy] : {std::pair{5, 7}, {f.width - 1, 100}, {300, f.height - 1}}) {
-      const std::size_t a = static_cast<std::size_t>(fy) * f.width + fx;
-      const int px = static_cast<int>(a % width) - c.left, py = static_cast<int>(a / width);
-      if (px < 0 || px >= c.w || py >= c.h) continue;
-      const auto& rgb = table.colours[Index(px, py, 256)];
-      EXPECT_EQ(f.PixelRgb(fx, fy), (pc::Rgb{pc::vga::Expand6(rgb[0] / 4), pc::vga::Expand6(rgb[1] / 4),
-                                             pc::vga::Expand6(rgb[2] / 4)}))
-          << fx << "," << fy;
-    }
+    wrong = 0;
+    for (int fy = 0; fy < f.height && wrong < 5; ++fy)
+      for (int fx = 0; fx < f.width && wrong < 5; ++fx) {
+        const std::size_t a = static_cast<std::size_t>(fy) * f.width + fx;
+        const int px = static_cast<int>(a % width) - c.left, py = static_cast<int>(a / width);
+        const std::uint8_t index = px < 0 || px >= c.w || py >= c.h ? 0 : Index(px, py, 256);
+        const auto& rgb = table.colours[index];
+        const pc::Rgb want{pc::vga::Expand6(rgb[0] / 4), pc::vga::Expand6(rgb[1] / 4), pc::vga::Expand6(rgb[2] / 4)};
+        if (f.Pixel(fx, fy) != index || !(f.PixelRgb(fx, fy) == want)) {
+          ADD_FAILURE() << "screen " << fx << "," << fy << " shows " << int(f.Pixel(fx, fy)) << " not " << int(index);
+          ++wrong;
+        }
+      }
   }
 }
 
