@@ -36,6 +36,7 @@
 #include "bplus/transfer_window.h"
 #include "core/app.h"
 #include "core/popups.h"
+#include "fuzz/pictures/picture_fuzz_support.h"
 #include "host/files/host_files.h"
 #include "hostsim/bplus/codec.h"
 #include "image/gif_reception.h"
@@ -51,22 +52,12 @@
 
 namespace picture_fuzz {
 
-inline void Check(bool ok) {
-  if (!ok) __builtin_trap();
-}
+using picture_fuzz_support::Check;
+using picture_fuzz_support::ReadHostFile;
 
 inline const std::filesystem::path& Scratch() {
-  static const std::filesystem::path dir = [] {
-    std::string templ = (std::filesystem::temp_directory_path() / "vanto-picture-fuzz-XXXXXX").string();
-    Check(mkdtemp(templ.data()) != nullptr);
-    return std::filesystem::path(templ);
-  }();
+  static const std::filesystem::path dir = picture_fuzz_support::MakeScratch("vanto-picture-fuzz");
   return dir;
-}
-
-inline std::string ReadHostFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 struct Options {
@@ -78,15 +69,10 @@ struct Options {
 };
 
 inline Options ReadOptions(std::uint8_t a, std::uint8_t b) {
-  static constexpr pc::VideoCard kCards[8] = {pc::VideoCard::kVga,  pc::VideoCard::kEga,  pc::VideoCard::kCga,
-                                              pc::VideoCard::kHercules, pc::VideoCard::kVga, pc::VideoCard::kMcga,
-                                              pc::VideoCard::kEga64, pc::VideoCard::kEgaMono};
   Options o;
-  o.video.card = kCards[a & 7];
-  if ((a & 7) == 4) {
-    o.video.svga = pc::SvgaChipset::kTseng;
-    o.chipset = 1;
-  }
+  const picture_fuzz_support::Adapter adapter = picture_fuzz_support::AdapterFromByte(a);
+  o.video = adapter.video;
+  o.chipset = adapter.chipset;
   o.packets = a & 0x08;
   o.crc = a & 0x10;
   o.banded = a & 0x20;

@@ -44,6 +44,7 @@
 
 #include "core/app.h"
 #include "core/popups.h"
+#include "fuzz/pictures/picture_fuzz_support.h"
 #include "host/files/host_files.h"
 #include "image/pictures.h"
 #include "image/rle_decoder.h"
@@ -59,22 +60,12 @@
 
 namespace rle_stream_fuzz {
 
-inline void Check(bool ok) {
-  if (!ok) __builtin_trap();
-}
+using picture_fuzz_support::Check;
+using picture_fuzz_support::ReadHostFile;
 
 inline const std::filesystem::path& Scratch() {
-  static const std::filesystem::path dir = [] {
-    std::string templ = (std::filesystem::temp_directory_path() / "vanto-rle-stream-fuzz-XXXXXX").string();
-    Check(mkdtemp(templ.data()) != nullptr);
-    return std::filesystem::path(templ);
-  }();
+  static const std::filesystem::path dir = picture_fuzz_support::MakeScratch("vanto-rle-stream-fuzz");
   return dir;
-}
-
-inline std::string ReadHostFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 struct Options {
@@ -85,15 +76,10 @@ struct Options {
 };
 
 inline Options ReadOptions(std::uint8_t a, std::uint8_t b) {
-  static constexpr pc::VideoCard kCards[8] = {pc::VideoCard::kVga,  pc::VideoCard::kEga,  pc::VideoCard::kCga,
-                                              pc::VideoCard::kHercules, pc::VideoCard::kVga, pc::VideoCard::kMcga,
-                                              pc::VideoCard::kEga64, pc::VideoCard::kEgaMono};
   Options o;
-  o.video.card = kCards[a & 7];
-  if ((a & 7) == 4) {
-    o.video.svga = pc::SvgaChipset::kTseng;
-    o.chipset = 1;
-  }
+  const picture_fuzz_support::Adapter adapter = picture_fuzz_support::AdapterFromByte(a);
+  o.video = adapter.video;
+  o.chipset = adapter.chipset;
   o.medium = a & 0x08;
   o.raw = a & 0x10;
   o.name = a & 0x20;

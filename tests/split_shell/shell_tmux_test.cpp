@@ -126,7 +126,8 @@ TEST(ShellInTerminal, TheMachinesOwnPromptRunsInTheSameTerminal) {
   EXPECT_TRUE(t.Shows("HOST     SH")) << t.Screen();
   t.Keys("'md made' Enter 'ver' Enter");
   ASSERT_TRUE(t.Shows("Machine DOS Version 5.00")) << t.Screen();
-  EXPECT_TRUE(fs::is_directory(t.dir() / "made"));
+  // VER's line comes after MD has run: the folder is there by now.
+  EXPECT_TRUE(Eventually([&] { return fs::is_directory(t.dir() / "made"); })) << t.Screen();
 
   t.Keys("'EXIT' Enter");
   ASSERT_TRUE(t.Shows(kStatusHint)) << t.Screen();
