@@ -65,7 +65,7 @@ cat <<EOF
 The host simulator answers at $address ("demo" in the phone book).
 In VANTO:  type  ATDS=demo  and Enter to call it (user GUEST, password demo),
            or press F1 to dial and log on in one go.
-           B at the service's menu hangs up; ATDS=demo again calls again.
+           B and Enter at the service's menu hang up; ATDS=demo calls again.
            Home lists VANTO's command keys; Alt-X ends VANTO.
 Work folder: $work
 
