@@ -63,6 +63,8 @@ Machine::Machine(Clock& clock, World& world, const MachineConfig& config)
 
 Machine::~Machine() = default;
 
+void World::Rest(Machine& machine, Nanos host_time) { WaitUntil(machine, machine.clock().Now() + host_time); }
+
 // --- Timing -----------------------------------------------------------------
 
 Nanos Machine::TickTime(std::uint64_t tick) const {
@@ -146,6 +148,18 @@ void Machine::FullSafePoint() {
   }
   ServiceDevices();
   if (interrupt_flag_ && pic_.HasDeliverable()) DeliverInterrupts();
+}
+
+void Machine::Polled() {
+  clock_.Spend(kPortAccessTime);
+  if (const Nanos lead = clock_.lead(); lead > kMostLead && !powered_off_) {
+    world_.Rest(*this, lead - kMostLead / 2);
+    CatchUp();
+  }
+  // The devices see the time the reads have taken at once: a transmitter
+  // that has sent its byte says so at the next read.
+  ReadClock();
+  devices_due_ = true;
 }
 
 void Machine::CatchUp() {
