@@ -79,7 +79,6 @@ void Write(Forum& f, const Board& board, std::string subject, std::int64_t reply
 }
 
 void Show(Pager& pager, const Board& board, const Message& m) {
-  pager.Line("");
   pager.Line("\x1b[1;37m#" + std::to_string(m.number) + " in " + board.name + ", " +
              FormatTime(m.posted) + "\x1b[0m");
   pager.Line("From: " + Byline(m.author));
@@ -94,6 +93,8 @@ void Show(Pager& pager, const Board& board, const Message& m) {
 // caller stopped (or the call ended).
 bool Read(Forum& f, const Board& board, const std::vector<Message>& messages, bool mark) {
   for (const Message& m : messages) {
+    // Each message on a screen of its own.
+    f.call.ClearScreen();
     Pager pager(f.call);
     Show(pager, board, m);
     if (f.call.ended()) return false;

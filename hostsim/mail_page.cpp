@@ -64,8 +64,8 @@ void Reply(Call& call, store::Store& store, const Letter& l) {
 // or delete it.
 void Read(Call& call, store::Store& store, const std::vector<Letter>& letters, const char* on) {
   for (const Letter& l : letters) {
+    call.ClearScreen();
     Pager pager(call);
-    pager.Line("");
     pager.Line("\x1b[1;37mLetter " + std::to_string(l.number) + ", " + FormatTime(l.sent) +
                "\x1b[0m");
     pager.Line("From: " + Byline(l.from));

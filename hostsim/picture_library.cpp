@@ -179,11 +179,10 @@ std::string WhyNoPicture(const std::string& name, const std::string& bytes) {
   if (bytes.size() > kMaxPictureBytes) return "it is larger than 4 MB.";
   if (ReadPicture(name, bytes)) return "";
   if (bytes.rfind("GIF8", 0) == 0)
-    return "the GIF picture is not whole (it is cut short, or has a block no GIF has).";
+    return "the GIF picture is cut short, or has a block no GIF has.";
   if (LooksLikeRle(name, bytes))
-    return "the RLE picture has no runs, or control bytes no RLE picture has.";
-  return "it is no GIF picture (GIF87a or GIF89a) and no RLE picture (named .RLE or\r\n"
-         ".RLM, or starting with ESC G H or ESC G M).";
+    return "the RLE picture has no runs, or a control byte among them.";
+  return "it is neither a GIF nor an RLE picture.";
 }
 
 std::string WhyNoPictureFile(const std::string& path) {

@@ -129,7 +129,7 @@ TEST_F(ForumTest, AGuestsMarksLastForTheCallAndALongMessageComesAScreenfulAtATim
   OpenGeneral(*g);
   g->Choose("N");
   ASSERT_TRUE(g->Expect("From: The operator\r\n"));
-  ASSERT_TRUE(g->Expect("line 16\r\nMore: Enter goes on, S stops !"));
+  ASSERT_TRUE(g->Expect("line 17\r\nMore: Enter goes on, S stops !"));
   g->Send("\r");
   ASSERT_TRUE(g->Expect("line 30\r\n"));
   ASSERT_TRUE(g->Expect("R replies"));

@@ -84,9 +84,9 @@ TEST_F(UploadsTest, APictureMustBeAWholeGifOrRlePicture) {
     const char* said;
   };
   const Case cases[] = {
-      {"HALF.GIF", rose.substr(0, rose.size() / 2), "Upload refused: the GIF picture is not whole"},
-      {"NOTE.GIF", "just some text\r\n", "Upload refused: it is no GIF picture (GIF87a or GIF89a)"},
-      {"BAD.RLE", "\x1bGH\x01\x02\x03", "Upload refused: the RLE picture has no runs, or control"},
+      {"HALF.GIF", rose.substr(0, rose.size() / 2), "Upload refused: the GIF picture is cut short, or has a block no GIF has.\r\n"},
+      {"NOTE.GIF", "just some text\r\n", "Upload refused: it is neither a GIF nor an RLE picture.\r\n"},
+      {"BAD.RLE", "\x1bGH\x01\x02\x03", "Upload refused: the RLE picture has no runs, or a control byte among them.\r\n"},
       {"ROSE.GIF", rose, "Upload complete."},
       {"MINE.RLE", rle, "Upload complete."},
   };
