@@ -3,7 +3,8 @@
 // the README's own build make, every program in it) is to be made by the
 // build, as it is in this test's own tree, which has the same layout; each
 // benchmark of build/figures is to be a target of bench/; and no command
-// names a tree nothing makes.
+// names a tree nothing makes (build/package is scripts/package.sh's,
+// build/asan and build/fuzz are scripts/test.sh's).
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -44,7 +45,8 @@ TEST(ReadmePaths, EveryBuildPathIsMadeByTheTreeItNames) {
     const std::size_t slash = path.find('/', 6);
     const std::string tree = path.substr(6, slash == std::string::npos ? std::string::npos : slash - 6);
     const std::string rest = slash == std::string::npos ? "" : path.substr(slash + 1);
-    ASSERT_TRUE(tree == "release" || tree == "package" || tree == "figures")
+    ASSERT_TRUE(tree == "release" || tree == "package" || tree == "figures" || tree == "asan" ||
+                tree == "fuzz")
         << path << ": a tree no script or command makes";
     if (tree == "release" && !rest.empty()) {
       EXPECT_TRUE(fs::exists(fs::path(VANTO_BUILD_DIR) / rest)) << path << " is not made by the build";
