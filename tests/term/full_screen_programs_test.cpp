@@ -108,10 +108,12 @@ TEST_F(ProgramOnTheLine, ViEditsAFile) {
   for (std::size_t i = 3; i < 23; ++i) EXPECT_EQ(rows[i], "~") << i + 1;
   EXPECT_EQ(Screen().find(kEscGlyph), std::string::npos) << Screen();
 
-  // An edit in the middle, then the file written.
-  Keys("j A ' and more' Escape");
+  // An edit in the middle, a line deleted, then the file written (with
+  // ex commands: an Esc and the key after it may come too close together
+  // for vi to tell them from a key's sequence).
+  Keys("':2s/$/ and more/' Enter");
   ASSERT_TRUE(RowShows(2, "        indented and more")) << Screen();
-  Keys("G d d");
+  Keys("':3d' Enter");
   ASSERT_TRUE(RowShows(3, "~")) << Screen();
   EXPECT_EQ(Screen().find(kEscGlyph), std::string::npos) << Screen();
   Keys("':wq' Enter");
