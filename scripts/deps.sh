@@ -5,9 +5,10 @@ set -euo pipefail
 
 # The host simulator's picture library is made while building, with
 # ImageMagick, netpbm and giflib.  The Debian package (scripts/package.sh)
-# needs file and dpkg-dev for its dependency list.  zlib reads the gzipped
-# console font, and console-data and vgabios bring the code page 437 fonts
-# the display adapters draw text with.  The window and its sound are SDL2;
+# needs file and dpkg-dev for its dependency list.  console-data and
+# vgabios bring the code page 437 fonts the display adapters draw text
+# with, which the build compiles in (zlib reads the gzipped console font):
+# they are needed to build, not to run.  The window and its sound are SDL2;
 # screenshots are written with libpng.  The host simulator keeps its
 # service's members, forums and mail in SQLite and hashes their passwords
 # with libsodium.  tic (ncurses-bin) compiles the terminal description of
