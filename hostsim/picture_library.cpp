@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "hostsim/call.h"
+#include "hostsim/folder_listing.h"
 
 namespace hostsim {
 
@@ -58,6 +59,12 @@ bool HasExtension(const std::string& name, const char* ext) {
   const std::string upper = UpperCase(name);
   const std::string e = ext;
   return upper.size() > e.size() && upper.compare(upper.size() - e.size(), e.size(), e) == 0;
+}
+
+// An RLE picture is told by its name or by the sequence it starts with.
+bool LooksLikeRle(const std::string& name, const std::string& bytes) {
+  return HasExtension(name, ".RLE") || HasExtension(name, ".RLM") || bytes.rfind("\x1bGH", 0) == 0 ||
+         bytes.rfind("\x1bGM", 0) == 0;
 }
 
 bool ReadWhole(const fs::path& path, std::string& out) {
@@ -149,40 +156,54 @@ std::string LibraryPicture::Description() const {
   return d;
 }
 
-bool ListPictures(const std::string& dir, std::vector<LibraryPicture>& pictures) {
-  std::error_code ec;
-  fs::directory_iterator it(dir, ec);
-  if (ec) return false;
-  for (; it != fs::directory_iterator(); it.increment(ec)) {
-    std::error_code entry_ec;
-    const std::string name = it->path().filename().string();
-    if (name.empty() || name[0] == '.' || !it->is_regular_file(entry_ec)) continue;
-    const std::uintmax_t size = it->file_size(entry_ec);
-    if (entry_ec || size > kMaxPictureBytes) continue;
-    std::string bytes;
-    if (!ReadWhole(it->path(), bytes)) continue;
-    LibraryPicture p;
-    p.name = name;
-    if (const auto gif = ReadGifFacts(bytes)) {
-      p.kind = LibraryPicture::Kind::kGif;
-      p.gif = *gif;
-      p.stream = bytes.substr(0, gif->length);
-    } else if (HasExtension(name, ".RLE") || HasExtension(name, ".RLM") ||
-               bytes.rfind("\x1bGH", 0) == 0 || bytes.rfind("\x1bGM", 0) == 0) {
-      const auto rle = ReadRlePicture(bytes, !HasExtension(name, ".RLM"));
-      if (!rle) continue;
-      p.kind = LibraryPicture::Kind::kRle;
-      p.rle_high = rle->high;
-      p.stream = rle->runs;
-    } else {
-      continue;
-    }
-    pictures.push_back(std::move(p));
+std::optional<LibraryPicture> ReadPicture(const std::string& name, const std::string& bytes) {
+  if (bytes.size() > kMaxPictureBytes) return std::nullopt;
+  LibraryPicture p;
+  p.name = name;
+  if (const auto gif = ReadGifFacts(bytes)) {
+    p.kind = LibraryPicture::Kind::kGif;
+    p.gif = *gif;
+    p.stream = bytes.substr(0, gif->length);
+    return p;
   }
-  if (ec) return false;
-  std::sort(pictures.begin(), pictures.end(), [](const LibraryPicture& a, const LibraryPicture& b) {
-    return UpperCase(a.name) < UpperCase(b.name);
-  });
+  if (!LooksLikeRle(name, bytes)) return std::nullopt;
+  const auto rle = ReadRlePicture(bytes, !HasExtension(name, ".RLM"));
+  if (!rle) return std::nullopt;
+  p.kind = LibraryPicture::Kind::kRle;
+  p.rle_high = rle->high;
+  p.stream = rle->runs;
+  return p;
+}
+
+std::string WhyNoPicture(const std::string& name, const std::string& bytes) {
+  if (bytes.size() > kMaxPictureBytes) return "it is larger than 4 MB.";
+  if (ReadPicture(name, bytes)) return "";
+  if (bytes.rfind("GIF8", 0) == 0)
+    return "the GIF picture is cut short, or has a block no GIF has.";
+  if (LooksLikeRle(name, bytes))
+    return "the RLE picture has no runs, or a control byte among them.";
+  return "it is neither a GIF nor an RLE picture.";
+}
+
+std::string WhyNoPictureFile(const std::string& path) {
+  std::error_code ec;
+  const auto size = fs::file_size(path, ec);
+  if (ec) return "it cannot be read.";
+  if (size > kMaxPictureBytes) return "it is larger than 4 MB.";
+  std::string bytes;
+  if (!ReadWhole(path, bytes)) return "it cannot be read.";
+  return WhyNoPicture(fs::path(path).filename().string(), bytes);
+}
+
+bool ListPictures(const std::string& dir, std::vector<LibraryPicture>& pictures) {
+  std::vector<FolderFile> files;
+  if (!ListFolder(dir, files)) return false;
+  for (const FolderFile& file : files) {
+    if (file.size > kMaxPictureBytes) continue;
+    std::string bytes;
+    if (!ReadWhole(file.path, bytes)) continue;
+    if (auto p = ReadPicture(file.name, bytes)) pictures.push_back(std::move(*p));
+  }
   return true;
 }
 

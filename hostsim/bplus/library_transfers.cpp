@@ -6,16 +6,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "hostsim/folder_listing.h"
+#include "hostsim/option_value.h"
+
 namespace hostsim::bplus {
 
 namespace {
-
-bool TakeValue(const std::string& arg, const char* name, std::string& value) {
-  const std::string prefix = std::string(name) + "=";
-  if (arg.rfind(prefix, 0) != 0) return false;
-  value = arg.substr(prefix.size());
-  return true;
-}
 
 bool Number(const std::string& text, unsigned long long high, unsigned long long& out) {
   const char* end = text.data() + text.size();
@@ -157,14 +153,7 @@ bool BPlusTransfers::Upload(HostIo& io, const std::string& path) {
   Log("upload", name, last_);
   if (!last_.ok()) return false;
   // Only a complete file is kept, and nothing already there is replaced.
-  std::FILE* out = std::fopen(path.c_str(), "wbx");
-  if (!out) return false;
-  const bool written = std::fwrite(last_.data.data(), 1, last_.data.size(), out) == last_.data.size();
-  if (std::fclose(out) != 0 || !written) {
-    std::remove(path.c_str());
-    return false;
-  }
-  return true;
+  return AddFileToFolder(path, last_.data);
 }
 
 bool BPlusTransfers::SendInPackets(HostIo& io, const std::string& name, std::string_view stream) {

@@ -8,7 +8,32 @@ namespace host {
 namespace {
 
 const std::string kCards = "cga, mcga, ega, ega64, egamono, vga, mda, hercules, herculesplus, incolor";
-const std::string kChipsets = "none, tseng, paradise, video7, ati, trident, ct, everex";
+// The chipsets' option names, joined by `separator`.
+std::string ChipsetNames(std::string_view separator) {
+  std::string names;
+  for (const pc::SvgaFamily& f : pc::kSvgaFamilies) {
+    if (!names.empty()) names += separator;
+    names += f.option;
+  }
+  return names;
+}
+
+// `text` after `lead`, its words wrapped onto lines indented like the help's
+// descriptions, none longer than 78 characters.
+std::string Wrapped(const std::string& lead, const std::string& text) {
+  constexpr std::size_t kWidth = 78, kIndent = 29;
+  std::string out, line = lead;
+  std::istringstream words(text);
+  for (std::string word; words >> word;) {
+    if (line.size() + 1 + word.size() > kWidth) {
+      out += line + "\n";
+      line = std::string(kIndent, ' ') + word;
+    } else {
+      line += " " + word;
+    }
+  }
+  return out + line + "\n";
+}
 
 bool ParseOne(const std::string& arg, HostOptions& o, std::string& error) {
   const std::size_t eq = arg.find('=');
@@ -79,7 +104,7 @@ bool ParseOne(const std::string& arg, HostOptions& o, std::string& error) {
     if (!need_value()) return false;
     const auto c = pc::SvgaChipsetByName(value);
     if (!c) {
-      error = "option '--svga' does not know '" + value + "' (" + kChipsets + ")";
+      error = "option '--svga' does not know '" + value + "' (" + ChipsetNames(", ") + ")";
       return false;
     }
     o.video.svga = *c;
@@ -111,6 +136,15 @@ bool ParseOne(const std::string& arg, HostOptions& o, std::string& error) {
       return false;
     }
     o.comspec = value;
+    return true;
+  }
+  if (name == "--env") {
+    if (!need_value()) return false;
+    if (value[0] == '=') {
+      error = "option '--env' wants NAME or NAME=VALUE, as in --env=TEMP=C:\\TMP";
+      return false;
+    }
+    o.environment.push_back(value);
     return true;
   }
   if (name == "--pace" || name == "--help") {
@@ -179,14 +213,15 @@ std::string HostOptionsHelp(const std::string& program) {
          "  --video=CARD               the display adapter: cga mcga ega ega64 egamono\n"
          "                             vga mda hercules herculesplus incolor (vga;\n"
          "                             colour and mono stand for vga and mda)\n"
-         "  --svga=CHIPSET             the VGA's SVGA chipset: none tseng paradise\n"
-         "                             video7 ati trident ct everex (none)\n"
+         + Wrapped("  --svga=CHIPSET             the VGA's SVGA chipset:", ChipsetNames(" ") + " (none)") +
          "  --pace                     serial lines run at the speed the program sets\n"
          "  --heap=BYTES               the program's dynamic memory (K for KiB;\n"
          "                             default 101120, room for a 400-line scrollback)\n"
          "  --comspec=machine|host     the DOS shell runs the machine's COMMAND.COM or\n"
          "                             the host's shell (default: COMSPEC if set, else\n"
          "                             machine in a window, host in a terminal)\n"
+         "  --env=NAME[=VALUE]         a variable for the machine's DOS environment:\n"
+         "                             the host's NAME, or VALUE (repeatable)\n"
          "  --help                     this text\n"
          "The variable VANTO_HOST_OPTIONS may hold host options too.\n"
          "The program's own options are DOS options: " + program + " /? lists them.\n";

@@ -2,10 +2,10 @@
 // extended mode sets and the display start.
 #include "video/video_output.h"
 
-#include "core/app.h"
-#include "core/patch_data.h"
 #include "pc/kit/adapter_detection.h"
+#include "pc/kit/screen_kit.h"
 #include "pc/machine.h"
+#include "video/svga_patch_block.h"
 #include "video/video_ports.h"
 
 namespace vanto {
@@ -18,10 +18,11 @@ constexpr int kInColor = 3;
 constexpr std::uint32_t kHerculesClearBytes = 32767;
 }  // namespace
 
-VideoOutput::VideoOutput(App& app) : app_(app), machine_(app.machine), memory_(app.machine.memory()) {}
+VideoOutput::VideoOutput(pc::Machine& machine, pc::ScreenKit& kit, std::string& pictureDirectory)
+    : machine_(machine), memory_(machine.memory()), kit_(kit), pictureDirectory_(pictureDirectory) {}
 
 void VideoOutput::DetectVideo() {
-  app_.settings.gifPath.clear();
+  pictureDirectory_.clear();
   DetectAdapter();
   state.SetChipset(StoredSvgaChipset());
   state.maxSvgaMode = StoredMaxSvgaMode();
@@ -31,7 +32,7 @@ void VideoOutput::DetectVideo() {
 void VideoOutput::DetectAdapter() { state.adapterClass = static_cast<std::int16_t>(pc::DetectAdapterClass(machine_)); }
 
 void VideoOutput::UnsupportedVideo() {
-  app_.kit.WriteLine("Unsupported video type detected - aborting");
+  kit_.WriteLine("Unsupported video type detected - aborting");
   pc::Halt(1);
 }
 
@@ -47,11 +48,11 @@ void VideoOutput::ClearHerculesPages() {
 }
 
 void VideoOutput::EnterHerculesGraphics() {
-  app_.kit.ClearWindow();
+  kit_.ClearWindow();
   if (state.herculesModel == kInColor) machine_.Out16(port::kMonoCrtc, 0x2000 | kInColorSpecial);
-  app_.kit.HerculesGraphics();
+  kit_.HerculesGraphics();
   ClearHerculesPages();
-  app_.kit.Delay(200);
+  kit_.Delay(200);
 }
 
 void VideoOutput::EnterPictureMode() {
@@ -124,63 +125,23 @@ void VideoOutput::LeavePictureMode() {
   if (!state.graphicsActive) return;
   if (state.herculesModel != 0) {
     ClearHerculesPages();
-    app_.kit.HerculesText();
+    kit_.HerculesText();
     if (state.herculesModel == kInColor) machine_.Out16(port::kMonoCrtc, kInColorSpecial);
   } else {
-    BiosSetMode(app_.kit.startup_mode());
+    BiosSetMode(kit_.startup_mode());
   }
-  app_.kit.ReinitScreen();
+  kit_.ReinitScreen();
   state.graphicsActive = false;
 }
 
 // --- The chipsets' extended modes ------------------------------------------------
 
-namespace {
-// Modes by screen height band: above 610, 501-610, 411-500, up to 410.
-struct ChipsetModes {
-  std::uint8_t modes[4];
-};
-constexpr ChipsetModes kEverexModes{{0x14, 0x14, 0x14, 0x14}};
-constexpr ChipsetModes kAtiModes{{0x65, 0x63, 0x62, 0x61}};
-constexpr ChipsetModes kTridentModes{{0x5F, 0x5D, 0x5D, 0x5C}};
-constexpr ChipsetModes kVideo7Modes{{0x65, 0x69, 0x67, 0x66}};
-constexpr ChipsetModes kChipsTechModes{{0x79, 0x79, 0x79, 0x79}};
-constexpr ChipsetModes kParadiseModes{{0x58, 0x58, 0x5F, 0x5E}};
-constexpr ChipsetModes kTsengModes{{0x37, 0x30, 0x2E, 0x2D}};
-
-constexpr int HeightBand(std::uint16_t height) {
-  if (height > 610) return 0;
-  if (height > 500) return 1;
-  if (height > 410) return 2;
-  return 3;
-}
-}  // namespace
-
 VideoOutput::ChipsetModeCall VideoOutput::ChipsetMode() const {
-  const int band = HeightBand(state.screenHeight);
-  ChipsetModeCall call;
-  auto plain = [&](const ChipsetModes& table) {
-    call = {true, table.modes[band], 0, table.modes[band]};
-  };
-  auto extended = [&](std::uint16_t ax, const ChipsetModes& table) {
-    call = {true, ax, table.modes[band], table.modes[band]};
-  };
-  // Tested in this order; only one flag is ever set.
-  if (state.everex)
-    extended(0x0070, kEverexModes);
-  else if (state.atiWonder)
-    plain(kAtiModes);
-  else if (state.trident)
-    plain(kTridentModes);
-  else if (state.video7)
-    extended(0x6F05, kVideo7Modes);
-  else if (state.chipsTech)
-    plain(kChipsTechModes);
-  else if (state.paradise)
-    plain(kParadiseModes);
-  else if (state.tsengLabs)
-    plain(kTsengModes);
-  return call;
+  const ChipsetDriver* chipset = state.chipset;
+  if (!chipset) return {};
+  const std::uint8_t mode = chipset->modes[HeightBand(state.screenHeight)];
+  if (chipset->modeSetAx == 0) return {true, mode, 0, mode};
+  return {true, chipset->modeSetAx, mode, mode};
 }
 
 void VideoOutput::SetChipsetMode() {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/files/host_files.h"
+#include "host/fonts/built_in_fonts.h"
 #include "host/frontend.h"
 #include "host/host_line.h"
 #include "host/host_options.h"
@@ -19,46 +20,14 @@
 #include "host/lines/phone_book.h"
 #include "host/missing_port_probe.h"
 #include "host/paced_line.h"
-#include "pc/clock.h"
+#include "host/real_clock.h"
+#include "host/runner/dos_environment.h"
 #include "pc/command/command_main.h"
 #include "pc/dos/dos_file_system.h"
 #include "pc/machine.h"
 
-extern char** environ;
-
 namespace host {
 
-namespace {
-
-// The DOS environment is the host's.  COMSPEC names the command interpreter
-// that --comspec asks for; without it, the user's COMSPEC, or else the
-// machine's own in a window and the host's shell in a terminal.
-std::vector<std::pair<std::string, std::string>> DosEnvironment(const std::string& choice,
-                                                               const std::string& display,
-                                                               char program_drive) {
-  std::vector<std::pair<std::string, std::string>> environment;
-  bool comspec = false;
-  for (char** e = environ; *e; ++e) {
-    const std::string entry = *e;
-    const std::size_t eq = entry.find('=');
-    if (eq == std::string::npos || eq == 0) continue;
-    if (entry.substr(0, eq) == "COMSPEC") {
-      if (!choice.empty()) continue;
-      comspec = true;
-    }
-    environment.emplace_back(entry.substr(0, eq), entry.substr(eq + 1));
-  }
-  if (!comspec) {
-    const bool machine = choice.empty() ? display == "sdl" : choice == "machine";
-    const char* shell = std::getenv("SHELL");
-    environment.emplace_back("COMSPEC", machine ? std::string(1, program_drive) + ":\\" +
-                                                      pc::command::kFileName
-                                        : shell && *shell ? shell : "/bin/sh");
-  }
-  return environment;
-}
-
-}  // namespace
 
 std::string MissingLineHint(const std::string& name, int com, const std::string& spec,
                             const std::string& failure) {
@@ -99,7 +68,7 @@ int RunOnHost(const std::string& name, int argc, char** argv, const MachineProgr
   }
 
   // The machine's clock: the modem keeps its time by it.
-  pc::RealClock clock;
+  host::RealClock clock;
   LineContext line_context;
   line_context.clock = &clock;
   line_context.phone_book = &phone_book;
@@ -110,6 +79,7 @@ int RunOnHost(const std::string& name, int argc, char** argv, const MachineProgr
   std::array<std::string, 4> line_failures;  // why a port given a line has none
   std::vector<std::unique_ptr<HostLine>> lines(4);
   pc::MachineConfig config;
+  config.fonts = &BuiltInFonts();
   for (int i = 0; i < 4; ++i) {
     const std::string& spec = options.com[static_cast<std::size_t>(i)];
     if (spec.empty()) continue;
@@ -149,7 +119,9 @@ int RunOnHost(const std::string& name, int argc, char** argv, const MachineProgr
   std::string display = options.display;
   if (display.empty())
     display = DefaultDisplay(isatty(0) && isatty(1), std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
-  config.environment = DosEnvironment(options.comspec, display, config.program_drive);
+  config.environment = MakeDosEnvironment(options.comspec, display, config.program_drive,
+                                          options.environment,
+                                          [](const char* variable) { return std::getenv(variable); });
   FrontendOptions look;
   look.title.clear();
   for (const char c : name) look.title += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -194,9 +166,7 @@ int RunOnHost(const std::string& name, int argc, char** argv, const MachineProgr
   world.PresentLast(machine);
   std::string last_screen_error;
   if (!options.screenshot_at_exit.empty()) {
-    RgbImage image;
-    if (!HostWorld::CurrentImage(machine, image, error) ||
-        !WritePngFile(options.screenshot_at_exit, image, error))
+    if (!WritePngFile(options.screenshot_at_exit, HostWorld::CurrentImage(machine), error))
       last_screen_error = name + ": no screenshot " + options.screenshot_at_exit + ": " + error;
   }
   frontend->Close();
