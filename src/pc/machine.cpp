@@ -207,6 +207,21 @@ void Machine::Yield() {
   if (!powered_off_) Idle();
 }
 
+void Machine::Beep(std::uint16_t divisor, std::uint32_t ms) {
+  SafePoint();
+  const Nanos until = clock_.Now() + ms * kMillisecond;
+  if (beep_until_ && beep_divisor_ == divisor && speaker_.sounding_hz()) {
+    beep_until_ = std::max(beep_until_, until);
+    return;
+  }
+  ports_.Out8(0x43, 0xB6);
+  ports_.Out8(0x42, static_cast<std::uint8_t>(divisor));
+  ports_.Out8(0x42, static_cast<std::uint8_t>(divisor >> 8));
+  ports_.Out8(0x61, ports_.In8(0x61) | 0x03);
+  beep_divisor_ = divisor;
+  beep_until_ = until;
+}
+
 std::uint32_t Machine::TickCount() {
   SafePoint();
   return memory_.Read32(bda::kTickCount);
@@ -329,6 +344,12 @@ void Machine::BiosTimerHandler(void* context, Registers& regs) {
     m->memory_.Write8(bda::kMidnightFlag, 1);
   }
   m->memory_.Write32(bda::kTickCount, ticks);
+  if (m->beep_until_ && m->now_ >= m->beep_until_) {
+    // The beep is over, unless the program has made a tone of its own.
+    if (m->speaker_.divisor() == m->beep_divisor_)
+      m->ports_.Out8(0x61, static_cast<std::uint8_t>(m->ports_.In8(0x61) & 0xFC));
+    m->beep_until_ = 0;
+  }
   m->Interrupt(kUserTickVector, regs);
   m->pic_.Out(Pic8259::kCommandPort, Pic8259::kNonSpecificEoi);
 }

@@ -165,6 +165,13 @@ class Machine {
   void UnreadKey(std::uint16_t code);
   // Waits `ms` milliseconds while interrupts keep being served.
   void Delay(std::uint32_t ms);
+  // The BIOS's beep for the console bell: the speaker sounds timer divisor
+  // `divisor`'s tone and the timer tick silences it once `ms` have passed,
+  // while the caller goes on (a PC's serial interrupt went on taking bytes
+  // during a beep; here the program does not stop either).  A beep that
+  // starts while one sounds lasts until the later end.  A tone the program
+  // plays itself meanwhile is not cut short.
+  void Beep(std::uint16_t divisor, std::uint32_t ms);
   // Gives up the rest of the time slice: the program polled and found
   // nothing to do (the idle call of a DOS program under a multitasker).  The
   // machine rests until the next timer tick or until input arrives, unless
@@ -345,6 +352,9 @@ class Machine {
   std::int32_t days_since_start_ = 0;
   int last_exit_code_ = 0;
   bool delayed_since_yield_ = false;
+  // The beep sounding: its divisor and when it ends (0: none).
+  std::uint16_t beep_divisor_ = 0;
+  Nanos beep_until_ = 0;
   // Where the last Delay should have ended, and how late the next one may
   // start and still be counted from there.
   Nanos delay_end_ = 0;
