@@ -3,7 +3,6 @@
 // retransmission of what is outstanding.
 #include "bplus/packets.h"
 #include "bplus/transfer_window.h"
-#include "core/app.h"
 #include "pc/machine.h"
 
 namespace vanto {
