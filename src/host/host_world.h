@@ -40,6 +40,9 @@ class HostWorld final : public pc::World {
   // The screen as it is now, at its own size; false with the reason (a
   // missing font) when it cannot be drawn.
   static bool CurrentImage(pc::Machine& machine, RgbImage& image, std::string& error);
+  // A text screen as lines of UTF-8, each without its trailing blanks, up
+  // to the last that is not blank; empty in a graphics mode.
+  static std::string ScreenText(pc::Machine& machine);
   // The user closed the display: the machine was switched off.
   bool quit() const { return quit_; }
 

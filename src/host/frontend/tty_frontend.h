@@ -42,6 +42,10 @@ class TtyFrontend final : public Frontend {
   void UpdateSize();
   void Draw(const pc::Frame& screen);
   void ShowTitle(const std::string& text);
+  // The answer to the device-attributes query, when it has come.
+  void TakeAttributes();
+  // Before the terminal goes back to the shell: the answer still owed.
+  void AwaitAttributes();
   // Says once per size how much of the screen a small terminal hides.
   void TellWhatIsHidden(const pc::Frame& screen);
 
@@ -57,6 +61,7 @@ class TtyFrontend final : public Frontend {
   // Told again below the last screen when the program ends.
   std::vector<std::string> notices_;
   const bool ask_for_sixel_;
+  bool attributes_asked_ = false;  // the query went out and its answer has not come
   const std::string title_;
   bool title_saved_ = false;  // the terminal's own title is on its stack
   // Sixel images are large: one is sent at most every kSixelGapMs, the
