@@ -3,6 +3,7 @@
 #include "host/frontend/sixel.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -61,6 +62,7 @@ bool TtyFrontend::Open(std::string& error) {
   if (!terminal_.Open(kIn, kOut, kEmergencyReset, error)) return false;
   open_ = true;
   suspended_ = false;
+  was_foreground_ = tcgetpgrp(kIn) == getpgrp();
   UpdateSize();
   std::string out;
   renderer_.Reset(out);
@@ -139,8 +141,10 @@ void TtyFrontend::PollKeys(std::vector<std::uint16_t>& keys) {
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    // The terminal hung up: nothing more to wait for.
-    if (n < 0 && errno != EAGAIN) InputHungUp();
+    // A read error is not the user leaving: the terminal may have been left
+    // to another process group (a shell that died without giving it back),
+    // which is put right; a terminal that hung up shows it in the wait.
+    if (n < 0 && errno != EAGAIN) TakeForeground();
     break;
   }
   if (decoder_.pending() && NowMs() - last_input_ms_ >= KeyDecoder::kEscWaitMs) {
@@ -216,8 +220,25 @@ void TtyFrontend::Tone(int hz) {
   Write("\a");
 }
 
+void TtyFrontend::TakeForeground() {
+  if (!was_foreground_) return;
+  const pid_t own = getpgrp();
+  if (tcgetpgrp(kIn) == own) return;
+  // Changing the foreground from the background raises SIGTTOU, which
+  // would stop the program: it is ignored for the call.
+  struct sigaction ignore{}, old{};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGTTOU, &ignore, &old);
+  tcsetpgrp(kIn, own);
+  sigaction(SIGTTOU, &old, nullptr);
+}
+
 void TtyFrontend::Suspend() {
   if (!open_ || suspended_) return;
+  // The child may take the terminal's foreground for its own jobs; the
+  // program takes it back afterwards, had it been there.
+  was_foreground_ = tcgetpgrp(kIn) == getpgrp();
   std::string out;
   renderer_.Release(out);
   Write(out);
@@ -227,6 +248,9 @@ void TtyFrontend::Suspend() {
 
 void TtyFrontend::Resume() {
   if (!open_ || !suspended_) return;
+  // A shell that was killed could not give the foreground back: without it
+  // the terminal's settings cannot be changed nor its keys read.
+  TakeForeground();
   terminal_.Raw();
   suspended_ = false;
   RawTerminal::TakeResized();

@@ -42,6 +42,9 @@ class TtyFrontend final : public Frontend {
   void UpdateSize();
   void Draw(const pc::Frame& screen);
   void ShowTitle(const std::string& text);
+  // Makes the program's process group the terminal's foreground again
+  // when it was before the last child ran and is no longer.
+  void TakeForeground();
   // The answer to the device-attributes query, when it has come.
   void TakeAttributes();
   // Before the terminal goes back to the shell: the answer still owed.
@@ -55,6 +58,7 @@ class TtyFrontend final : public Frontend {
   bool open_ = false;
   bool suspended_ = false;
   bool input_closed_ = false;
+  bool was_foreground_ = true;  // the program had the terminal's foreground when it gave it to a child
   bool hung_up_ = false;  // the terminal has gone: nobody is left to use the program
   std::int64_t last_input_ms_ = 0;
   std::int64_t last_bell_ms_ = -1'000'000;
