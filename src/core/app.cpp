@@ -41,7 +41,7 @@ App::App(pc::Machine& m, std::vector<std::string> args)
       params(std::make_unique<Params>(*this)),
       transfer(std::make_unique<Transfer>(*this)),
       transferWindow(std::make_unique<TransferWindow>(*this)),
-      video(std::make_unique<VideoOutput>(*this)),
+      video(std::make_unique<VideoOutput>(m, kit, settings.gifPath)),
       gif(std::make_unique<GifReception>(*this)),
       pictures(std::make_unique<Pictures>(*this)) {}
 

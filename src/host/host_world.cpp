@@ -11,7 +11,6 @@
 
 #include "host/frontend/cp437.h"
 #include "host/screenshot/frame_image.h"
-#include "pc/video/fonts.h"
 
 namespace host {
 
@@ -62,21 +61,13 @@ void HostWorld::TakeScreenshotKeys(pc::Machine& machine) {
 }
 
 std::string HostWorld::Screenshot(pc::Machine& machine, std::string& error) {
-  RgbImage image;
-  if (!CurrentImage(machine, image, error)) return "";
-  return screenshots_.Write(image, error);
+  return screenshots_.Write(CurrentImage(machine), error);
 }
 
-bool HostWorld::CurrentImage(pc::Machine& machine, RgbImage& image, std::string& error) {
+RgbImage HostWorld::CurrentImage(pc::Machine& machine) {
   pc::Frame frame;
-  try {
-    machine.video().Render(frame, pc::RenderDetail::kPixels);
-  } catch (const pc::FontMissing& e) {
-    error = e.what();
-    return false;
-  }
-  image = ImageOf(frame);
-  return true;
+  machine.video().Render(frame, pc::RenderDetail::kPixels);
+  return ImageOf(frame);
 }
 
 std::string HostWorld::ScreenText(pc::Machine& machine) {
