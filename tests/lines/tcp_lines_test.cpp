@@ -376,6 +376,28 @@ TEST_F(ModemOverTcp, DialsConnectsAndSeesTheHostHangUp) {
   })) << got;
 }
 
+TEST_F(ModemOverTcp, AHostThatSpeaksAndHangsUpAtOnceIsHeardBeforeTheCarrierGoes) {
+  std::string error;
+  ASSERT_TRUE(line.Open(error)) << error;
+  line.SetOutputs(true, true);
+  Run("ATE0", "OK");
+  RemoteHost remote;
+  // The host takes the call, says why it cannot serve and hangs up, all
+  // before the modem looks at the call again.
+  WriteAll(line, "ATDT127.0.0.1:" + std::to_string(remote.port()) + "\r");
+  Peer peer = remote.Answer();
+  ASSERT_TRUE(peer.valid());
+  peer.Send("All lines busy\r\n");
+  peer.Close();
+  std::string got;
+  ASSERT_TRUE(PumpUntil(line, [&] {
+    Drain(line, got);
+    return got.find("NO CARRIER") != std::string::npos;
+  })) << got;
+  EXPECT_EQ(got, "\r\nCONNECT 9600\r\nAll lines busy\r\n\r\nNO CARRIER\r\n");
+  EXPECT_FALSE(line.Inputs().dcd);
+}
+
 TEST_F(ModemOverTcp, ARefusedCallIsBusyWithTheReasonForTheHost) {
   std::string error;
   ASSERT_TRUE(line.Open(error)) << error;
