@@ -3,7 +3,6 @@
 // retransmission of what is outstanding.
 #include "bplus/packets.h"
 #include "bplus/transfer_window.h"
-#include "core/app.h"
 #include "pc/machine.h"
 
 namespace vanto {
@@ -47,7 +46,7 @@ bool BPlus::AwaitAck() {
           const int a = CheckAbort();
           if (a == 2) {
             Message("Carrier dropped - performing EOA");
-            app_.machine.Delay(1500);
+            machine_.Delay(1500);
           } else if (a == 1) {
             Message("Keyboard Aborting requested - processing");
             lastByte = ResyncWithHost();
