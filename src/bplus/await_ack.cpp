@@ -42,21 +42,9 @@ bool BPlus::AwaitAck() {
   for (;;) {
     switch (state) {
       case kWait: {
-        if (!aborting) {
-          const int a = CheckAbort();
-          if (a == 2) {
-            Message("Carrier dropped - performing EOA");
-            machine_.Delay(1500);
-          } else if (a == 1) {
-            Message("Keyboard Aborting requested - processing");
-            lastByte = ResyncWithHost();
-            SendFailurePacket("AAborted by user");
-          }
-          if (a != 0) {
-            errorCode = kErrAborted;
-            return false;
-          }
-        }
+        if (AbortBetweenBytes("Keyboard Aborting requested - processing", /*resync=*/true,
+                              /*quietCarrier=*/false))
+          return false;
         if (!ReadLineByte()) state = readFailed();
         else if (lastByte == bp::kDle) state = kAfterDle;
         else if (lastByte == bp::kNak) state = kNakOrTimeout;

@@ -217,6 +217,22 @@ int BPlus::CheckAbort() {
   return 0;
 }
 
+bool BPlus::AbortBetweenBytes(std::string_view escMessage, bool resync, bool quietCarrier) {
+  if (aborting) return false;
+  const int a = CheckAbort();
+  if (a == 0) return false;
+  if (a == 2 && !quietCarrier) {
+    Message("Carrier dropped - performing EOA");
+    machine_.Delay(1500);
+  } else if (a == 1) {
+    Message(escMessage);
+    if (resync) lastByte = ResyncWithHost();
+    SendFailurePacket("AAborted by user");
+  }
+  errorCode = kErrAborted;
+  return true;
+}
+
 void BPlus::StartTransferTimer() { timerStart_ = machine_.TickCount(); }
 
 std::int32_t BPlus::TransferSeconds() {

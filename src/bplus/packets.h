@@ -102,6 +102,12 @@ class BPlus {
   // 0, 1 (Esc pressed) or 2 (carrier lost).  An Esc or a carrier loss
   // that ended a read comes first.
   int CheckAbort();
+  // The abort check of both state machines' waits (outside the aborting
+  // state): Esc shows `escMessage`, resynchronises with the host first when
+  // `resync`, and tells the host; a lost carrier is shown and waited on
+  // (unless `quietCarrier`).  True when the exchange ends so (errorCode
+  // kErrAborted).
+  bool AbortBetweenBytes(std::string_view escMessage, bool resync, bool quietCarrier);
 
   void AddQuoteSet(const QuoteSet& set) { QuoteTable.AddQuoteSet(set); }
   void ClearQuoteTable() { QuoteTable.Clear(); }

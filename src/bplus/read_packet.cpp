@@ -67,20 +67,9 @@ bool BPlus::RunReadMachine(bool leadSeen, bool noRetry, bool quiet) {
   for (;;) {
     switch (state) {
       case kWaitDle: {
-        if (!aborting) {
-          const int a = CheckAbort();
-          if (a == 2 && !quiet) {
-            Message("Carrier dropped - performing EOA");
-            machine_.Delay(1500);
-          } else if (a == 1) {
-            Message("Keyboard Abort requested - processing");
-            SendFailurePacket("AAborted by user");
-          }
-          if (a != 0) {
-            errorCode = kErrAborted;
-            return false;
-          }
-        }
+        if (AbortBetweenBytes("Keyboard Abort requested - processing", /*resync=*/false,
+                              /*quietCarrier=*/quiet))
+          return false;
         if (!ReadLineByte()) state = readFailed();
         else if (lastByte == bp::kDle) state = kAfterDle;
         else if (lastByte == bp::kEnq) state = kEnquiryOrRepeat;
