@@ -76,8 +76,8 @@ TEST(ExecLine, CarrierDropsWhenTheProgramEndsAndItsLastWordsStayReadable) {
   ExecLine line("printf 'bye\\r\\n'");
   std::string error;
   ASSERT_TRUE(line.Open(error)) << error;
-  // The terminal's end can be seen a moment before the program can be
-  // reaped; both follow.
+  // The terminal's end (EIO) can be seen a moment before the program can be
+  // reaped; both come, in either order.
   ASSERT_TRUE(PumpUntil(line, [&] { return !line.Inputs().dcd && !line.running(); }));
   std::string got;
   Drain(line, got);
