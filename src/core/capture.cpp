@@ -28,8 +28,39 @@ std::string TrimRight(std::string text) {
 
 CaptureFiles::CaptureFiles(App& app) : app_(app) {}
 
+CaptureFiles::CaptureOpen CaptureFiles::OpenCapture(std::string_view name, pc::DosHandle& handle) {
+  pc::DosFileSystem& dos = app_.machine.dos();
+  if (dos.LockFolderOf(name) == pc::kDosSharingViolation) {
+    // Another program (another VANTO in this folder) writes its pictures
+    // to these names: writing here too would mix both.
+    std::string folder;
+    if (dos.FullPath(name, folder) == pc::kDosOk) folder.resize(folder.rfind('\\') + 1);
+    if (refusedFolders_.insert(folder).second)
+      captureProblem_ = "Capture files in use by another program - pictures not saved";
+    return CaptureOpen::kRefused;
+  }
+  // Any other trouble with the folder is the create's to report.
+  const pc::DosError created = dos.Create(name, 0, handle);
+  if (created == pc::kDosOk) return CaptureOpen::kOpen;
+  CaptureFailed("create", name, created);
+  return CaptureOpen::kFailed;
+}
+
+void CaptureFiles::CaptureFailed(std::string_view doing, std::string_view name, pc::DosError error) {
+  captureProblem_ = "Cannot " + std::string(doing) + " " + std::string(name) + " (" + pc::DosErrorText(error) +
+                    ") - picture not saved";
+}
+
+void CaptureFiles::TellCaptureProblem() {
+  if (captureProblem_.empty()) return;
+  const std::string text = std::move(captureProblem_);
+  captureProblem_.clear();
+  app_.popups->ShowStatusError(text);
+}
+
 void CaptureFiles::CheckGifCaptureNaming() {
   GifReception& gif = *app_.gif;
+  TellCaptureProblem();
   if (!gif.GifPictureDone) return;
   gif.GifPictureDone = false;
   if (!gif.GifCaptureReady) return;
@@ -44,6 +75,7 @@ void CaptureFiles::CheckGifCaptureNaming() {
 
 void CaptureFiles::CheckRleCaptureNaming() {
   Pictures& pictures = *app_.pictures;
+  TellCaptureProblem();
   if (!pictures.RlePictureDone) return;
   pictures.RlePictureDone = false;
   if (!pictures.RleCaptureReady) return;
@@ -93,7 +125,13 @@ bool CaptureFiles::CopyFile(std::string_view source, std::string_view target) {
   if (!buffer) return false;
   pc::DosHandle in = 0, out = 0;
   if (dos.Open(source, pc::DosAccess::kRead, in) != pc::kDosOk) return false;
-  bool failed = dos.Create(target, 0, out) != pc::kDosOk;
+  // The copy is written under a name of its own beside the target and takes
+  // the target's name only when it is whole: a copy cut short leaves the
+  // file that had the name as it was.
+  const std::size_t folder = target.find_last_of("\\:");
+  std::string copy;
+  bool failed = dos.CreateTemp(target.substr(0, folder == std::string_view::npos ? 0 : folder + 1), 0, out,
+                               copy) != pc::kDosOk;
   const bool outOpen = !failed;
 
   while (!failed) {
@@ -108,6 +146,8 @@ bool CaptureFiles::CopyFile(std::string_view source, std::string_view target) {
   }
   if (dos.Close(in) != pc::kDosOk) failed = true;
   if (outOpen && dos.Close(out) != pc::kDosOk) failed = true;
+  if (!failed && dos.Replace(copy, target) != pc::kDosOk) failed = true;
+  if (failed && outOpen) dos.Delete(copy);
   return !failed;
 }
 

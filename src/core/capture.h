@@ -4,8 +4,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
+
+#include "pc/dos/dos_file_system.h"
 
 namespace vanto {
 
@@ -24,6 +27,18 @@ class CaptureFiles {
   // under it into the picture directory.
   void CheckGifCaptureNaming();
   void CheckRleCaptureNaming();
+
+  // Creates the capture file `name` for a picture that is starting.  The
+  // capture files of a folder are one program's at a time: the first
+  // capture takes the folder for the rest of the run.  kRefused when
+  // another program holds it, kFailed when the file cannot be created;
+  // either is said once the picture is over (a refusal only the first
+  // time).
+  enum class CaptureOpen { kOpen, kRefused, kFailed };
+  CaptureOpen OpenCapture(std::string_view name, pc::DosHandle& handle);
+  // A write to (`doing` "write") or the close of a capture failed: said
+  // once the picture is over.
+  void CaptureFailed(std::string_view doing, std::string_view name, pc::DosError error);
 
   // The share of the line that carried picture data, in percent rounded to
   // the nearest; 0 without a line rate.
@@ -51,8 +66,12 @@ class CaptureFiles {
   // The " Transfer Specs " window with the figures of the last packet picture.
   void ShowTransferSpecs(PopupWindow& window);
   void SaveCapture(std::string_view name, std::string_view capture, std::string_view extension);
+  // What went wrong with the last picture's capture, on the status line.
+  void TellCaptureProblem();
 
   App& app_;
+  std::string captureProblem_;
+  std::set<std::string> refusedFolders_;  // told once each
 };
 
 }  // namespace vanto

@@ -1,5 +1,7 @@
 #include "image/gif_reception.h"
 
+#include "core/capture.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -234,7 +236,12 @@ void GifReception::Trailer() {
   BPlus& bplus = *app_.bplus;
   if (PacketMode) app_.transferWindow->stats.elapsed = bplus.TransferSeconds();
   GifCaptureReady = captureOpen_;
-  if (!captureOpen_ || app_.machine.dos().Close(captureHandle_) != pc::kDosOk) GifCaptureReady = false;
+  if (captureOpen_) {
+    if (const pc::DosError closed = app_.machine.dos().Close(captureHandle_)) {
+      app_.capture->CaptureFailed("close", kCaptureName, closed);
+      GifCaptureReady = false;
+    }
+  }
   captureOpen_ = false;
   if (PacketMode) {
     if (!bplus.ReadPacketQuiet()) FailPicture("Invalid protocol termination packet received");
@@ -287,8 +294,9 @@ int GifReception::NegotiateGifStream() {
       // The bytes captured so far (the enquiry, the DLE) are not the
       // picture's: the capture starts again, a packet's data at a time.
       if (captureOpen_) app_.machine.dos().Close(captureHandle_);
-      captureOpen_ = app_.machine.dos().Create(kCaptureName, 0, captureHandle_) == pc::kDosOk;
-      if (!captureOpen_) DropCapture();
+      const CaptureFiles::CaptureOpen opened = app_.capture->OpenCapture(kCaptureName, captureHandle_);
+      captureOpen_ = opened == CaptureFiles::CaptureOpen::kOpen;
+      if (opened == CaptureFiles::CaptureOpen::kFailed) DropCapture();
       app_.time->ResetTimer(3);
       return 1;
     }
@@ -338,7 +346,7 @@ std::uint8_t GifReception::PacketStreamByte() {
       s.dataRate = s.dataReceived / elapsed;
     }
     std::memcpy(StreamBuffer.data(), bplus.RxBuffer.data() + 1, n);
-    if (captureOpen_ && !WriteCapture(StreamBuffer.as<std::uint8_t>(), n)) DropCapture();
+    if (captureOpen_) WriteCapture(StreamBuffer.as<std::uint8_t>(), n);
     bplus.SendAck();
     if (n > 0) return HandOut(n);
   }
@@ -349,18 +357,21 @@ std::uint8_t GifReception::PacketRefill(void* self) { return static_cast<GifRece
 // --- Capture ------------------------------------------------------------------------------
 
 void GifReception::OpenGifCapture() {
-  captureOpen_ = app_.machine.dos().Create(kCaptureName, 0, captureHandle_) == pc::kDosOk;
+  captureOpen_ = app_.capture->OpenCapture(kCaptureName, captureHandle_) == CaptureFiles::CaptureOpen::kOpen;
   GifCaptureReady = false;
 }
 
-bool GifReception::WriteCapture(const std::uint8_t* data, std::size_t n) {
+void GifReception::WriteCapture(const std::uint8_t* data, std::size_t n) {
   std::size_t written = 0;
-  return app_.machine.dos().Write(captureHandle_, data, n, written) == pc::kDosOk && written == n;
+  pc::DosError error = app_.machine.dos().Write(captureHandle_, data, n, written);
+  if (error == pc::kDosOk && written == n) return;
+  app_.capture->CaptureFailed("write", kCaptureName, error ? error : pc::kDosDiskFull);
+  DropCapture();
 }
 
 void GifReception::CaptureByte(std::uint8_t b) {
   if (!captureOpen_ || PacketMode) return;
-  if (!WriteCapture(&b, 1)) DropCapture();
+  WriteCapture(&b, 1);
 }
 
 void GifReception::CloseCapture(bool erase) {
@@ -375,7 +386,8 @@ void GifReception::DropCapture() {
   vanto::Sound(app_.machine, 100);
   app_.machine.Delay(500);
   NoSound(app_.machine);
-  CloseCapture(true);
+  // A capture that could not be created has no handle to close.
+  if (captureOpen_) CloseCapture(true);
 }
 
 // --- Ending a picture ------------------------------------------------------------------

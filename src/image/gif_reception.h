@@ -123,7 +123,8 @@ class GifReception {
   // The rest of an image's data after its end code: the bytes left in the
   // last sub-block, any further sub-blocks and the terminator.
   void SkipImageRest();
-  bool WriteCapture(const std::uint8_t* data, std::size_t n);
+  // A write that fails is told after the picture, and the capture dropped.
+  void WriteCapture(const std::uint8_t* data, std::size_t n);
   void CloseCapture(bool erase);
 
   App& app_;

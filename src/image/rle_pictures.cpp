@@ -1,6 +1,7 @@
 #include "image/rle_pictures.h"
 
 #include "core/app.h"
+#include "core/capture.h"
 #include "serial/sound.h"
 #include "image/gif_reception.h"
 #include "image/pictures.h"
@@ -44,8 +45,11 @@ bool RlePictures::DecodeSerialRle(bool highRes) {
   const auto capture = [&](std::uint8_t b) {
     if (!captureOn_) return true;
     std::size_t done = 0;
-    if (dos.Write(capture_, &b, 1, done) == pc::kDosOk && done == 1) return true;
+    const pc::DosError error = dos.Write(capture_, &b, 1, done);
+    if (error == pc::kDosOk && done == 1) return true;
     // The capture is given up, and the picture ends here.
+    app_.capture->CaptureFailed("write", kCaptureName, error ? error : pc::kDosDiskFull);
+    dos.Close(capture_);
     captureOn_ = false;
     app_.pictures->RleCaptureReady = false;
     return false;
@@ -72,7 +76,7 @@ bool RlePictures::DecodeFileRle(bool highRes, pc::DosHandle file) {
 bool RlePictures::ReceiveRlePicture(bool highRes) {
   Pictures& pictures = *app_.pictures;
   pc::DosFileSystem& dos = app_.machine.dos();
-  captureOn_ = dos.Create(kCaptureName, 0, capture_) == pc::kDosOk;
+  captureOn_ = app_.capture->OpenCapture(kCaptureName, capture_) == CaptureFiles::CaptureOpen::kOpen;
   pictures.RleCaptureReady = captureOn_;
 
   app_.time->showClock = false;
