@@ -7,6 +7,7 @@
 #include "core/app.h"
 #include "core/popups.h"
 #include "image/gif_reception.h"
+#include "image/picture_captures.h"
 #include "image/pictures.h"
 #include "pc/dos/dos_text_file.h"
 #include "pc/machine.h"
@@ -28,34 +29,9 @@ std::string TrimRight(std::string text) {
 
 CaptureFiles::CaptureFiles(App& app) : app_(app) {}
 
-CaptureFiles::CaptureOpen CaptureFiles::OpenCapture(std::string_view name, pc::DosHandle& handle) {
-  pc::DosFileSystem& dos = app_.machine.dos();
-  if (dos.LockFolderOf(name) == pc::kDosSharingViolation) {
-    // Another program (another VANTO in this folder) writes its pictures
-    // to these names: writing here too would mix both.
-    std::string folder;
-    if (dos.FullPath(name, folder) == pc::kDosOk) folder.resize(folder.rfind('\\') + 1);
-    if (refusedFolders_.insert(folder).second)
-      captureProblem_ = "Capture files in use by another program - pictures not saved";
-    return CaptureOpen::kRefused;
-  }
-  // Any other trouble with the folder is the create's to report.
-  const pc::DosError created = dos.Create(name, 0, handle);
-  if (created == pc::kDosOk) return CaptureOpen::kOpen;
-  CaptureFailed("create", name, created);
-  return CaptureOpen::kFailed;
-}
-
-void CaptureFiles::CaptureFailed(std::string_view doing, std::string_view name, pc::DosError error) {
-  captureProblem_ = "Cannot " + std::string(doing) + " " + std::string(name) + " (" + pc::DosErrorText(error) +
-                    ") - picture not saved";
-}
-
 void CaptureFiles::TellCaptureProblem() {
-  if (captureProblem_.empty()) return;
-  const std::string text = std::move(captureProblem_);
-  captureProblem_.clear();
-  app_.popups->ShowStatusError(text);
+  const std::string problem = app_.captures->TakeProblem();
+  if (!problem.empty()) app_.popups->ShowStatusError(problem);
 }
 
 void CaptureFiles::CheckGifCaptureNaming() {

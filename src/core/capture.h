@@ -4,11 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <set>
 #include <string>
 #include <string_view>
-
-#include "pc/dos/dos_file_system.h"
 
 namespace vanto {
 
@@ -27,18 +24,6 @@ class CaptureFiles {
   // under it into the picture directory.
   void CheckGifCaptureNaming();
   void CheckRleCaptureNaming();
-
-  // Creates the capture file `name` for a picture that is starting.  The
-  // capture files of a folder are one program's at a time: the first
-  // capture takes the folder for the rest of the run.  kRefused when
-  // another program holds it, kFailed when the file cannot be created;
-  // either is said once the picture is over (a refusal only the first
-  // time).
-  enum class CaptureOpen { kOpen, kRefused, kFailed };
-  CaptureOpen OpenCapture(std::string_view name, pc::DosHandle& handle);
-  // A write to (`doing` "write") or the close of a capture failed: said
-  // once the picture is over.
-  void CaptureFailed(std::string_view doing, std::string_view name, pc::DosError error);
 
   // The share of the line that carried picture data, in percent rounded to
   // the nearest; 0 without a line rate.
@@ -70,8 +55,6 @@ class CaptureFiles {
   void TellCaptureProblem();
 
   App& app_;
-  std::string captureProblem_;
-  std::set<std::string> refusedFolders_;  // told once each
 };
 
 }  // namespace vanto
