@@ -134,6 +134,8 @@ class VideoOutput {
   // The pixels of the current row (n), limited to what the buffer holds.
   std::int32_t RowPixels() const;
   void BiosSetMode(std::uint8_t mode);
+  // The mode in force shows palette values as RGBI (EGA 200-line modes).
+  bool ShowsRgbi() const;
   void RecordMode(std::uint16_t mode);
   void EnterHerculesGraphics();
   void ClearHerculesPages();
