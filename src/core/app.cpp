@@ -26,9 +26,9 @@ App::App(pc::Machine& m, std::vector<std::string> args)
     : machine(m),
       kit(m),
       arguments(std::move(args)),
-      serial(std::make_unique<SerialDriver>(*this)),
+      serial(std::make_unique<SerialDriver>(m, kit, hooks, settings)),
       popups(std::make_unique<Popups>(*this)),
-      time(std::make_unique<TimeServices>(*this)),
+      time(std::make_unique<TimeServices>(m, kit)),
       emulator(std::make_unique<Emulator>(*this)),
       scrollback(std::make_unique<Scrollback>(*this)),
       config(std::make_unique<Configuration>(*this)),
@@ -41,7 +41,7 @@ App::App(pc::Machine& m, std::vector<std::string> args)
       params(std::make_unique<Params>(*this)),
       transfer(std::make_unique<Transfer>(*this)),
       transferWindow(std::make_unique<TransferWindow>(*this)),
-      video(std::make_unique<VideoOutput>(*this)),
+      video(std::make_unique<VideoOutput>(m, kit, settings.gifPath)),
       gif(std::make_unique<GifReception>(*this)),
       pictures(std::make_unique<Pictures>(*this)) {}
 

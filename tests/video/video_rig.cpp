@@ -82,10 +82,11 @@ pc::MachineConfig ConfigFor(const pc::VideoConfig& video) {
 }  // namespace
 
 VideoRig::VideoRig(pc::VideoConfig card)
-    : machine(std::make_unique<pc::Machine>(world.clock(), world, ConfigFor(card))), hw(*machine) {
+    : machine(std::make_unique<pc::Machine>(world.clock(), world, ConfigFor(card))),
+      hw(*machine),
+      kit(*machine),
+      video(std::make_unique<VideoOutput>(*machine, kit, pictureDirectory)) {
   world.Attach(*machine);
-  app = std::make_unique<App>(*machine, std::vector<std::string>{});
-  video = app->video.get();
   cardBios_ = machine->GetVector(0x10);
   machine->SetVector(0x10, {&VideoRig::BiosHandler, this});
 }
