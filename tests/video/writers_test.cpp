@@ -163,13 +163,28 @@ TEST(PlanarRows, GeometryAndRowsBelowThePlaneEnd) {
   v.PlanarRows(820);
   EXPECT_TRUE(rig.hw.MemWrites().empty());
 
-  // A row wider than the row buffer draws what the buffer holds.
-  rig.state().screenWidth = 1024;
+  // A row wider than the row buffer draws what the buffer holds, and one
+  // wider than the screen what the screen shows: the rest would land at the
+  // start of the next row.
+  rig.state().screenWidth = 4096;
   v.geometry.RowStartX = 0;
   v.geometry.RowEndX = 5000;
   v.PreparePlanarRow();
   EXPECT_EQ(v.planar.pixels, 2048);
   EXPECT_EQ(v.planar.fullBytes, 256);
+  rig.state().screenWidth = 640;
+  v.geometry.RowStartX = 3;
+  v.geometry.RowEndX = 1024;
+  v.PreparePlanarRow();
+  EXPECT_EQ(v.planar.pixels, 637);
+  EXPECT_EQ(v.planar.fullBytes, 79);
+  EXPECT_EQ(v.planar.tailCount, 0);
+  v.geometry.RowStartX = 700;
+  v.PreparePlanarRow();
+  EXPECT_EQ(v.planar.pixels, 0);
+  rig.hw.Clear();
+  v.PlanarRows(0);
+  EXPECT_TRUE(rig.hw.MemWrites().empty());
 }
 
 TEST(PlanarPixel, OneBitMaskWriteModeTwoAndTheRestore) {
