@@ -25,6 +25,8 @@ try() {
   test -s "$share/doc/vanto/VANTO.DOC"
   gzip -dc "$share/man/man1/vanto.1.gz" | grep -q '^\.SH THE MODEM'
   test -s "$share/vanto/library/SAMPLE.BIN"
+  # The terminal description the programs on exec: lines are told of.
+  TERMINFO_DIRS="$share/terminfo" infocmp vanto | grep -q 'cup=\\E\[%i%p1%d;%p2%dH'
 
   # The host simulator, from where it is installed: it must find its
   # sample library by itself.  One caller logs on and lists the library.

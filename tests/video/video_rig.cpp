@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "host/fonts/built_in_fonts.h"
+
 namespace vanto::test {
 
 std::string Describe(const std::vector<HwEvent>& events) {
@@ -77,6 +79,7 @@ namespace {
 pc::MachineConfig ConfigFor(const pc::VideoConfig& video) {
   pc::MachineConfig c;
   c.video = video;
+  c.fonts = &host::BuiltInFonts();
   return c;
 }
 }  // namespace
