@@ -33,7 +33,8 @@ try() {
   local log work
   work=$(mktemp -d)
   log=$work/hostsim.log
-  (cd "$work" && exec "$bin/vanto-hostsim" --port=0 --once 2>"$log") &
+  # Its store and libraries go to a folder of the trial's own.
+  (cd "$work" && exec "$bin/vanto-hostsim" --port=0 --once --data="$work/service" 2>"$log") &
   local host=$!
   local address=
   for _ in $(seq 100); do
@@ -52,7 +53,7 @@ try() {
   printf '\rguest\rdemo\r7\r' >&3
   timeout 5 cat <&3 >"$work/session" || true
   exec 3<&-
-  if ! grep -q 'SAMPLE.BIN' "$work/session"; then
+  if ! grep -q 'SAMPLE.BIN' "$work/session" || ! test -s "$work/service/host.db"; then
     echo "package: the host simulator's library did not list SAMPLE.BIN:" >&2
     cat "$work/session" >&2
     kill "$host" 2>/dev/null || true

@@ -14,6 +14,10 @@ TEST(CommandLineTest, ReadsEveryOption) {
                                 "--pictures=/tmp/pics", "--picture-speed=9600"},
                                o, error))
       << error;
+  ListenOptions d;
+  ASSERT_TRUE(ParseCommandLine({"--data=/srv/club"}, d, error));
+  EXPECT_EQ(d.data_dir, "/srv/club");
+  EXPECT_TRUE(d.session.guest);
   EXPECT_EQ(o.port, 0);
   EXPECT_EQ(o.bind_address, "127.0.0.2");
   EXPECT_EQ(o.session.library_dir, library);
@@ -50,7 +54,8 @@ TEST(CommandLineTest, RefusesBadValues) {
       {{"--picture-speed=299"}, "bad picture speed '299'"},
       {{"--picture-speed=fast"}, "bad picture speed 'fast'"},
       // The default password is public: beyond this machine it must be set.
-      {{"--bind=0.0.0.0"}, "listening on 0.0.0.0 needs a --password of its own"},
+      {{"--bind=0.0.0.0"}, "listening on 0.0.0.0 needs a --password of its own for the guest (or --no-guest)"},
+      {{"--data="}, "the data folder must not be empty"},
   };
   for (const Case& c : cases) {
     ListenOptions o;
@@ -61,6 +66,10 @@ TEST(CommandLineTest, RefusesBadValues) {
   ListenOptions o;
   std::string error;
   EXPECT_TRUE(ParseCommandLine({"--bind=0.0.0.0", "--password=long-and-private"}, o, error));
+  // Without a guest, only members log on: their passwords are their own.
+  ListenOptions members_only;
+  EXPECT_TRUE(ParseCommandLine({"--bind=0.0.0.0", "--no-guest"}, members_only, error)) << error;
+  EXPECT_FALSE(members_only.session.guest);
 }
 
 TEST(CommandLineTest, HelpListsTheOptions) {
@@ -70,7 +79,7 @@ TEST(CommandLineTest, HelpListsTheOptions) {
   EXPECT_TRUE(o.help);
   for (const char* option : {"--port=", "--bind=", "--library=", "--user=", "--password=",
                              "--idle=", "--seed=", "--once", "--help", "--pictures=",
-                             "--picture-speed="})
+                             "--picture-speed=", "--data=", "--no-guest"})
     EXPECT_NE(UsageText().find(option), std::string::npos) << option;
 }
 

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "temp_folder.h"
+
 extern char** environ;
 
 namespace hostsim {
@@ -103,10 +105,16 @@ class Program {
 };
 
 TEST(ListenerTest, ServesACallerOverTcpFromLogOnToBye) {
-  Program host({"--port=0", "--once", "--user=tester", "--password=s3cret"}, STDERR_FILENO);
+  test::TempFolder data;
+  Program host({"--port=0", "--once", "--user=tester", "--password=s3cret",
+                "--data=" + data.path().string()},
+               STDERR_FILENO);
   ASSERT_TRUE(host.started());
   std::string log;
+  ASSERT_TRUE(ReadUntil(host.out(), log, "listening on")) << log;
   ASSERT_TRUE(ReadUntil(host.out(), log, "\n")) << log;
+  EXPECT_NE(log.find("the service's folder is " + data.path().string() + "\n"), std::string::npos)
+      << log;
   const auto at = log.find("listening on 127.0.0.1:");
   ASSERT_NE(at, std::string::npos) << log;
   const int port = std::stoi(log.substr(at + 23));
