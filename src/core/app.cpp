@@ -38,19 +38,24 @@ App::App(pc::Machine& m, std::vector<std::string> args)
       capture(std::make_unique<CaptureFiles>(*this)),
       split(std::make_unique<SplitScreen>(*this)),
       shell(std::make_unique<DosShell>(*this)),
-      bplus(std::make_unique<BPlus>(*this)),
-      params(std::make_unique<Params>(*this)),
-      transfer(std::make_unique<Transfer>(*this)),
-      transferWindow(std::make_unique<TransferWindow>(*this)),
+      transferWindow(std::make_unique<TransferWindow>(m, kit, *popups, settings, activeColours)),
+      bplus(std::make_unique<BPlus>(m, kit, *serial, *transferWindow, settings)),
+      params(std::make_unique<Params>(*bplus)),
+      transfer(std::make_unique<Transfer>(m.dos(), *bplus, *params, *transferWindow, settings)),
       video(std::make_unique<VideoOutput>(m, kit, settings.gifPath)),
-      gif(std::make_unique<GifReception>(*this)),
-      pictures(std::make_unique<Pictures>(*this)) {
+      gif(std::make_unique<GifReception>(PictureParts())),
+      pictures(std::make_unique<Pictures>(PictureParts(), *gif)) {
   pictureHooks.gifPictureHook = [this] { gif->RunOnlineGif(); };
   pictureHooks.rlePictureHook = [this](bool highRes) { return pictures->rle->ReceiveRlePicture(highRes); };
   pictureHooks.rlePictureDoneHook = [this](bool ended) { pictures->RlePictureDone = ended; };
 }
 
 App::~App() = default;
+
+PictureServices App::PictureParts() {
+  return {machine, machine.dos(), kit,     *serial,  *time,    *video,
+          *bplus,  *params,       *transferWindow, *popups, settings, activeColours};
+}
 
 int VantoMain(pc::Machine& machine, std::vector<std::string> arguments) {
   App app(machine, std::move(arguments));

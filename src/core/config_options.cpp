@@ -68,13 +68,6 @@ std::uint16_t OverrideValue(std::string_view text) {
   return static_cast<std::uint16_t>(*n);
 }
 
-void DropTrailingBackslash(std::string& path) {
-  const std::size_t n = path.size();
-  if (n == 0 || path[n - 1] != '\\') return;
-  if (n >= 2 && path[n - 2] == ':') return;
-  path.pop_back();
-}
-
 std::optional<Option> OptionOf(std::string_view argument) {
   if (argument.size() < 2 || (argument[0] != '/' && argument[0] != '-')) return std::nullopt;
   return Option{Upper(argument[1]), argument.substr(2)};

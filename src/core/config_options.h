@@ -26,8 +26,8 @@ std::optional<std::int64_t> ParseNumber(std::string_view text);
 // An address or IRQ override: the number when it fits 16 bits, else 0.
 std::uint16_t OverrideValue(std::string_view text);
 
-// Drops a final '\' unless it follows ':' (a drive root keeps it).
-void DropTrailingBackslash(std::string& path);
+// Drops a final '\' unless it follows ':' (serial/settings.h).
+using vanto::DropTrailingBackslash;
 
 struct Option {
   char letter = 0;         // upper-cased

@@ -15,12 +15,11 @@
 
 #include "image/gif_decoder.h"
 #include "image/row_placement.h"
-#include "core/popups.h"
+#include "image/picture_services.h"
 #include "pc/heap.h"
+#include "serial/popup_window.h"
 
 namespace vanto {
-
-struct App;
 
 // The non-local exit that ends a picture.  Not derived from std::exception,
 // so nothing catches it by accident.
@@ -34,7 +33,7 @@ class GifReception {
   static constexpr int kSignatureBytes = 6;
   static constexpr int kMaxXoffs = 11;
 
-  explicit GifReception(App& app);
+  explicit GifReception(const PictureServices& services);
 
   // --- Shared with the viewer ----------------------------------------------------
   // The decoder; its byteSource is the GifByteSource hook (SerialStreamByte,
@@ -118,19 +117,29 @@ class GifReception {
   void PaceHost();
   // The display palette for the table in use, as the mode entry loads it.
   void LoadDisplayPalette();
+  // The walk over the stream's blocks (image/gif_stream.h), with the
+  // palette, the row placement and the picture's end as its events.
+  struct WalkEvents;
   void BlockLoop();
   void Trailer();
-  // The rest of an image's data after its end code: the bytes left in the
-  // last sub-block, any further sub-blocks and the terminator.
-  void SkipImageRest();
   bool WriteCapture(const std::uint8_t* data, std::size_t n);
   void CloseCapture(bool erase);
 
-  App& app_;
+  pc::Machine& machine_;
+  pc::DosFileSystem& dos_;
+  pc::ScreenKit& kit_;
+  SerialDriver& serial_;
+  TimeServices& time_;
+  VideoOutput& video_;
+  BPlus& bplus_;
+  Params& params_;
+  TransferWindow& transferWindow_;
+  PopupScreen& popups_;
+  TerminalSettings& settings_;
+  const ColourSet& colours_;
   PopupWindow initWindow_;
   bool captureOpen_ = false;
   std::uint16_t captureHandle_ = 0;
-  bool endOfStream_ = false;
   bool awaitingEnter_ = false;
 };
 

@@ -95,6 +95,8 @@ TEST_F(ForumTest, TheEditorSendsOnSlashSAndAbandonsOnSlashA) {
       {"\r  \r/s\r", "The text is empty: nothing was sent.", nullptr},
       {"kept\r\r  indented\r\r\r/S\r", "is posted in General.", "kept\n\n  indented"},
       {"/s is only a command alone\r /s \r", "is posted in General.", "/s is only a command alone"},
+      // What a caller types is only ever a value.
+      {"x'); DROP TABLE messages; --\r/s\r", "is posted in General.", "x'); DROP TABLE messages; --"},
   };
   for (const Case& c : cases) {
     g->Choose("P");
@@ -112,9 +114,11 @@ TEST_F(ForumTest, TheEditorSendsOnSlashSAndAbandonsOnSlashA) {
 
   const auto board = store_->FindBoard("General");
   const auto posted = store_->MessagesAfter(board->number, 0, 0);
-  ASSERT_EQ(posted.size(), 2u);
-  EXPECT_EQ(posted[0].text, "kept\n\n  indented");
-  EXPECT_EQ(posted[1].text, "/s is only a command alone");
+  std::vector<std::string> texts;
+  for (const Case& c : cases)
+    if (c.stored) texts.push_back(c.stored);
+  ASSERT_EQ(posted.size(), texts.size());
+  for (std::size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(posted[i].text, texts[i]);
   EXPECT_EQ(posted[0].author.name, "GUEST");
   EXPECT_EQ(posted[0].author.number, 0);
 }

@@ -81,6 +81,8 @@ TEST_F(MailTest, MailIsForMembers) {
   a->Choose("S");
   a->Send("guest\r");
   ASSERT_TRUE(a->Expect("There is no member guest."));
+  a->Send("\rS\rx' OR '1'='1\r");
+  ASSERT_TRUE(a->Expect("There is no member x' OR '1'='1."));
 }
 
 }  // namespace
