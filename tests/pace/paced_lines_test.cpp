@@ -232,6 +232,10 @@ void Dial(Call& c, Kind kind, int speed) {
       break;
     }
     case Kind::kListen: {
+      // One at a time until the program listens: a port given up by the
+      // probe must not be given to another probe meanwhile.
+      static std::mutex probing;
+      std::lock_guard<std::mutex> lock(probing);
       const std::uint16_t port = FreePort();
       c.vanto = std::make_unique<PacedVanto>(c.folder.path(), "listen:" + std::to_string(port), speed);
       const int fd = ConnectWithin(port, 20);
