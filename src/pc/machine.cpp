@@ -61,7 +61,7 @@ Machine::Machine(Clock& clock, World& world, const MachineConfig& config)
   last_clock_read_ = now_;
 }
 
-Machine::~Machine() = default;
+Machine::~Machine() { dos().FlushAll(); }
 
 void World::Rest(Machine& machine, Nanos host_time) { WaitUntil(machine, machine.clock().Now() + host_time); }
 
@@ -128,6 +128,8 @@ void Machine::FullSafePoint() {
     // machine that no longer waits for anything.
     if (!halt_thrown_ && std::uncaught_exceptions() == 0) {
       halt_thrown_ = true;
+      // What the program has written is on the disk before it is unwound.
+      FlushFiles();
       throw MachineHalt{};
     }
     return;
@@ -170,13 +172,24 @@ void Machine::CatchUp() {
   DeliverInterrupts();
 }
 
+void Machine::FlushFiles() {
+  dos().FlushAll();
+  files_flushed_at_ = now_;
+}
+
 void Machine::WaitFor(Nanos deadline) {
   if (powered_off_) return;
+  // What the program's files hold back goes to the disk when the machine
+  // waits, at least once a second: a slow line's picture is not written
+  // a byte at a time, and none of it is held for long.
+  if (now_ - files_flushed_at_ >= kFileFlushInterval) FlushFiles();
   if (deadline > clock_.Now()) world_.WaitUntil(*this, deadline);
   CatchUp();
 }
 
 void Machine::Idle() {
+  // Nothing to do: the disk is brought up to date.
+  FlushFiles();
   world_.ProgramIdle(*this);
   WaitFor(NextDeviceEvent());
 }

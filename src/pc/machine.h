@@ -312,6 +312,8 @@ class Machine {
   std::string HostProgramPath(const std::string& program);
   int RunMachineProgram(const ProgramEntry& entry, const std::string& parameters, int& exit_code);
   void Idle();
+  // What the program's open files hold back, written out (see DosFileSystem).
+  void FlushFiles();
   Nanos TickTime(std::uint64_t tick) const;
 
   BusClock clock_;
@@ -361,6 +363,8 @@ class Machine {
   Date start_date_ = config_.start_date;  // the day days_since_start_ counts from
   int last_exit_code_ = 0;
   bool delayed_since_yield_ = false;
+  Nanos files_flushed_at_ = 0;
+  static constexpr Nanos kFileFlushInterval = kSecond;
   // The beep sounding: its divisor and when it ends (0: none).
   std::uint16_t beep_divisor_ = 0;
   Nanos beep_until_ = 0;

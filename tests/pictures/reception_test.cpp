@@ -195,6 +195,19 @@ TEST_F(ReceptionTest, PlainStreamThatStopsTimesOutAfterThirtySeconds) {
   EXPECT_FALSE(h_.FileExists(std::string(kCapture))) << "an unfinished capture is erased";
 }
 
+TEST_F(ReceptionTest, ACaptureCutShortByTheMachinesEndHoldsEveryByteReceived) {
+  const std::string stream = Encode(Gradient(320, 200, 256));
+  const std::string part = stream.substr(0, stream.size() * 2 / 3);
+  HostSendsPlain(part);
+  ASSERT_TRUE(RunUntilHostDone());
+  // Every byte sent has been taken: the decoder waits for the next.
+  h_.RunForMs(100);
+  ASSERT_TRUE(PictureShowing());
+  EXPECT_LT(h_.ReadFile(std::string(kCapture)).size(), part.size()) << "the capture holds some back";
+  h_.world.Shutdown();
+  EXPECT_TRUE(h_.ReadFile(std::string(kCapture)) == part) << "and nothing of it is lost";
+}
+
 }  // namespace
 }  // namespace vanto::test
 
