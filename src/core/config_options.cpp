@@ -104,6 +104,10 @@ bool WantsUsage(const std::vector<std::string>& args) { return AnyOption(args, '
 bool WantsViewerAtOnce(const std::vector<std::string>& args) { return AnyOption(args, 'E'); }
 bool WantsViewerAfterOptions(const std::vector<std::string>& args) { return AnyOption(args, 'O'); }
 
+bool OpensNoLine(const std::vector<std::string>& args) {
+  return WantsUsage(args) || WantsViewerAtOnce(args) || WantsViewerAfterOptions(args);
+}
+
 void ApplyStartOption(TerminalSettings& s, const Option& o) {
   const std::string_view v = o.value;
   switch (o.letter) {

@@ -47,6 +47,8 @@ bool ApplyEnvironment(TerminalSettings& s, const EnvReader& getEnv);
 bool WantsUsage(const std::vector<std::string>& args);                 // /?
 bool WantsViewerAtOnce(const std::vector<std::string>& args);          // /E
 bool WantsViewerAfterOptions(const std::vector<std::string>& args);    // /O
+// None of the three ever opens a serial port.
+bool OpensNoLine(const std::vector<std::string>& args);
 
 // Every start option in argument order; later ones win.
 void ApplyStartOptions(TerminalSettings& s, const std::vector<std::string>& args);
