@@ -10,6 +10,9 @@ namespace hostsim {
 
 namespace {
 
+// Each call takes a thread and two descriptors.
+constexpr int kMostCallers = 10000;
+
 bool TakeValue(const std::string& arg, const char* name, std::string& value) {
   const std::string prefix = std::string(name) + "=";
   if (arg.rfind(prefix, 0) != 0) return false;
@@ -35,7 +38,7 @@ std::string UsageText() {
   std::string text =
       "usage: vanto-hostsim [option]...\n"
       "Plays the information service's side of the line for VANTO: listens on a TCP\n"
-      "port and serves each caller, one at a time, the service's text session.\n"
+      "port and serves every caller at once the service's text session.\n"
       "  --port=N          the TCP port to listen on (2323; 0 takes any free port)\n"
       "  --bind=ADDR       the IPv4 address to listen on (127.0.0.1)\n"
       "  --library=DIR     the folder of the file library, where uploads go too (the\n"
@@ -51,6 +54,9 @@ std::string UsageText() {
           std::to_string(defaults.idle_timeout_ms / 1000) + ")\n";
   text += "  --seed=N          what the conference's other callers say, and when (" +
           std::to_string(defaults.conference_seed) + ")\n";
+  text += "  --max-callers=N   how many calls are served at once (" +
+          std::to_string(ListenOptions{}.max_callers) + "); the next caller is\n"
+          "                    told the lines are busy\n";
   text +=
       "  --once            serve one caller, then end\n"
       "  --help            this text\n";
@@ -127,6 +133,12 @@ bool ParseCommandLine(const std::vector<std::string>& args, ListenOptions& optio
         return false;
       }
       options.session.idle_timeout_ms = static_cast<int>(n * 1000);
+    } else if (TakeValue(a, "--max-callers", v)) {
+      if (!ParseNumber(v, 1, kMostCallers, n)) {
+        error = "bad number of callers '" + v + "' (1 to " + std::to_string(kMostCallers) + ")";
+        return false;
+      }
+      options.max_callers = static_cast<int>(n);
     } else if (TakeValue(a, "--seed", v)) {
       if (!ParseNumber(v, 0, 0xFFFFFFFFll, n)) {
         error = "bad seed '" + v + "'";

@@ -77,6 +77,8 @@ void Conference(Call& call, const SessionOptions& options) {
     switch (call.ReadLineFor(wait, Call::Echo::kSilent, line, 160)) {
       case Call::Input::kEnded:
         return;
+      case Call::Input::kNotice:
+        break;
       case Call::Input::kTimeout:
         call.Print(cast.NextLine() + "\r\n");
         next_at = call.io().NowMs() + static_cast<std::uint64_t>(cast.NextPauseMs());
