@@ -113,6 +113,15 @@ bool ParseOne(const std::string& arg, HostOptions& o, std::string& error) {
     o.comspec = value;
     return true;
   }
+  if (name == "--env") {
+    if (!need_value()) return false;
+    if (value[0] == '=') {
+      error = "option '--env' wants NAME or NAME=VALUE, as in --env=TEMP=C:\\TMP";
+      return false;
+    }
+    o.environment.push_back(value);
+    return true;
+  }
   if (name == "--pace" || name == "--help") {
     if (has_value) {
       error = "option '" + name + "' takes no value";
@@ -187,6 +196,8 @@ std::string HostOptionsHelp(const std::string& program) {
          "  --comspec=machine|host     the DOS shell runs the machine's COMMAND.COM or\n"
          "                             the host's shell (default: COMSPEC if set, else\n"
          "                             machine in a window, host in a terminal)\n"
+         "  --env=NAME[=VALUE]         a variable for the machine's DOS environment:\n"
+         "                             the host's NAME, or VALUE (repeatable)\n"
          "  --help                     this text\n"
          "The variable VANTO_HOST_OPTIONS may hold host options too.\n"
          "The program's own options are DOS options: " + program + " /? lists them.\n";

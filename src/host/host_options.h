@@ -35,6 +35,9 @@ struct HostOptions {
   // --comspec=machine|host: the command interpreter the DOS shell runs;
   // empty: COMSPEC from the environment, else what suits the display.
   std::string comspec;
+  // --env=NAME (the host's variable) or --env=NAME=VALUE: a variable of
+  // the machine's DOS environment, which otherwise holds only its own.
+  std::vector<std::string> environment;
   bool help = false;
   std::vector<std::string> program_args;
 };

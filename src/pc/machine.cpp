@@ -349,7 +349,7 @@ void Machine::UnreadKey(std::uint16_t code) { keyboard_.PushFront(code); }
 namespace {
 // A file system with nothing mounted, for a machine configured without
 // drives: every operation fails with "invalid drive".
-class NoHostFiles final : public HostFiles {
+class NoFilePort final : public FilePort {
  public:
   static constexpr DosError kNoEntry = kDosFileNotFound;
   static constexpr DosError kBadHandle = kDosInvalidHandle;
@@ -378,12 +378,12 @@ class NoHostFiles final : public HostFiles {
   }
   bool IsWithin(const std::string&, const std::string&) const override { return false; }
 };
-NoHostFiles no_host_files;
+NoFilePort no_file_port;
 }  // namespace
 
 DosFileSystem& Machine::dos() {
   if (config_.dos) return *config_.dos;
-  if (!no_drives_) no_drives_ = std::make_unique<DosFileSystem>(no_host_files);
+  if (!no_drives_) no_drives_ = std::make_unique<DosFileSystem>(no_file_port);
   return *no_drives_;
 }
 

@@ -8,12 +8,12 @@
 #include <memory>
 #include <string>
 
-#include "pc/dos/host_files.h"
+#include "pc/dos/file_port.h"
 #include "pc/program_table.h"
 
 namespace pc {
 
-class ProgramDrive final : public HostFiles {
+class ProgramDrive final : public FilePort {
  public:
   // The drive's root, as it is mounted.
   static constexpr const char* kRoot = "/";

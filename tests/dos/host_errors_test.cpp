@@ -16,7 +16,7 @@ TEST_F(HostErrorsTest, EveryFailureComesAsADosCode) {
   Put(c_ / "file.txt", "data");
   fs::create_directory(c_ / "dir");
   const std::string c = c_.string();
-  pc::HostFiles::Handle h = -1;
+  pc::FilePort::Handle h = -1;
   pc::HostStat st;
   std::vector<pc::HostDirEntry> entries;
   struct Case {

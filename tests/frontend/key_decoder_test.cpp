@@ -86,6 +86,11 @@ const std::vector<Case>& Cases() {
       {"8-bit alt twice", "\xe1\xf8", {0x1E00, 0x2D00}},
       {"8-bit alt with no BIOS code", "\x80\xff\xc0\xaf", {}},
       {"not a character: each byte is alt", "\xed\xa0\x80\xc3" "a", {0x3200, 0x2E00, 0x1E61}},
+      // Each such byte is one whole key: the eighth-bit forms of '[' and
+      // 'O' start no sequence, and that of Esc is Esc.
+      {"8-bit alt of [ and O start nothing", "\xdb\xcf", {0x1800}, true},
+      {"8-bit esc is one esc", "\x9b", {0x011B}, true},
+      {"cut 3-byte character with an 8-bit esc in it", "\xe2\x9b" "x", {0x3000, 0x011B, 0x2D78}},
   };
   return cases;
 }

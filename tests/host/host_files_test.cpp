@@ -55,7 +55,7 @@ TEST_F(RunningProgram, OpensForWritingAndIsReplacedWhenClosed) {
   const std::string before = ReadAll(program_);
   const auto mode = fs::status(program_).permissions();
   host::PosixHostFiles files;
-  pc::HostFiles::Handle handle{};
+  pc::FilePort::Handle handle{};
   ASSERT_EQ(files.Open(program_, pc::HostAccess::kReadWrite, pc::HostCreate::kExisting, 0, handle),
             pc::kDosOk);
 
@@ -81,7 +81,7 @@ TEST_F(RunningProgram, OpensForWritingAndIsReplacedWhenClosed) {
 
 TEST_F(RunningProgram, ANewFileOfItsNameIsStillRefused) {
   host::PosixHostFiles files;
-  pc::HostFiles::Handle handle{};
+  pc::FilePort::Handle handle{};
   EXPECT_NE(files.Open(program_, pc::HostAccess::kReadWrite, pc::HostCreate::kNew, 0644, handle),
             pc::kDosOk);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);

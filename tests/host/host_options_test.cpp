@@ -11,7 +11,8 @@ TEST(HostOptions, AreTakenOutAndTheProgramKeepsItsOwn) {
   ASSERT_TRUE(ParseHostOptions({"/B2400", "--com2=tcp:h:23", "--display=none", "/P2",
                                 "--drive=d:/tmp", "--video=mono", "--pace", "--comspec=machine",
                                 "--phonebook=pb.txt", "--scale=smooth", "--tty-graphics=sixel",
-                                "--screenshots=shots", "--screenshot-at-exit=last.png"},
+                                "--screenshots=shots", "--screenshot-at-exit=last.png",
+                                "--env=TEMP", "--env=PATH=C:\\BIN"},
                                nullptr, o, error))
       << error;
   EXPECT_EQ(o.program_args, (std::vector<std::string>{"/B2400", "/P2"}));
@@ -28,6 +29,7 @@ TEST(HostOptions, AreTakenOutAndTheProgramKeepsItsOwn) {
   EXPECT_EQ(o.tty_graphics, "sixel");
   EXPECT_EQ(o.screenshots, "shots");
   EXPECT_EQ(o.screenshot_at_exit, "last.png");
+  EXPECT_EQ(o.environment, (std::vector<std::string>{"TEMP", "PATH=C:\\BIN"}));
 }
 
 TEST(HostOptions, TheDisplayIsTheTerminalElseTheWindowWhereOneCanOpen) {
@@ -83,6 +85,8 @@ TEST(HostOptions, BadOnesAreNamed) {
       {{"--tty-graphics"}, "option '--tty-graphics' wants auto, blocks or sixel"},
       {{"--screenshots="}, "option '--screenshots' needs a value"},
       {{"--screenshot-at-exit"}, "option '--screenshot-at-exit' needs a value"},
+      {{"--env"}, "option '--env' needs a value"},
+      {{"--env==x"}, "option '--env' wants NAME or NAME=VALUE"},
   };
   for (const Case& c : cases) {
     HostOptions o;

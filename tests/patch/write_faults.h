@@ -9,7 +9,7 @@
 
 namespace vanto::test {
 
-class WriteFaults final : public pc::HostFiles {
+class WriteFaults final : public pc::FilePort {
  public:
   // Writes are counted from 1; these fail with an I/O error, writing
   // nothing, or fall short.

@@ -39,13 +39,14 @@ class VantoInTmux : public vanto::test::TmuxSession {
 
   const fs::path& dir() const { return dir_; }
 
-  // Runs vanto with COM1 on `host_script` (a program on a pty) and the
-  // environment settings `env`; afterwards the pane reports its exit code.
-  void Start(const std::string& env, const std::string& host_script) {
+  // Runs vanto with COM1 on `host_script` (a program on a pty), the
+  // environment settings `env` and the host options `options`; afterwards
+  // the pane reports its exit code.
+  void Start(const std::string& env, const std::string& host_script, const std::string& options = "") {
     WriteScript(dir_ / "host.sh", host_script);
     // Job control, as in the user's own shell: vanto leads its own group.
     WriteScript(dir_ / "run.sh", "set -m\ncd '" + dir_.string() + "'\n" + env + " '" + VANTO_EXE +
-                                     "' --display=tty '--com1=exec:" + (dir_ / "host.sh").string() +
+                                     "' --display=tty " + options + " '--com1=exec:" + (dir_ / "host.sh").string() +
                                      "'\necho VANTO-EXIT=$?\nexec sleep 600\n");
     TmuxSession::Start((dir_ / "run.sh").string());
   }
@@ -114,8 +115,11 @@ TEST(ShellInTerminal, AltARunsTheHostShellAndTheTerminalComesBackWithWhatArrived
 TEST(ShellInTerminal, TheMachinesOwnPromptRunsInTheSameTerminal) {
   if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
   VantoInTmux t("machine");
-  t.Start("env -u COMSPEC VANTO_HOST_OPTIONS=--comspec=machine",
-          "printf 'host-ready\\r\\n'\nexec sleep 600\n");
+  // Nothing of the host's environment reaches the machine's: SET lists
+  // the machine's own variables, and one passed in by name.
+  t.Start("env -u COMSPEC VANTO_HOST_OPTIONS=--comspec=machine VANTO_SECRET=hunter2 KTOPT=n "
+          "VANTO_PASSED=passed-in",
+          "printf 'host-ready\\r\\n'\nexec sleep 600\n", "--env=VANTO_PASSED");
   ASSERT_TRUE(t.Shows("host-ready")) << t.Screen();
 
   t.Keys("M-a");
@@ -124,6 +128,15 @@ TEST(ShellInTerminal, TheMachinesOwnPromptRunsInTheSameTerminal) {
   t.Keys("'dir' Enter");
   ASSERT_TRUE(t.Shows(" Directory of C:\\")) << t.Screen();
   EXPECT_TRUE(t.Shows("HOST     SH")) << t.Screen();
+  t.Keys("'set' Enter");
+  ASSERT_TRUE(t.Shows("PROMPT=$P$G")) << t.Screen();
+  {
+    const std::string screen = t.Screen();
+    for (const char* shown : {"COMSPEC=M:\\COMMAND.COM", "PATH=M:\\", "KTOPT=n", "VANTO_PASSED=passed-in"})
+      EXPECT_NE(screen.find(shown), std::string::npos) << shown << "\n" << screen;
+    for (const char* hidden : {"hunter2", "HOME=", "OLDPWD=", "TERM=", "/usr/bin"})
+      EXPECT_EQ(screen.find(hidden), std::string::npos) << hidden << "\n" << screen;
+  }
   t.Keys("'md made' Enter 'ver' Enter");
   ASSERT_TRUE(t.Shows("Machine DOS Version 5.00")) << t.Screen();
   // VER's line comes after MD has run: the folder is there by now.

@@ -30,7 +30,7 @@ struct ProgramHarnessOptions {
   pc::MachineConfig machine;  // dos is filled in by the harness
   // The host side of drive C:, for a test that puts faults between DOS and
   // the disk; the real file system when null.
-  pc::HostFiles* files = nullptr;
+  pc::FilePort* files = nullptr;
 };
 
 class ProgramHarness {

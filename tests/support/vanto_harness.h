@@ -38,7 +38,7 @@ struct HarnessOptions {
   std::function<pc::SerialLine*(pc::SimWorld&)> com1_line;
   // The host side of drive C:, for a test that puts faults between DOS
   // and the disk; the real file system when null.
-  pc::HostFiles* files = nullptr;
+  pc::FilePort* files = nullptr;
   int line_speed_divisor = 12;    // what the UART holds before VANTO starts (9600)
   std::uint8_t line_lcr = 0x03;   // 8N1
 };

@@ -8,13 +8,13 @@
 #include <set>
 #include <string>
 
-#include "pc/dos/host_files.h"
+#include "pc/dos/file_port.h"
 
 namespace vanto::test {
 
-class FaultyDisk final : public pc::HostFiles {
+class FaultyDisk final : public pc::FilePort {
  public:
-  explicit FaultyDisk(pc::HostFiles& inner) : inner_(inner) {}
+  explicit FaultyDisk(pc::FilePort& inner) : inner_(inner) {}
 
   // The faults hit only the file of this host name.
   std::string target;
@@ -70,7 +70,7 @@ class FaultyDisk final : public pc::HostFiles {
  private:
   bool IsTarget(const std::string& path) const;
 
-  pc::HostFiles& inner_;
+  pc::FilePort& inner_;
   std::set<Handle> open_;  // handles on the target
 };
 

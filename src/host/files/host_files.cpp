@@ -377,7 +377,7 @@ bool PosixHostFiles::IsWithin(const std::string& root, const std::string& path) 
          path[root.size()] == '/';
 }
 
-std::unique_ptr<pc::HostFiles> MakeHostFiles() { return std::make_unique<PosixHostFiles>(); }
+std::unique_ptr<pc::FilePort> MakeHostFiles() { return std::make_unique<PosixHostFiles>(); }
 
 std::string CurrentDirectory() {
   char* cwd = getcwd(nullptr, 0);

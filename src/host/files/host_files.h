@@ -7,11 +7,11 @@
 #include <mutex>
 #include <string>
 
-#include "pc/dos/host_files.h"
+#include "pc/dos/file_port.h"
 
 namespace host {
 
-class PosixHostFiles final : public pc::HostFiles {
+class PosixHostFiles final : public pc::FilePort {
  public:
   pc::DosError List(const std::string& dir, std::vector<pc::HostDirEntry>& entries) override;
   pc::DosError Stat(const std::string& path, pc::HostStat& stat) override;
@@ -51,7 +51,7 @@ class PosixHostFiles final : public pc::HostFiles {
   std::map<Handle, std::pair<std::string, std::string>> replacements_;  // copy, original
 };
 
-std::unique_ptr<pc::HostFiles> MakeHostFiles();
+std::unique_ptr<pc::FilePort> MakeHostFiles();
 
 // The process's working directory: where drive C: is mounted unless the
 // user says otherwise.  Empty when it cannot be read.

@@ -77,9 +77,15 @@ void KeyDecoder::TimePassed(Keys& keys) {
 
 void KeyDecoder::Meta(std::uint8_t b, Keys& keys) {
   // A terminal that sends Alt by setting the eighth bit: Alt and the key
-  // without it, as after an Esc prefix.  '[' and 'O' do not come here
-  // (their eighth-bit forms start UTF-8 characters).
-  AfterEsc(static_cast<std::uint8_t>(b & 0x7F), keys);
+  // without it.  The byte is a whole key: its '[' and 'O' start no
+  // sequence, and Alt-Esc is Esc.
+  const auto low = static_cast<std::uint8_t>(b & 0x7F);
+  if (low == 0x1B) {
+    keys.push_back(pc::key::kEsc);
+  } else if (low >= 0x20 && low < 0x7F) {
+    if (const std::uint16_t code = CharKeyCode(static_cast<char>(low), {.alt = true})) keys.push_back(code);
+  }
+  // Alt with a control character has no BIOS code: dropped.
 }
 
 void KeyDecoder::MetaBytes(Keys& keys) {

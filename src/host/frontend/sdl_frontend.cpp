@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 // SDL keeps its connection to the session bus until the process ends (this
 // version of SDL cannot be asked to close it): the leak checker of a
@@ -17,6 +19,41 @@ namespace {
 
 // How long a notice stays in the window's title.
 constexpr Uint32 kNoticeMs = 6000;
+
+// SDL's drivers that open no window anyone can see: taken only when the
+// user names them (SDL_VIDEODRIVER=dummy), never as a fallback for a
+// display that is not there.
+bool WindowlessDriver(const char* driver) {
+  for (const char* name : {"offscreen", "dummy", "evdev"})
+    if (driver && std::strcmp(driver, name) == 0) return true;
+  return false;
+}
+
+std::string Quoted(const char* value) { return std::string("'") + value + "'"; }
+
+bool Set(const char* value) { return value && *value; }
+
+std::string WindowDrivers(const char* x_display, const char* wayland_display) {
+  std::string drivers;
+  if (Set(x_display)) drivers = "x11";
+  if (Set(wayland_display)) drivers += drivers.empty() ? "wayland" : ",wayland";
+  return drivers.empty() ? "kmsdrm" : drivers;
+}
+
+}  // namespace
+
+std::string NoDisplayReason(const char* x_display, const char* wayland_display) {
+  if (!Set(x_display) && !Set(wayland_display))
+    return "there is no display to open it on: neither DISPLAY nor WAYLAND_DISPLAY is set "
+           "(--display=tty shows the screen in a terminal)";
+  std::string why;
+  if (Set(x_display)) why = "the X display " + Quoted(x_display);
+  if (Set(wayland_display))
+    why += (why.empty() ? "the Wayland display " : " nor the Wayland display ") + Quoted(wayland_display);
+  return why + " cannot be opened: is it running, and may this user use it?";
+}
+
+namespace {
 
 bool SameRow(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b, int y, int w) {
   const auto at = static_cast<std::ptrdiff_t>(y) * w;
@@ -36,11 +73,25 @@ bool SdlFrontend::Open(std::string& error) {
   // The window's surface is the picture's: no graphics library behind it.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+    // A driver the user names (SDL_VIDEODRIVER) is taken as it is; else
+    // only those of the displays the environment names are tried (which
+    // also keeps a missing Wayland from complaining on the terminal), or
+    // the console's own screen when there is none.
+    const bool named = Set(SDL_GetHint(SDL_HINT_VIDEODRIVER));
+    if (!named) SDL_SetHint(SDL_HINT_VIDEODRIVER, WindowDrivers(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY")).c_str());
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-      error = std::string("no window: ") + SDL_GetError();
+      error = std::string("no window: ") +
+              (named ? SDL_GetError() : NoDisplayReason(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY")));
       return false;
     }
     own_video_ = true;
+    // With no display SDL falls back on a driver that draws where nobody
+    // looks: a program running unseen on its line.
+    if (!named && WindowlessDriver(SDL_GetCurrentVideoDriver())) {
+      error = "no window: " + NoDisplayReason(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
+      Close();
+      return false;
+    }
   }
   window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 720, 540,
                              SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);

@@ -24,6 +24,10 @@
 
 namespace host {
 
+// Why no window opens when SDL finds no display to open it on, from the
+// display variables.
+std::string NoDisplayReason(const char* x_display, const char* wayland_display);
+
 class SdlFrontend final : public Frontend {
  public:
   // `title`: the window's name; `smooth`: filtered scaling to fill the

@@ -19,46 +19,14 @@
 #include "host/lines/phone_book.h"
 #include "host/missing_port_probe.h"
 #include "host/paced_line.h"
+#include "host/runner/dos_environment.h"
 #include "pc/clock.h"
 #include "pc/command/command_main.h"
 #include "pc/dos/dos_file_system.h"
 #include "pc/machine.h"
 
-extern char** environ;
-
 namespace host {
 
-namespace {
-
-// The DOS environment is the host's.  COMSPEC names the command interpreter
-// that --comspec asks for; without it, the user's COMSPEC, or else the
-// machine's own in a window and the host's shell in a terminal.
-std::vector<std::pair<std::string, std::string>> DosEnvironment(const std::string& choice,
-                                                               const std::string& display,
-                                                               char program_drive) {
-  std::vector<std::pair<std::string, std::string>> environment;
-  bool comspec = false;
-  for (char** e = environ; *e; ++e) {
-    const std::string entry = *e;
-    const std::size_t eq = entry.find('=');
-    if (eq == std::string::npos || eq == 0) continue;
-    if (entry.substr(0, eq) == "COMSPEC") {
-      if (!choice.empty()) continue;
-      comspec = true;
-    }
-    environment.emplace_back(entry.substr(0, eq), entry.substr(eq + 1));
-  }
-  if (!comspec) {
-    const bool machine = choice.empty() ? display == "sdl" : choice == "machine";
-    const char* shell = std::getenv("SHELL");
-    environment.emplace_back("COMSPEC", machine ? std::string(1, program_drive) + ":\\" +
-                                                      pc::command::kFileName
-                                        : shell && *shell ? shell : "/bin/sh");
-  }
-  return environment;
-}
-
-}  // namespace
 
 std::string MissingLineHint(const std::string& name, int com, const std::string& spec,
                             const std::string& failure) {
@@ -149,7 +117,9 @@ int RunOnHost(const std::string& name, int argc, char** argv, const MachineProgr
   std::string display = options.display;
   if (display.empty())
     display = DefaultDisplay(isatty(0) && isatty(1), std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
-  config.environment = DosEnvironment(options.comspec, display, config.program_drive);
+  config.environment = MakeDosEnvironment(options.comspec, display, config.program_drive,
+                                          options.environment,
+                                          [](const char* variable) { return std::getenv(variable); });
   FrontendOptions look;
   look.title.clear();
   for (const char c : name) look.title += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

@@ -52,7 +52,7 @@ bool ParseDriveOption(std::string_view option, char& drive, std::string& host_di
   return true;
 }
 
-DosFileSystem::DosFileSystem(HostFiles& host) : host_(host) {}
+DosFileSystem::DosFileSystem(FilePort& host) : host_(host) {}
 
 DosFileSystem::~DosFileSystem() {
   for (auto& f : files_) {
@@ -66,14 +66,14 @@ DosError DosFileSystem::Mount(char drive, const std::string& host_dir) {
   return MountOn(drive, host_, nullptr, host_dir);
 }
 
-DosError DosFileSystem::Mount(char drive, std::shared_ptr<HostFiles> files,
+DosError DosFileSystem::Mount(char drive, std::shared_ptr<FilePort> files,
                               const std::string& root) {
   if (!files) return Set(kDosInvalidDrive);
-  HostFiles& f = *files;
+  FilePort& f = *files;
   return MountOn(drive, f, std::move(files), root);
 }
 
-DosError DosFileSystem::MountOn(char drive, HostFiles& files, std::shared_ptr<HostFiles> owned,
+DosError DosFileSystem::MountOn(char drive, FilePort& files, std::shared_ptr<FilePort> owned,
                                 const std::string& host_dir) {
   char letter = DriveLetter(drive);
   if (!letter) return Set(kDosInvalidDrive);
@@ -368,7 +368,7 @@ DosError DosFileSystem::OpenHost(const Location& loc, const std::string& path,
   DosHandle slot = kFirstFileHandle;
   while (slot < kHandleCount && files_[slot]) ++slot;
   if (slot == kHandleCount) return kDosTooManyOpenFiles;
-  HostFiles::Handle h;
+  FilePort::Handle h;
   if (DosError err = loc.files->Open(path, access, create, mode, h)) {
     return err == kDosFileExists ? kDosAccessDenied : err;
   }

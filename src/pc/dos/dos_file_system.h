@@ -19,7 +19,7 @@
 
 #include "pc/dos/dos_error.h"
 #include "pc/dos/dos_time.h"
-#include "pc/dos/host_files.h"
+#include "pc/dos/file_port.h"
 
 namespace pc {
 
@@ -70,7 +70,7 @@ class DosFileSystem {
   static constexpr DosHandle kFirstFileHandle = 5;
   static constexpr DosHandle kHandleCount = 20;
 
-  explicit DosFileSystem(HostFiles& host);
+  explicit DosFileSystem(FilePort& host);
   ~DosFileSystem();  // closes every handle still open
   DosFileSystem(const DosFileSystem&) = delete;
   DosFileSystem& operator=(const DosFileSystem&) = delete;
@@ -82,7 +82,7 @@ class DosFileSystem {
   DosError Mount(char drive, const std::string& host_dir);
   // The same on a file system of its own (such as the machine's built-in
   // drive) instead of the host's, which the mount keeps alive.
-  DosError Mount(char drive, std::shared_ptr<HostFiles> files, const std::string& root);
+  DosError Mount(char drive, std::shared_ptr<FilePort> files, const std::string& root);
   // Closes the handles still open on the drive.
   void Unmount(char drive);
   bool IsMounted(char drive) const;
@@ -159,8 +159,8 @@ class DosFileSystem {
 
  private:
   struct Drive {
-    HostFiles* files = nullptr;
-    std::shared_ptr<HostFiles> owned;  // a file system of the drive's own
+    FilePort* files = nullptr;
+    std::shared_ptr<FilePort> owned;  // a file system of the drive's own
     std::string root;               // resolved host folder
     std::vector<std::string> cwd;   // host names below the root
   };
@@ -174,7 +174,7 @@ class DosFileSystem {
   // Where a path leads: the directory holding its last name, and that name.
   struct Location {
     char letter = 0;
-    HostFiles* files = nullptr;    // the drive's file system
+    FilePort* files = nullptr;     // the drive's file system
     std::vector<std::string> dir;  // host names below the root
     std::string dir_path;          // host path of `dir`
     std::string name;              // last name as given; empty: the path names `dir` itself
@@ -182,9 +182,9 @@ class DosFileSystem {
     Entry entry;
   };
   struct OpenFile {
-    HostFiles* files = nullptr;
+    FilePort* files = nullptr;
     char letter = 0;
-    HostFiles::Handle host = -1;
+    FilePort::Handle host = -1;
     DosAccess access = DosAccess::kRead;
     std::optional<DosStamp> stamp;  // set by the program, put back at close
   };
@@ -209,13 +209,13 @@ class DosFileSystem {
   DosError OpenHost(const Location& loc, const std::string& path, HostAccess access,
                     HostCreate create, std::uint32_t mode, DosAccess dos_access,
                     DosHandle& handle);
-  DosError MountOn(char drive, HostFiles& files, std::shared_ptr<HostFiles> owned,
+  DosError MountOn(char drive, FilePort& files, std::shared_ptr<FilePort> owned,
                    const std::string& root);
   DosError CreateFile(std::string_view path, std::uint8_t attributes, bool must_be_new,
                       DosHandle& handle);
   OpenFile* FileOf(DosHandle handle);
 
-  HostFiles& host_;
+  FilePort& host_;
   std::array<std::optional<Drive>, 26> drives_;
   char current_ = 'C';
   std::array<std::optional<OpenFile>, kHandleCount> files_;

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "pc/dos/host_files.h"
+#include "pc/dos/file_port.h"
 
 namespace pc {
 

@@ -1,6 +1,6 @@
-// The host's file system as the DOS services see it: a few POSIX-like calls
-// on host paths.  The host layer implements this; the machine never calls
-// the operating system itself.
+// The machine's file port: the one way DOS reaches files, as a few
+// POSIX-like calls on host paths.  The host layer implements it; the
+// machine never calls the operating system itself.
 //
 // Every call returns kDosOk or a DOS error code: the host layer says in DOS
 // terms what went wrong (file not found for a name that is not there, path
@@ -60,11 +60,11 @@ enum class HostCreate {
 
 enum class HostWhence { kStart, kCurrent, kEnd };
 
-class HostFiles {
+class FilePort {
  public:
   using Handle = int;
 
-  virtual ~HostFiles() = default;
+  virtual ~FilePort() = default;
 
   // The entries of a directory other than "." and "..", in no set order.
   virtual DosError List(const std::string& dir, std::vector<HostDirEntry>& entries) = 0;
