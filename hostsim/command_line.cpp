@@ -6,19 +6,14 @@
 #include <filesystem>
 #include <system_error>
 
+#include "hostsim/option_value.h"
+
 namespace hostsim {
 
 namespace {
 
 // Each call takes a thread and two descriptors.
 constexpr int kMostCallers = 10000;
-
-bool TakeValue(const std::string& arg, const char* name, std::string& value) {
-  const std::string prefix = std::string(name) + "=";
-  if (arg.rfind(prefix, 0) != 0) return false;
-  value = arg.substr(prefix.size());
-  return true;
-}
 
 bool ParseNumber(const std::string& text, long long low, long long high, long long& out) {
   const char* end = text.data() + text.size();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "hostsim/call.h"
+#include "hostsim/folder_listing.h"
 #include "hostsim/session.h"
 
 namespace hostsim {
@@ -17,31 +18,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct LibraryFile {
-  std::string name;
-  std::uintmax_t size;
-};
+using LibraryFile = FolderFile;
 
 bool SameName(const std::string& a, const std::string& b) { return UpperCase(a) == UpperCase(b); }
-
-// The regular files of the folder, by name; hidden ones are not offered.
-bool ListLibrary(const std::string& dir, std::vector<LibraryFile>& files) {
-  std::error_code ec;
-  fs::directory_iterator it(dir, ec);
-  if (ec) return false;
-  for (; it != fs::directory_iterator(); it.increment(ec)) {
-    std::error_code entry_ec;
-    const std::string name = it->path().filename().string();
-    if (name.empty() || name[0] == '.' || !it->is_regular_file(entry_ec)) continue;
-    const std::uintmax_t size = it->file_size(entry_ec);
-    files.push_back({name, entry_ec ? 0 : size});
-  }
-  if (ec) return false;
-  std::sort(files.begin(), files.end(), [](const LibraryFile& a, const LibraryFile& b) {
-    return UpperCase(a.name) < UpperCase(b.name);
-  });
-  return true;
-}
 
 void ShowFiles(Call& call, const std::vector<LibraryFile>& files) {
   if (files.empty()) call.Print("  The library is empty.\r\n");
@@ -136,7 +115,7 @@ void FileLibrary(Call& call, const SessionOptions& options) {
     call.ClearScreen();
     call.Print("\x1b[1;37mFile library\x1b[0m\r\n\r\n");
     std::vector<LibraryFile> files;
-    if (!ListLibrary(options.library_dir, files)) {
+    if (!ListFolder(options.library_dir, files)) {
       call.Print("The file library is not available just now.\r\n\r\n");
       call.Pause();
       return;

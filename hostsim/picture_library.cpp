@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "hostsim/call.h"
+#include "hostsim/folder_listing.h"
 
 namespace hostsim {
 
@@ -150,17 +151,13 @@ std::string LibraryPicture::Description() const {
 }
 
 bool ListPictures(const std::string& dir, std::vector<LibraryPicture>& pictures) {
-  std::error_code ec;
-  fs::directory_iterator it(dir, ec);
-  if (ec) return false;
-  for (; it != fs::directory_iterator(); it.increment(ec)) {
-    std::error_code entry_ec;
-    const std::string name = it->path().filename().string();
-    if (name.empty() || name[0] == '.' || !it->is_regular_file(entry_ec)) continue;
-    const std::uintmax_t size = it->file_size(entry_ec);
-    if (entry_ec || size > kMaxPictureBytes) continue;
+  std::vector<FolderFile> files;
+  if (!ListFolder(dir, files)) return false;
+  for (const FolderFile& file : files) {
+    const std::string& name = file.name;
+    if (file.size > kMaxPictureBytes) continue;
     std::string bytes;
-    if (!ReadWhole(it->path(), bytes)) continue;
+    if (!ReadWhole(file.path, bytes)) continue;
     LibraryPicture p;
     p.name = name;
     if (const auto gif = ReadGifFacts(bytes)) {
@@ -179,10 +176,6 @@ bool ListPictures(const std::string& dir, std::vector<LibraryPicture>& pictures)
     }
     pictures.push_back(std::move(p));
   }
-  if (ec) return false;
-  std::sort(pictures.begin(), pictures.end(), [](const LibraryPicture& a, const LibraryPicture& b) {
-    return UpperCase(a.name) < UpperCase(b.name);
-  });
   return true;
 }
 

@@ -16,7 +16,9 @@ source=$PWD
 scripts/deps.sh build
 build=${VANTO_BUILD:-build/release}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVANTO_TESTS=OFF -DVANTO_BENCH=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target vanto vanto-hostsim
+# Every program, so that the README's commands (TINTOR, BRASKO, installing
+# from this tree) work after the demo as well.
+cmake --build "$build" -j"$(nproc)"
 build=$(cd "$build" && pwd)
 
 work=${VANTO_DEMO_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/vanto-demo}

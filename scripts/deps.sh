@@ -8,10 +8,12 @@ set -euo pipefail
 # needs file and dpkg-dev for its dependency list.  zlib reads the gzipped
 # console font, and console-data and vgabios bring the code page 437 fonts
 # the display adapters draw text with.  The window and its sound are SDL2;
-# screenshots are written with libpng.
+# screenshots are written with libpng.  The host simulator keeps its
+# service's members, forums and mail in SQLite and hashes their passwords
+# with libsodium.
 build_pkgs=(build-essential cmake g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
             libgif-dev netpbm imagemagick file dpkg-dev zlib1g-dev console-data vgabios
-            libsdl2-dev libpng-dev)
+            libsdl2-dev libpng-dev libsqlite3-dev libsodium-dev)
 # The test corpus of the picture decoder is made with these tools, and the
 # independent decoder it is compared with comes from libgif-dev.  The
 # window's tests run on a bare X server (xvfb), type with xdotool and look

@@ -23,6 +23,7 @@
 #include "host/host_line.h"
 #include "host/host_world.h"
 #include "host/lines/socket_util.h"
+#include "host/real_clock.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
 
@@ -93,7 +94,7 @@ int main() {
   pc::MachineConfig config;
   config.com[0] = line.get();
   config.dos = &dos;
-  pc::RealClock clock;
+  host::RealClock clock;
   pc::Machine machine(clock, world, config);
   // The character of the top-left cell: the first byte of the colour
   // card's video memory.

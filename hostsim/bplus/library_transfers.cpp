@@ -6,16 +6,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "hostsim/option_value.h"
+
 namespace hostsim::bplus {
 
 namespace {
-
-bool TakeValue(const std::string& arg, const char* name, std::string& value) {
-  const std::string prefix = std::string(name) + "=";
-  if (arg.rfind(prefix, 0) != 0) return false;
-  value = arg.substr(prefix.size());
-  return true;
-}
 
 bool Number(const std::string& text, unsigned long long high, unsigned long long& out) {
   const char* end = text.data() + text.size();

@@ -8,7 +8,32 @@ namespace host {
 namespace {
 
 const std::string kCards = "cga, mcga, ega, ega64, egamono, vga, mda, hercules, herculesplus, incolor";
-const std::string kChipsets = "none, tseng, paradise, video7, ati, trident, ct, everex";
+// The chipsets' option names, joined by `separator`.
+std::string ChipsetNames(std::string_view separator) {
+  std::string names;
+  for (const pc::SvgaFamily& f : pc::kSvgaFamilies) {
+    if (!names.empty()) names += separator;
+    names += f.option;
+  }
+  return names;
+}
+
+// `text` after `lead`, its words wrapped onto lines indented like the help's
+// descriptions, none longer than 78 characters.
+std::string Wrapped(const std::string& lead, const std::string& text) {
+  constexpr std::size_t kWidth = 78, kIndent = 29;
+  std::string out, line = lead;
+  std::istringstream words(text);
+  for (std::string word; words >> word;) {
+    if (line.size() + 1 + word.size() > kWidth) {
+      out += line + "\n";
+      line = std::string(kIndent, ' ') + word;
+    } else {
+      line += " " + word;
+    }
+  }
+  return out + line + "\n";
+}
 
 bool ParseOne(const std::string& arg, HostOptions& o, std::string& error) {
   const std::size_t eq = arg.find('=');
@@ -79,7 +104,7 @@ bool ParseOne(const std::string& arg, HostOptions& o, std::string& error) {
     if (!need_value()) return false;
     const auto c = pc::SvgaChipsetByName(value);
     if (!c) {
-      error = "option '--svga' does not know '" + value + "' (" + kChipsets + ")";
+      error = "option '--svga' does not know '" + value + "' (" + ChipsetNames(", ") + ")";
       return false;
     }
     o.video.svga = *c;
@@ -188,8 +213,7 @@ std::string HostOptionsHelp(const std::string& program) {
          "  --video=CARD               the display adapter: cga mcga ega ega64 egamono\n"
          "                             vga mda hercules herculesplus incolor (vga;\n"
          "                             colour and mono stand for vga and mda)\n"
-         "  --svga=CHIPSET             the VGA's SVGA chipset: none tseng paradise\n"
-         "                             video7 ati trident ct everex (none)\n"
+         + Wrapped("  --svga=CHIPSET             the VGA's SVGA chipset:", ChipsetNames(" ") + " (none)") +
          "  --pace                     serial lines run at the speed the program sets\n"
          "  --heap=BYTES               the program's dynamic memory (K for KiB;\n"
          "                             default 101120, room for a 400-line scrollback)\n"

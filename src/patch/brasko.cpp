@@ -1,6 +1,5 @@
 #include "patch/brasko.h"
 
-#include <array>
 #include <cctype>
 
 #include "patch/patch_blocks.h"
@@ -9,6 +8,7 @@
 #include "pc/keyboard.h"
 #include "pc/kit/screen_kit.h"
 #include "pc/machine.h"
+#include "pc/video/svga_families.h"
 
 namespace vanto::brasko {
 
@@ -16,6 +16,7 @@ namespace {
 
 constexpr std::uint32_t kBlockSize = sizeof(SvgaPatchBlock);
 constexpr char kEsc = 0x1B;
+static_assert(std::size(pc::kSvgaFamilies) <= 10, "a chipset is chosen with one digit");
 
 class Brasko {
  public:
@@ -102,18 +103,12 @@ void Brasko::Run(const std::vector<std::string>& arguments) {
   kit_.WriteLine("have a \"standard\" VGA, select only option 0 here - selecting a SVGA chipset");
   kit_.WriteLine("when your card does not support it can lead to bad system crashes.");
   Bright();
-  kit_.WriteLine("  0 - No support for SVGA extended modes");
-  kit_.WriteLine("  1 - Tseng Labs (Orchid, STB, Genoa, Willow, etc)");
-  kit_.WriteLine("  2 - Paradise (Paradise, AST, Dell, etc)");
-  kit_.WriteLine("  3 - Video 7 (Vega Deluxe and VRAM)");
-  kit_.WriteLine("  4 - ATI VGA Wonder");
-  kit_.WriteLine("  5 - Trident (Logix, etc)");
-  kit_.WriteLine("  6 - Chips & Technologies (435, 441 and 452)");
-  kit_.WriteLine("  7 - Everex");
+  for (const pc::SvgaFamily& f : pc::kSvgaFamilies)
+    kit_.WriteLine("  " + std::to_string(static_cast<int>(f.chipset)) + " - " + std::string(f.menu));
   Normal();
   kit_.Write("Chipset number to support ([esc] aborts): ");
 
-  char ch = Choose('0', '7');
+  char ch = Choose('0', static_cast<char>('0' + std::size(pc::kSvgaFamilies) - 1));
   if (ch == kEsc) {
     kit_.WriteLine("");
     Fail("No changes made");
@@ -156,10 +151,7 @@ std::string ProgramFileName(const std::string& argument) {
 }
 
 std::string_view ChipsetName(std::uint8_t chipset) {
-  static constexpr std::array<std::string_view, 8> kNames = {
-      "Standard VGA", "Tseng Labs", "Paradise", "Video 7",
-      "ATI VGA Wonder", "Trident", "Chips&Tech", "Everex"};
-  return chipset < kNames.size() ? kNames[chipset] : "Unknown type!";
+  return chipset < std::size(pc::kSvgaFamilies) ? pc::kSvgaFamilies[chipset].name : "Unknown type!";
 }
 
 std::string_view ModeName(std::uint8_t mode) {

@@ -1,5 +1,6 @@
 // Time on the machine.  Everything in the machine and the programs asks this
-// clock, never the wall clock, so a test can run on simulated time.
+// clock, never the wall clock, so a test can run on simulated time.  The
+// real clock is the host's (host/real_clock.h), handed in like the lines.
 #pragma once
 
 #include <cstdint>
@@ -28,18 +29,6 @@ class Clock {
   virtual void SkipTo(Nanos when) = 0;
 
   virtual bool simulated() const = 0;
-};
-
-class RealClock final : public Clock {
- public:
-  RealClock();
-  Nanos Now() const override;
-  void Spend(Nanos) override {}
-  void SkipTo(Nanos) override {}
-  bool simulated() const override { return false; }
-
- private:
-  Nanos origin_;
 };
 
 class SimClock final : public Clock {

@@ -77,58 +77,16 @@ void VideoOutput::BankedRows(int y) {
 // --- Bank switching ---------------------------------------------------------------
 
 void VideoOutput::SelectBank(std::uint8_t b) {
-  pc::Machine& m = machine_;
-  // Index i := v is one word write of v x 256 + i to the index port.
-  auto setIndex = [&m](std::uint16_t indexPort, std::uint8_t index, std::uint8_t value) {
-    m.Out16(indexPort, static_cast<std::uint16_t>(value << 8 | index));
-  };
-  auto readIndex = [&m](std::uint16_t indexPort, std::uint8_t index) {
-    m.Out8(indexPort, index);
-    return m.In8(static_cast<std::uint16_t>(indexPort + 1));
-  };
-
-  if (state.everex) {
-    // This one runs with interrupts left as they are.
+  const ChipsetDriver* chipset = state.chipset;
+  if (chipset && chipset->bankWithInterrupts) {
     state.currentBank = b;
-    const std::uint8_t seq = readIndex(port::kSequencer, 0x08);
-    setIndex(port::kSequencer, 0x08, static_cast<std::uint8_t>((seq & 0x7F) | ((b & 1) * 0x80)));
-    const std::uint8_t misc = m.In8(port::kMiscRead);
-    m.Out8(port::kMiscWrite, static_cast<std::uint8_t>((misc & 0xDF) | ((b & 2) ? 0x00 : 0x20)));
+    chipset->selectBank(machine_, b);
     return;
   }
-
-  m.DisableInterrupts();
+  machine_.DisableInterrupts();
   state.currentBank = b;
-  if (state.tsengLabs) {
-    // The same bank for reading (bits 0-2) and writing (bits 3-5); bit 6
-    // selects 64 KB segments.
-    m.Out8(port::kTsengBank, static_cast<std::uint8_t>((b & 7) * 9 + 0x40));
-  } else if (state.trident) {
-    const std::uint8_t gc6 = readIndex(port::kGraphics, 0x06);
-    setIndex(port::kGraphics, 0x06, static_cast<std::uint8_t>(gc6 | 0x04));
-    (void)readIndex(port::kSequencer, 0x0B);  // the read selects the new register set
-    setIndex(port::kSequencer, 0x0E, static_cast<std::uint8_t>(b ^ 2));
-  } else if (state.video7) {
-    const auto v = static_cast<std::uint8_t>(b & 0x0F);
-    setIndex(port::kSequencer, 0x06, 0xEA);  // unlock the extensions
-    setIndex(port::kSequencer, 0xF9, static_cast<std::uint8_t>(v & 1));
-    const std::uint8_t f6 = readIndex(port::kSequencer, 0xF6);
-    setIndex(port::kSequencer, 0xF6, static_cast<std::uint8_t>((f6 & 0xF0) | (v & 0x0C) | ((v & 0x0C) >> 2)));
-    const std::uint8_t misc = m.In8(port::kMiscRead);
-    m.Out8(port::kMiscWrite, static_cast<std::uint8_t>((misc & 0xDF) | ((v & 2) * 16)));
-  } else if (state.paradise) {
-    setIndex(port::kGraphics, 0x0F, 0x05);  // unlock
-    setIndex(port::kGraphics, 0x09, static_cast<std::uint8_t>(b * 16));
-  } else if (state.chipsTech) {
-    m.Out16(port::kChipsTechSetup, 0x001E);
-    m.Out16(port::kChipsTechEnable, 0x0050);
-    m.Out16(port::kChipsTechSetup, 0x000E);
-    setIndex(port::kChipsTechExtended, 0x10, static_cast<std::uint8_t>(b * 4));
-  } else if (state.atiWonder) {
-    const std::uint8_t old = readIndex(port::kAtiExtended, 0xB2);
-    setIndex(port::kAtiExtended, 0xB2, static_cast<std::uint8_t>((old & 0xE1) | static_cast<std::uint8_t>(b * 2)));
-  }
-  m.EnableInterrupts();
+  if (chipset) chipset->selectBank(machine_, b);
+  machine_.EnableInterrupts();
 }
 
 }  // namespace vanto

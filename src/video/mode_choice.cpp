@@ -101,7 +101,7 @@ void VideoOutput::ChooseVideoMode(std::uint16_t width, std::uint16_t height) {
           } else if (h > 480 && max <= svga_max::k800x600) {
             s.screenWidth = 800;
             s.screenHeight = 600;
-          } else if ((s.tsengLabs && h > 350) || h > 400) {
+          } else if (h > s.chipset->lowChoiceHeight) {
             if (max <= svga_max::k640x480) {
               s.screenWidth = 640;
               s.screenHeight = 480;

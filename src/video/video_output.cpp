@@ -135,52 +135,12 @@ void VideoOutput::LeavePictureMode() {
 
 // --- The chipsets' extended modes ------------------------------------------------
 
-namespace {
-// Modes by screen height band: above 610, 501-610, 411-500, up to 410.
-struct ChipsetModes {
-  std::uint8_t modes[4];
-};
-constexpr ChipsetModes kEverexModes{{0x14, 0x14, 0x14, 0x14}};
-constexpr ChipsetModes kAtiModes{{0x65, 0x63, 0x62, 0x61}};
-constexpr ChipsetModes kTridentModes{{0x5F, 0x5D, 0x5D, 0x5C}};
-constexpr ChipsetModes kVideo7Modes{{0x65, 0x69, 0x67, 0x66}};
-constexpr ChipsetModes kChipsTechModes{{0x79, 0x79, 0x79, 0x79}};
-constexpr ChipsetModes kParadiseModes{{0x58, 0x58, 0x5F, 0x5E}};
-constexpr ChipsetModes kTsengModes{{0x37, 0x30, 0x2E, 0x2D}};
-
-constexpr int HeightBand(std::uint16_t height) {
-  if (height > 610) return 0;
-  if (height > 500) return 1;
-  if (height > 410) return 2;
-  return 3;
-}
-}  // namespace
-
 VideoOutput::ChipsetModeCall VideoOutput::ChipsetMode() const {
-  const int band = HeightBand(state.screenHeight);
-  ChipsetModeCall call;
-  auto plain = [&](const ChipsetModes& table) {
-    call = {true, table.modes[band], 0, table.modes[band]};
-  };
-  auto extended = [&](std::uint16_t ax, const ChipsetModes& table) {
-    call = {true, ax, table.modes[band], table.modes[band]};
-  };
-  // Tested in this order; only one flag is ever set.
-  if (state.everex)
-    extended(0x0070, kEverexModes);
-  else if (state.atiWonder)
-    plain(kAtiModes);
-  else if (state.trident)
-    plain(kTridentModes);
-  else if (state.video7)
-    extended(0x6F05, kVideo7Modes);
-  else if (state.chipsTech)
-    plain(kChipsTechModes);
-  else if (state.paradise)
-    plain(kParadiseModes);
-  else if (state.tsengLabs)
-    plain(kTsengModes);
-  return call;
+  const ChipsetDriver* chipset = state.chipset;
+  if (!chipset) return {};
+  const std::uint8_t mode = chipset->modes[HeightBand(state.screenHeight)];
+  if (chipset->modeSetAx == 0) return {true, mode, 0, mode};
+  return {true, chipset->modeSetAx, mode, mode};
 }
 
 void VideoOutput::SetChipsetMode() {

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "video/chipsets.h"
+
 namespace vanto {
 
 class VideoOutput;
@@ -23,18 +25,6 @@ constexpr std::int16_t kVga = 9;
 constexpr std::int16_t kPc3270 = 10;
 constexpr bool IsEgaFamily(std::int16_t c) { return c == kEga || c == kEga64 || c == kEgaMono; }
 }  // namespace adapter
-
-// SVGA chipset numbers as the SVGA patch block stores them.
-enum class Chipset : std::uint8_t {
-  kNone = 0,
-  kTsengLabs = 1,
-  kParadise = 2,
-  kVideo7 = 3,
-  kAtiWonder = 4,
-  kTrident = 5,
-  kChipsTech = 6,
-  kEverex = 7,
-};
 
 // Largest 256-colour screen the user's card and monitor take.
 namespace svga_max {
@@ -67,14 +57,8 @@ struct VideoState {
   // From the detection; the mode choice may lower it for the rest of the run.
   std::int16_t adapterClass = 0;
 
-  // At most one is set, from the SVGA patch block.
-  bool tsengLabs = false;
-  bool paradise = false;
-  bool video7 = false;
-  bool atiWonder = false;
-  bool trident = false;
-  bool chipsTech = false;
-  bool everex = false;
+  // The SVGA chipset the patch block names; null for none.
+  const ChipsetDriver* chipset = nullptr;
   // Largest 256-colour screen (svga_max), from the SVGA patch block.
   std::uint8_t maxSvgaMode = svga_max::k320x200;
 
@@ -112,18 +96,10 @@ struct VideoState {
   // 2 Hercules Plus, 3 InColor.
   int herculesModel = 0;
 
-  bool AnyChipset() const { return tsengLabs || paradise || video7 || atiWonder || trident || chipsTech || everex; }
-  // Sets the flag of chipset number n (1 to 7) and clears the others; any
-  // other number sets none.
-  void SetChipset(std::uint8_t n) {
-    tsengLabs = n == 1;
-    paradise = n == 2;
-    video7 = n == 3;
-    atiWonder = n == 4;
-    trident = n == 5;
-    chipsTech = n == 6;
-    everex = n == 7;
-  }
+  bool AnyChipset() const { return chipset != nullptr; }
+  bool Is(Chipset c) const { return chipset && chipset->number == c; }
+  // The chipset of patch block number n; a number without one is none.
+  void SetChipset(std::uint8_t n) { chipset = FindChipset(n); }
 };
 
 }  // namespace vanto

@@ -10,6 +10,7 @@
 #include "host/lines/modem_line.h"
 #include "host/lines/tcp_client_line.h"
 #include "host/lines/telnet_codec.h"
+#include "host/real_clock.h"
 #include "line_test_util.h"
 
 namespace host {
@@ -306,7 +307,7 @@ class ModemOverTcp : public ::testing::Test {
     return got;
   }
 
-  pc::RealClock clock;
+  host::RealClock clock;
   ModemLine line{clock, TcpModemNetwork::ListenAt{"127.0.0.1", 0}, nullptr};
 };
 

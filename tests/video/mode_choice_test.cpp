@@ -2,6 +2,9 @@
 // adapter class, the chipsets' extended mode calls and the scaling flags.
 #include <gtest/gtest.h>
 
+#include <set>
+
+#include "pc/video/svga_families.h"
 #include "video_rig.h"
 
 namespace vanto::test {
@@ -198,6 +201,23 @@ TEST(SetChipsetMode, EachChipsetAndHeightBandMakesItsCall) {
   none.Configure(adapter::kVga);
   none.video->SetChipsetMode();
   EXPECT_TRUE(none.bios.empty());
+}
+
+// The families the setter offers and the host's options name are the
+// chipsets the picture code drives, each once.
+TEST(ChipsetTable, DrivesEveryFamilyOfTheNameListOnce) {
+  std::set<std::uint8_t> driven;
+  for (const ChipsetDriver& d : ChipsetDrivers()) {
+    const auto number = static_cast<std::uint8_t>(d.number);
+    EXPECT_TRUE(driven.insert(number).second) << "chipset " << int(number) << " twice";
+    EXPECT_EQ(FindChipset(number), &d);
+  }
+  std::set<std::uint8_t> named;
+  for (const pc::SvgaFamily& f : pc::kSvgaFamilies)
+    if (f.chipset != pc::SvgaChipset::kNone) named.insert(static_cast<std::uint8_t>(f.chipset));
+  EXPECT_EQ(driven, named);
+  EXPECT_EQ(FindChipset(0), nullptr);
+  EXPECT_EQ(FindChipset(static_cast<std::uint8_t>(std::size(pc::kSvgaFamilies))), nullptr);
 }
 
 // --- Scaling -----------------------------------------------------------------------------

@@ -198,9 +198,9 @@ TEST(DetectVideo, TakesTheClassAndTheSvgaBlockAndEmptiesThePictureDirectory) {
     rig.app->settings.gifPath = "C:\\PICS";
     rig.video->DetectVideo();
     EXPECT_EQ(rig.state().adapterClass, adapter::kVga);
-    EXPECT_EQ(rig.state().tsengLabs, tseng);
+    EXPECT_EQ(rig.state().Is(Chipset::kTsengLabs), tseng);
     EXPECT_EQ(rig.state().AnyChipset(), any);
-    EXPECT_EQ(rig.state().chipsTech, number == 6);
+    EXPECT_EQ(rig.state().Is(Chipset::kChipsTech), number == 6);
     EXPECT_EQ(rig.state().maxSvgaMode, 2);
     EXPECT_TRUE(rig.app->settings.gifPath.empty());
   }

@@ -19,8 +19,8 @@
 #include "host/lines/phone_book.h"
 #include "host/missing_port_probe.h"
 #include "host/paced_line.h"
+#include "host/real_clock.h"
 #include "host/runner/dos_environment.h"
-#include "pc/clock.h"
 #include "pc/command/command_main.h"
 #include "pc/dos/dos_file_system.h"
 #include "pc/machine.h"
@@ -67,7 +67,7 @@ int RunOnHost(const std::string& name, int argc, char** argv, const MachineProgr
   }
 
   // The machine's clock: the modem keeps its time by it.
-  pc::RealClock clock;
+  host::RealClock clock;
   LineContext line_context;
   line_context.clock = &clock;
   line_context.phone_book = &phone_book;

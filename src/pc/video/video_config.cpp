@@ -18,16 +18,6 @@ constexpr std::array<std::pair<VideoCard, std::string_view>, 10> kCards{{
     {VideoCard::kHerculesPlus, "herculesplus"},
     {VideoCard::kInColor, "incolor"},
 }};
-constexpr std::array<std::pair<SvgaChipset, std::string_view>, 8> kChipsets{{
-    {SvgaChipset::kNone, "none"},
-    {SvgaChipset::kTseng, "tseng"},
-    {SvgaChipset::kParadise, "paradise"},
-    {SvgaChipset::kVideo7, "video7"},
-    {SvgaChipset::kAti, "ati"},
-    {SvgaChipset::kTrident, "trident"},
-    {SvgaChipset::kChipsTech, "ct"},
-    {SvgaChipset::kEverex, "everex"},
-}};
 }  // namespace
 
 std::string_view VideoCardName(VideoCard card) {
@@ -43,14 +33,14 @@ std::optional<VideoCard> VideoCardByName(std::string_view name) {
 }
 
 std::string_view SvgaChipsetName(SvgaChipset chipset) {
-  for (const auto& [c, name] : kChipsets)
-    if (c == chipset) return name;
+  for (const SvgaFamily& f : kSvgaFamilies)
+    if (f.chipset == chipset) return f.option;
   return "?";
 }
 
 std::optional<SvgaChipset> SvgaChipsetByName(std::string_view name) {
-  for (const auto& [c, n] : kChipsets)
-    if (n == name) return c;
+  for (const SvgaFamily& f : kSvgaFamilies)
+    if (f.option == name) return f.chipset;
   return std::nullopt;
 }
 

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include "pc/video/svga_families.h"
+
 namespace pc {
 
 enum class VideoCard {
@@ -20,8 +22,6 @@ enum class VideoCard {
   kInColor,
 };
 
-enum class SvgaChipset { kNone, kTseng, kParadise, kVideo7, kAti, kTrident, kChipsTech, kEverex };
-
 struct VideoConfig {
   VideoCard card = VideoCard::kVga;
   SvgaChipset svga = SvgaChipset::kNone;  // only a VGA carries one
@@ -29,8 +29,7 @@ struct VideoConfig {
 };
 
 // The names of the host options: cga mcga ega ega64 egamono vga mda
-// hercules herculesplus incolor, and none tseng paradise video7 ati trident
-// ct everex.
+// hercules herculesplus incolor, and the chipsets' from kSvgaFamilies.
 std::string_view VideoCardName(VideoCard card);
 std::optional<VideoCard> VideoCardByName(std::string_view name);
 std::string_view SvgaChipsetName(SvgaChipset chipset);
