@@ -13,6 +13,11 @@ std::string Caller::name() const {
   return name_;
 }
 
+std::string Caller::handle() const {
+  std::string n = name();
+  return n.empty() ? "caller " + std::to_string(number_) : n;
+}
+
 void Caller::Tell(std::string text) {
   std::lock_guard lock(mu_);
   if (notices_.size() >= kMaxNotices) {
@@ -61,6 +66,7 @@ std::unique_ptr<Caller> Service::Admit(std::string from) {
 }
 
 void Service::Leave(Caller& caller) {
+  conference_.Leave(caller);
   {
     std::lock_guard lock(mu_);
     callers_.erase(std::remove(callers_.begin(), callers_.end(), &caller), callers_.end());

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "hostsim/conference_room.h"
+
 namespace hostsim {
 
 class HostIo;
@@ -37,6 +39,8 @@ class Caller {
   const std::string& from() const { return from_; }
   // The name the caller is known by on line; empty until he has logged on.
   std::string name() const;
+  // The name, or "caller N" before the log-on.
+  std::string handle() const;
 
   // Passes `text` to the call and wakes its session if it waits for the
   // caller (a page that shows what it is told waits with notices; see
@@ -92,6 +96,7 @@ class Service {
   // The calls on the service now.
   int callers() const;
   int max_callers() const { return settings_.max_callers; }
+  ConferenceRoom& conference() { return conference_; }
   // One line of the call log.
   void Log(const std::string& line);
 
@@ -100,6 +105,7 @@ class Service {
   void Leave(Caller& caller);
 
   ServiceSettings settings_;
+  ConferenceRoom conference_;
   mutable std::mutex mu_;
   std::vector<Caller*> callers_;
   int next_number_ = 1;

@@ -74,6 +74,32 @@ TEST(ListenerTest, ServesEveryCallerAtOnceWhileOneIsSilentAndOneNeverReads) {
   ASSERT_TRUE(full.ExpectEnd());
 }
 
+// Conference lines go to every other caller on the channel as they are
+// said, one who reads nothing among them: what he cannot take is kept up
+// to a limit and the rest dropped, and he is told so when he reads again.
+TEST(ListenerTest, AConferenceLineReachesTheOthersWhileOneOfThemReadsNothing) {
+  Program host({"--port=0"}, STDERR_FILENO);
+  const int port = host.Listening();
+  ASSERT_NE(port, 0) << host.log();
+  TcpCaller deaf(port, 4096), talker(port), listener(port);
+  for (TcpCaller* c : {&deaf, &talker, &listener}) {
+    ASSERT_TRUE(c->LogOn());
+    c->Say("6\r");
+    ASSERT_TRUE(c->Expect("/exit leaves."));
+  }
+  ASSERT_TRUE(talker.Expect("*** GUEST (3) has joined channel 1"));
+  constexpr int kLines = 3000;  // far more than the deaf caller's line holds
+  const std::string padding(140, '.');
+  for (int i = 0; i < kLines; ++i) {
+    const std::string text = "line " + std::to_string(i) + padding;
+    talker.Say(text + "\r");
+    ASSERT_TRUE(talker.Expect("<you> " + text + "\r\n"));
+    ASSERT_TRUE(listener.Expect("<GUEST (2)> " + text + "\r\n"));
+  }
+  ASSERT_TRUE(deaf.Expect("lines lost while your line was full)"));
+  ASSERT_TRUE(deaf.Expect("<GUEST (2)> line " + std::to_string(kLines - 1) + padding));
+}
+
 TEST(ListenerTest, TheCallerOverTheLimitHearsTheLinesAreBusy) {
   Program host({"--port=0", "--max-callers=2"}, STDERR_FILENO);
   const int port = host.Listening();
