@@ -6,7 +6,7 @@
 #include "bplus/transfer.h"
 #include "bplus/transfer_window.h"
 #include "core/app.h"
-#include "core/sound.h"
+#include "serial/sound.h"
 #include "pc/machine.h"
 
 namespace vanto {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/app.h"
-#include "core/sound.h"
+#include "serial/sound.h"
 #include "pc/machine.h"
 
 namespace vanto {
@@ -152,6 +152,6 @@ void TransferWindow::CloseTransferWindow(bool wait) {
   app_.popups->ClosePopup(window_);
 }
 
-void TransferWindow::SoundAlarm() { vanto::SoundAlarm(app_); }
+void TransferWindow::SoundAlarm() { vanto::SoundAlarm(app_.machine, app_.settings.noise); }
 
 }  // namespace vanto

@@ -9,7 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/settings.h"
+#include "serial/output_hooks.h"
+#include "serial/settings.h"
 #include "pc/heap.h"
 #include "pc/kit/screen_kit.h"
 
@@ -56,10 +57,8 @@ struct App {
   TerminalSettings settings;
   ColourSet activeColours;
 
-  // Output hooks: received text reaches the screen only through these.
-  std::function<void(std::uint8_t)> DisplayCharHook;
-  std::function<void(std::string_view)> DisplayStringHook;
-  std::function<void()> IdleHook;
+  // Received text reaches the screen only through these.
+  OutputHooks hooks;
 
   // Main loop state.
   bool online = false;

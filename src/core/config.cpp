@@ -3,7 +3,7 @@
 #include "core/app.h"
 #include "core/config_options.h"
 #include "core/popups.h"
-#include "core/sound.h"
+#include "serial/sound.h"
 #include "image/pictures.h"
 #include "pc/machine.h"
 #include "serial/serial_driver.h"
@@ -87,8 +87,8 @@ void Configuration::RunOfflineViewerAndExit() {
 
   const std::uint8_t status = app_.activeColours[kStatusLine];
   app_.popups->WriteStatusTemplate();
-  app_.time->ShowClock = true;
-  app_.time->ShowTimers = true;
+  app_.time->showClock = true;
+  app_.time->showTimers = true;
   app_.time->StartClock(73, 25, status);
 
   RunViewer();
@@ -103,7 +103,7 @@ void Configuration::RunViewer() {
   const pc::Rect whole{1, 1, 80, 25};
   pc::HeapBlock screen;
   if (!kit.SaveRect(whole, screen)) {
-    SoundAlarm(app_);
+    SoundAlarm(app_.machine, app_.settings.noise);
     return;
   }
   const pc::CursorState cursor = kit.SaveCursor();
@@ -120,8 +120,8 @@ void Configuration::RunViewer() {
   kit.RestoreRect(whole, screen.as<std::uint8_t>());
   screen.Reset();
   kit.RestoreCursor(cursor);
-  app_.time->ShowClock = true;
-  app_.time->ShowTimers = true;
+  app_.time->showClock = true;
+  app_.time->showTimers = true;
 }
 
 bool Configuration::ValidatePath(std::string& path) {

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/settings.h"
+#include "serial/settings.h"
 
 namespace vanto::options {
 

@@ -21,8 +21,8 @@ void DosShell::Run(const std::string& command) {
   const pc::CursorState cursor = kit.SaveCursor();
   kit.SetWindow(screen);
   // The clock must not draw into the interpreter's screen.
-  app_.time->ShowClock = false;
-  app_.time->ShowTimers = false;
+  app_.time->showClock = false;
+  app_.time->showTimers = false;
   kit.SetTextAttr(0x07);
   kit.ClearWindow();
 
@@ -43,8 +43,8 @@ void DosShell::Run(const std::string& command) {
   kit.RestoreRect(screen, saved.as<std::uint8_t>());
   saved.Reset();
   kit.RestoreCursor(cursor);
-  app_.time->ShowClock = true;
-  app_.time->ShowTimers = true;
+  app_.time->showClock = true;
+  app_.time->showTimers = true;
 
   if (error != 0)
     app_.popups->ShowStatusError("DOS Error " + std::to_string(error) + " during shell");

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "core/settings.h"
+#include "serial/settings.h"
 
 namespace vanto {
 

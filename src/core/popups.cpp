@@ -4,7 +4,7 @@
 
 #include "core/app.h"
 #include "core/patch_data.h"
-#include "core/sound.h"
+#include "serial/sound.h"
 #include "pc/machine.h"
 #include "serial/serial_driver.h"
 #include "serial/time_services.h"
@@ -93,15 +93,15 @@ void Popups::WriteStatusTemplate() {
 
 void Popups::BeginPrompt() {
   savedCursor_ = app_.kit.SaveCursor();
-  app_.time->ShowClock = false;
-  app_.time->ShowTimers = false;
+  app_.time->showClock = false;
+  app_.time->showTimers = false;
   app_.kit.WriteAt(std::string(80, ' '), 25, 1, app_.activeColours[kStatusLine]);
 }
 
 void Popups::EndPrompt() {
   WriteStatusTemplate();
-  app_.time->ShowClock = true;
-  app_.time->ShowTimers = true;
+  app_.time->showClock = true;
+  app_.time->showTimers = true;
   DrawStatusLine();
   app_.kit.RestoreCursor(savedCursor_);
 }
@@ -140,7 +140,7 @@ void Popups::ShowStatusError(std::string_view message) {
   std::string text(message);
   if (text.size() < 39) text.resize(39, ' ');
   app_.kit.WriteAt(text, 25, 1, app_.activeColours[kErrorMessages]);
-  SoundAlarm(app_);
+  SoundAlarm(app_.machine, app_.settings.noise);
   app_.kit.Delay(3000);
   DrawStatusLine();
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/settings.h"
+#include "serial/settings.h"
 #include "pc/heap.h"
 #include "pc/kit/screen_kit.h"
 

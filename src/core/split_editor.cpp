@@ -43,7 +43,7 @@ void SplitScreen::EditSplitLine(std::string& line, std::string& carryText, std::
 
   for (bool finished = false; !finished;) {
     bool busy = app_.serial->ByteAvailable();
-    if (app_.IdleHook) app_.IdleHook();
+    if (app_.hooks.idleHook) app_.hooks.idleHook();
     if (kit.window() != kOutputWindow) {
       // The byte brought something (a picture) that reset the window.
       ReclaimOutputWindow();

@@ -11,7 +11,7 @@
 #include "core/config.h"
 #include "core/macros.h"
 #include "core/popups.h"
-#include "core/sound.h"
+#include "serial/sound.h"
 #include "core/split_screen.h"
 #include "image/pictures.h"
 #include "pc/machine.h"
@@ -44,7 +44,7 @@ void App::Run() {
   split->Init();
 
   StartUp();
-  IdleHook = [this] { ProcessOneReceivedByte(); };
+  hooks.idleHook = [this] { ProcessOneReceivedByte(); };
   for (;;) MainLoopPass();
 }
 
@@ -84,8 +84,8 @@ void App::StartUp() {
 
   const std::uint8_t status = activeColours[kStatusLine];
   popups->WriteStatusTemplate();
-  time->ShowClock = true;
-  time->ShowTimers = true;
+  time->showClock = true;
+  time->showTimers = true;
   time->StartClock(73, 25, status);
 
   kit.WriteAt(pc::Center(BannerLine(), 80), 24, 1, status);
@@ -97,12 +97,12 @@ void App::StartUp() {
   const std::uint8_t error = activeColours[kErrorMessages];
   if (!settings.transferPath.empty() && !config->ValidatePath(settings.transferPath)) {
     kit.WriteAt("WARNING: specified transfer file path invalid - assuming current path", 1, 1, error);
-    SoundAlarm(*this);
+    SoundAlarm(machine, settings.noise);
     settings.transferPath.clear();
   }
   if (!settings.gifPath.empty() && !config->ValidatePath(settings.gifPath)) {
     kit.WriteAt("WARNING: specified GIF/RLE file path invalid - assuming current path", 1, 1, error);
-    SoundAlarm(*this);
+    SoundAlarm(machine, settings.noise);
     settings.gifPath.clear();
   }
   pictures->PrepareImageBuffers();
@@ -157,27 +157,27 @@ void App::ProcessIncomingByte(std::uint8_t b) {
       if (marks)
         ShowControlChar(x);
       else if (settings.noise)
-        DisplayCharHook(x);
+        hooks.displayCharHook(x);
       return;
     case kEsc:
       receivedTail = waitText;
       if (marks)
         ShowControlChar(x);
       else
-        DisplayCharHook(x);
+        hooks.displayCharHook(x);
       return;
     case kCr:
     case kLf:
-      DisplayCharHook(x);
+      hooks.displayCharHook(x);
       return;
     case kBs:
-      DisplayStringHook("\b \b");
+      hooks.displayStringHook("\b \b");
       return;
     case kFf:
       if (marks)
         ShowControlChar(x);
       else
-        DisplayStringHook("\x1b[2J");
+        hooks.displayStringHook("\x1b[2J");
       return;
     case kDle:
       if (marks) {
@@ -194,7 +194,7 @@ void App::ProcessIncomingByte(std::uint8_t b) {
         if (marks) ShowControlChar(x);
         return;
       }
-      DisplayCharHook(x);
+      hooks.displayCharHook(x);
   }
 }
 
@@ -221,15 +221,15 @@ void App::TypedCharacter(std::uint8_t ch) {
   serial->SendByte(ch);
   if (!settings.fullDuplex) {
     if (ch == kBs) {
-      DisplayStringHook("\b \b");
+      hooks.displayStringHook("\b \b");
     } else if (ch == kEsc) {
       waitText.clear();
       receivedTail.clear();
-      DisplayStringHook("\x1b");
+      hooks.displayStringHook("\x1b");
       macroAbort = true;
     } else {
       const char c = static_cast<char>(ch);
-      DisplayStringHook(std::string_view(&c, 1));
+      hooks.displayStringHook(std::string_view(&c, 1));
     }
   }
   popups->DrawStatusLine();

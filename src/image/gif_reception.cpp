@@ -7,7 +7,7 @@
 #include "bplus/params.h"
 #include "bplus/transfer_window.h"
 #include "core/app.h"
-#include "core/sound.h"
+#include "serial/sound.h"
 #include "pc/machine.h"
 #include "serial/serial_driver.h"
 #include "serial/time_services.h"
@@ -83,8 +83,8 @@ void GifReception::RunOnlineGif() {
     // Whatever ended the picture, its window and capture are given back.
     CloseInitWindow();
     if (captureOpen_) CloseCapture(true);
-    app_.time->ShowClock = true;
-    app_.time->ShowTimers = true;
+    app_.time->showClock = true;
+    app_.time->showTimers = true;
   }
   OnlineMode = false;
 }
@@ -141,8 +141,8 @@ void GifReception::ShowGifStream() {
     CloseInitWindow();
   }
   // The status-line clock must not draw into graphics memory.
-  app_.time->ShowClock = false;
-  app_.time->ShowTimers = false;
+  app_.time->showClock = false;
+  app_.time->showTimers = false;
   video.EnterPictureMode();
   if (OnlineMode) app_.serial->SendByte(kXon);
 

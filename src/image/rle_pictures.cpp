@@ -1,7 +1,7 @@
 #include "image/rle_pictures.h"
 
 #include "core/app.h"
-#include "core/sound.h"
+#include "serial/sound.h"
 #include "image/gif_reception.h"
 #include "image/pictures.h"
 #include "image/rle_decoder.h"
@@ -75,8 +75,8 @@ bool RlePictures::ReceiveRlePicture(bool highRes) {
   captureOn_ = dos.Create(kCaptureName, 0, capture_) == pc::kDosOk;
   pictures.RleCaptureReady = captureOn_;
 
-  app_.time->ShowClock = false;
-  app_.time->ShowTimers = false;
+  app_.time->showClock = false;
+  app_.time->showTimers = false;
   app_.video->EnterRlePictureMode();
   pictures.RleHighRes = highRes;
 
@@ -88,8 +88,8 @@ bool RlePictures::ReceiveRlePicture(bool highRes) {
   app_.kit.ReadKeyCode();  // also after an Esc
   app_.video->LeavePictureMode();
   app_.kit.ReinitScreen();
-  app_.time->ShowClock = true;
-  app_.time->ShowTimers = true;
+  app_.time->showClock = true;
+  app_.time->showTimers = true;
   pictures.RlePictureDone = result;
   return result;
 }

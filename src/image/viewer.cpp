@@ -53,8 +53,8 @@ bool Contains(const std::string& s, std::string_view part) { return s.find(part)
 Viewer::Viewer(App& app) : app_(app) {}
 
 void Viewer::Clock(bool on) {
-  app_.time->ShowClock = on;
-  app_.time->ShowTimers = on;
+  app_.time->showClock = on;
+  app_.time->showTimers = on;
 }
 
 // --- Start-up ------------------------------------------------------------------------

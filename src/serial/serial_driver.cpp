@@ -1,7 +1,9 @@
 #include "serial/serial_driver.h"
 
-#include "core/app.h"
+#include "pc/kit/screen_kit.h"
 #include "pc/machine.h"
+#include "serial/output_hooks.h"
+#include "serial/settings.h"
 
 namespace vanto {
 
@@ -28,21 +30,23 @@ class InterruptsOff {
 };
 }  // namespace
 
-SerialDriver::SerialDriver(App& app) : app_(app) {}
+SerialDriver::SerialDriver(pc::Machine& machine, pc::ScreenKit& kit, OutputHooks& hooks,
+                           const TerminalSettings& settings)
+    : machine_(machine), kit_(kit), hooks_(hooks), settings_(settings) {}
 
 void SerialDriver::Init() {
   InstallPlainHooks();
   emulationName = "DumbTTY";
   portOpen_ = false;
-  app_.machine.exits().Register([this] { ClosePort(false); });
+  machine_.exits().Register([this] { ClosePort(false); });
 }
 
 std::uint8_t SerialDriver::In(int offset) {
-  return app_.machine.In8(static_cast<std::uint16_t>(base_ + offset));
+  return machine_.In8(static_cast<std::uint16_t>(base_ + offset));
 }
 
 void SerialDriver::Out(int offset, std::uint8_t value) {
-  app_.machine.Out8(static_cast<std::uint16_t>(base_ + offset), value);
+  machine_.Out8(static_cast<std::uint16_t>(base_ + offset), value);
 }
 
 // --- Opening and closing ----------------------------------------------------------
@@ -50,7 +54,7 @@ void SerialDriver::Out(int offset, std::uint8_t value) {
 bool SerialDriver::OpenPort(int port) {
   if (portOpen_) ClosePort(false);
   if (port < 1 || port > 4) return false;
-  pc::Machine& m = app_.machine;
+  pc::Machine& m = machine_;
   const PortEntry& entry = table_[port - 1];
   base_ = entry.base;
   irq_ = entry.irq;
@@ -89,7 +93,7 @@ bool SerialDriver::OpenPort(int port) {
 
 void SerialDriver::ClosePort(bool lowerDtr) {
   if (!portOpen_) return;
-  pc::Machine& m = app_.machine;
+  pc::Machine& m = machine_;
   m.DisableInterrupts();
   m.Out8(kPicMask, savedMask_);
   Out(kIer, savedIer_);
@@ -112,7 +116,7 @@ void SerialDriver::SetPortAddress(int port, std::uint16_t base, std::uint16_t ir
 
 void SerialDriver::ReceiveHandler(void* context, pc::Registers&) {
   auto& self = *static_cast<SerialDriver*>(context);
-  pc::Machine& m = self.app_.machine;
+  pc::Machine& m = self.machine_;
   m.EnableInterrupts();  // the timer tick may come in meanwhile
   std::uint8_t iir = self.In(kIir);
   while ((iir & 1) == 0) {
@@ -150,7 +154,7 @@ std::uint8_t SerialDriver::GetByte() {
   const std::uint8_t b = ring_.as<std::uint8_t>()[tail];
   tail_ = static_cast<std::uint16_t>((tail + 1) & (kRingSize - 1));
   if (receiveHeld_ && unread() <= kRingSize / 2) {
-    InterruptsOff off(app_.machine);
+    InterruptsOff off(machine_);
     receiveHeld_ = false;
     Out(kIer, kIerOn);
   }
@@ -188,7 +192,7 @@ std::uint16_t SerialDriver::SpeedForDll(std::uint8_t dll) {
 void SerialDriver::SetBaud(std::uint16_t speed) {
   const std::uint16_t d = BaudDivisor(speed);
   const std::uint8_t lcr = In(kLcr);
-  InterruptsOff off(app_.machine);
+  InterruptsOff off(machine_);
   Out(kLcr, lcr | 0x80);
   Out(kIer, static_cast<std::uint8_t>(d >> 8));
   Out(kData, static_cast<std::uint8_t>(d));
@@ -199,7 +203,7 @@ std::uint16_t SerialDriver::ReadBaud() {
   const std::uint8_t lcr = In(kLcr);
   std::uint8_t dll;
   {
-    InterruptsOff off(app_.machine);
+    InterruptsOff off(machine_);
     Out(kLcr, lcr | 0x80);
     dll = In(kData);
     Out(kLcr, lcr);
@@ -234,7 +238,7 @@ void SerialDriver::ReadLineParams(char& parity, int& dataBits, int& stopBits) {
 std::uint16_t SerialDriver::ReceiveByteTimeout(std::uint32_t seconds) {
   std::uint32_t n = seconds * 1000;
   while (!ByteAvailable() && n != 0) {
-    app_.machine.Delay(1);
+    machine_.Delay(1);
     --n;
   }
   if (n != 0) return GetByte();
@@ -246,7 +250,7 @@ bool SerialDriver::WaitForQuiet(std::uint32_t seconds) {
   std::uint16_t seen;
   do {
     seen = head_;
-    app_.machine.Delay(100);
+    machine_.Delay(100);
     --n;
   } while (n != 0 && head_ != seen);
   return head_ == seen;
@@ -256,9 +260,9 @@ void SerialDriver::PauseDisplaying(std::uint32_t ms) {
   std::uint32_t t = 0;
   do {
     ++t;
-    app_.machine.Delay(1);
+    machine_.Delay(1);
     if (ByteAvailable()) {
-      app_.DisplayCharHook(GetByte());
+      hooks_.displayCharHook(GetByte());
       t += 10;
     }
   } while (t < ms);
@@ -271,7 +275,7 @@ void SerialDriver::SendByte(std::uint8_t b) {
   }
   for (std::uint32_t i = 0; i < 65536 && !(In(kMsr) & 0x10); ++i) {
   }
-  InterruptsOff off(app_.machine);
+  InterruptsOff off(machine_);
   Out(kData, b);
 }
 
@@ -291,7 +295,7 @@ void SerialDriver::SendStringEchoing(std::string_view s) {
     SendByte(static_cast<std::uint8_t>(c));
     while (ByteAvailable()) {
       const char echo = static_cast<char>(GetByte());
-      app_.DisplayStringHook(std::string_view(&echo, 1));
+      hooks_.displayStringHook(std::string_view(&echo, 1));
     }
   }
 }
@@ -302,20 +306,20 @@ bool SerialDriver::CarrierDetect() {
 }
 
 std::uint8_t SerialDriver::MaskByte(std::uint8_t b) const {
-  return app_.settings.mask7 ? static_cast<std::uint8_t>(b & 0x7F) : b;
+  return settings_.mask7 ? static_cast<std::uint8_t>(b & 0x7F) : b;
 }
 
 // --- Plain teletype output ------------------------------------------------------------------
 
-void SerialDriver::PlainDisplayChar(std::uint8_t b) { app_.kit.Write(MaskByte(b)); }
+void SerialDriver::PlainDisplayChar(std::uint8_t b) { kit_.Write(MaskByte(b)); }
 
 void SerialDriver::PlainDisplayString(std::string_view s) {
-  for (char c : s) app_.DisplayCharHook(static_cast<std::uint8_t>(c));
+  for (char c : s) hooks_.displayCharHook(static_cast<std::uint8_t>(c));
 }
 
 void SerialDriver::InstallPlainHooks() {
-  app_.DisplayCharHook = [this](std::uint8_t b) { PlainDisplayChar(b); };
-  app_.DisplayStringHook = [this](std::string_view s) { PlainDisplayString(s); };
+  hooks_.displayCharHook = [this](std::uint8_t b) { PlainDisplayChar(b); };
+  hooks_.displayStringHook = [this](std::string_view s) { PlainDisplayString(s); };
 }
 
 }  // namespace vanto

@@ -11,9 +11,15 @@
 #include "pc/heap.h"
 #include "pc/interrupts.h"
 
+namespace pc {
+class Machine;
+class ScreenKit;
+}  // namespace pc
+
 namespace vanto {
 
-struct App;
+struct OutputHooks;
+struct TerminalSettings;
 
 struct PortEntry {
   std::uint16_t base;
@@ -29,7 +35,10 @@ class SerialDriver {
   static constexpr std::uint16_t kRingFull = kRingSize - 1;
   static constexpr std::uint16_t kTimedOut = 256;
 
-  explicit SerialDriver(App& app);
+  // `hooks` are the program's output hooks, which the driver's plain
+  // teletype output fills and its pauses call; `settings` gives the 7-bit
+  // mask.
+  SerialDriver(pc::Machine& machine, pc::ScreenKit& kit, OutputHooks& hooks, const TerminalSettings& settings);
   // Initialisation: plain teletype hooks, "DumbTTY", the exit routine.
   void Init();
 
@@ -71,7 +80,10 @@ class SerialDriver {
   std::uint8_t In(int offset);
   void Out(int offset, std::uint8_t value);
 
-  App& app_;
+  pc::Machine& machine_;
+  pc::ScreenKit& kit_;
+  OutputHooks& hooks_;
+  const TerminalSettings& settings_;
   PortEntry table_[4] = {{0x3F8, 4, 0x10}, {0x2F8, 3, 0x08}, {0x3E8, 4, 0x10}, {0x2E8, 3, 0x08}};
   bool portOpen_ = false;
   int openPort_ = 0;

@@ -2,21 +2,21 @@
 
 #include <cctype>
 
-#include "core/app.h"
+#include "pc/kit/screen_kit.h"
 #include "pc/machine.h"
 
 namespace vanto {
 
-TimeServices::TimeServices(App& app) : app_(app) {}
+TimeServices::TimeServices(pc::Machine& machine, pc::ScreenKit& kit) : machine_(machine), kit_(kit) {}
 
 void TimeServices::Init() {
   for (auto& s : slots_) s = InterruptSlot{};
-  app_.machine.exits().Register([this] { RestoreAllSlots(); });
+  machine_.exits().Register([this] { RestoreAllSlots(); });
   clock_.installed = false;
   // Registered after the slots' routine, so it runs first.
-  app_.machine.exits().Register([this] {
-    ShowClock = false;
-    ShowTimers = false;
+  machine_.exits().Register([this] {
+    showClock = false;
+    showTimers = false;
     if (clock_.installed) RestoreSlot(kClockSlot);
   });
 }
@@ -27,8 +27,8 @@ bool TimeServices::InstallSlot(std::uint8_t vector, int slot, pc::FarProc handle
   if (slot < 1 || slot > kSlots || slots_[slot - 1].inUse) return false;
   InterruptSlot& s = slots_[slot - 1];
   s.vector = vector;
-  s.previous = app_.machine.GetVector(vector);
-  app_.machine.SetVector(vector, handler);
+  s.previous = machine_.GetVector(vector);
+  machine_.SetVector(vector, handler);
   s.handler = handler;
   s.inUse = true;
   return true;
@@ -37,7 +37,7 @@ bool TimeServices::InstallSlot(std::uint8_t vector, int slot, pc::FarProc handle
 void TimeServices::RestoreSlot(int slot) {
   if (slot < 1 || slot > kSlots || !slots_[slot - 1].inUse) return;
   InterruptSlot& s = slots_[slot - 1];
-  app_.machine.SetVector(s.vector, s.previous);
+  machine_.SetVector(s.vector, s.previous);
   s.inUse = false;
   s.previous = {};
 }
@@ -47,14 +47,14 @@ void TimeServices::RestoreAllSlots() {
 }
 
 void TimeServices::ChainInterrupt(pc::Registers& regs, pc::FarProc previous) {
-  app_.machine.CallHandler(previous, regs);
+  machine_.CallHandler(previous, regs);
 }
 
 // --- Clock and timers ---------------------------------------------------------------------
 
 std::uint32_t TimeServices::SecondsSinceMidnight() {
   int h, m, s, c;
-  app_.machine.GetTime(h, m, s, c);
+  machine_.GetTime(h, m, s, c);
   return static_cast<std::uint32_t>(((h % 24) * 3600 + m * 60 + s) % 86400);
 }
 
@@ -66,7 +66,7 @@ void TimeServices::StartClock(int column, int row, std::uint8_t attr) {
   clock_.ticks = 0;
   for (auto& t : timers_) t.ticks = 0;
   clock_.text = FormatTime("hh:mm:ss", SecondsSinceMidnight());
-  app_.kit.WriteAt(clock_.text, row, column, attr);
+  kit_.WriteAt(clock_.text, row, column, attr);
   clock_.installed = InstallSlot(kTickVector, kClockSlot, {&TimeServices::TickHandler, this});
 }
 
@@ -78,7 +78,7 @@ void TimeServices::StartTimer(int n, bool fromNow, int column, int row, std::uin
   t.attr = attr;
   t.ticks = 0;
   t.text = fromNow ? FormatTime("hh:mm:ss", SecondsSinceMidnight()) : "00:00:00";
-  app_.kit.WriteAt(t.text, row, column, attr);
+  kit_.WriteAt(t.text, row, column, attr);
   t.active = true;  // last: the handler never sees a half-prepared timer
 }
 
@@ -86,7 +86,7 @@ void TimeServices::StopTimer(int n, bool blank) {
   if (n < 1 || n > 3) return;
   TimerDisplay& t = timers_[n - 1];
   t.active = false;
-  if (blank) app_.kit.WriteAt("        ", t.row, t.column, t.attr);
+  if (blank) kit_.WriteAt("        ", t.row, t.column, t.attr);
 }
 
 void TimeServices::ResetTimer(int n) {
@@ -103,7 +103,7 @@ void TimeServices::TickHandler(void* context, pc::Registers& regs) {
     if (t.ticks >= kSecondSteps) {
       t.ticks = static_cast<std::int16_t>(t.ticks - kSecondSteps);
       IncrementTime(t.text);
-      if (self.ShowTimers) self.app_.kit.WriteAt(t.text, t.row, t.column, t.attr);
+      if (self.showTimers) self.kit_.WriteAt(t.text, t.row, t.column, t.attr);
     }
   }
   ClockDisplay& c = self.clock_;
@@ -111,7 +111,7 @@ void TimeServices::TickHandler(void* context, pc::Registers& regs) {
   if (c.ticks >= kSecondSteps) {
     c.ticks = static_cast<std::int16_t>(c.ticks - kSecondSteps);
     IncrementTime(c.text);
-    if (self.ShowClock) self.app_.kit.WriteAt(c.text, c.row, c.column, c.attr);
+    if (self.showClock) self.kit_.WriteAt(c.text, c.row, c.column, c.attr);
   }
 }
 

@@ -10,9 +10,12 @@
 
 #include "pc/interrupts.h"
 
-namespace vanto {
+namespace pc {
+class Machine;
+class ScreenKit;
+}  // namespace pc
 
-struct App;
+namespace vanto {
 
 struct InterruptSlot {
   std::uint8_t vector = 0;
@@ -44,7 +47,7 @@ class TimeServices {
   static constexpr std::int16_t kTickStep = 247;
   static constexpr std::int16_t kSecondSteps = 4495;
 
-  explicit TimeServices(App& app);
+  TimeServices(pc::Machine& machine, pc::ScreenKit& kit);
   // Initialisation: slots cleared; the exit routines of the slots and of
   // the clock.
   void Init();
@@ -60,8 +63,10 @@ class TimeServices {
   void ResetTimer(int n);
   std::uint32_t SecondsSinceMidnight();
 
-  volatile bool ShowClock = true;
-  volatile bool ShowTimers = true;
+  // Cleared while row 25 shows something else (a prompt, a graphics mode,
+  // the DOS shell): the tick handler then leaves the displays alone.
+  volatile bool showClock = true;
+  volatile bool showTimers = true;
 
   const ClockDisplay& clock() const { return clock_; }
   const TimerDisplay& timer(int n) const { return timers_[n - 1]; }
@@ -70,7 +75,8 @@ class TimeServices {
  private:
   static void TickHandler(void* context, pc::Registers& regs);
 
-  App& app_;
+  pc::Machine& machine_;
+  pc::ScreenKit& kit_;
   std::array<InterruptSlot, kSlots> slots_{};
   ClockDisplay clock_;
   std::array<TimerDisplay, 3> timers_{};

@@ -47,8 +47,8 @@ void Emulator::InitTerminal() {
 
 void Emulator::SelectEmulation(bool on) {
   if (on) {
-    app_.DisplayCharHook = [this](std::uint8_t b) { EmulateChar(b); };
-    app_.DisplayStringHook = [this](std::string_view s) { EmulateString(s); };
+    app_.hooks.displayCharHook = [this](std::uint8_t b) { EmulateChar(b); };
+    app_.hooks.displayStringHook = [this](std::string_view s) { EmulateString(s); };
     app_.serial->emulationName = "VT100/52";
   } else {
     app_.serial->InstallPlainHooks();

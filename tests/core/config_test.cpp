@@ -178,7 +178,7 @@ TEST(Viewer, CommandPutsTheScreenBackOrBeepsWithoutMemory) {
   ASSERT_TRUE(h.RunUntilIdle());
   EXPECT_EQ(h.ScreenDump(), before);
   EXPECT_EQ(h.CursorColumn(), column);
-  EXPECT_TRUE(h.app->time->ShowClock);
+  EXPECT_TRUE(h.app->time->showClock);
 
   h.machine->heap().set_budget(h.machine->heap().used() + 100);
   h.machine->speaker().ClearRecord();

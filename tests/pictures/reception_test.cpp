@@ -195,7 +195,7 @@ TEST_F(ReceptionTest, EscWhileDrawingEndsAtOnceWithoutCaptureOrCr) {
   EXPECT_TRUE(gif().PictureAborted);
   EXPECT_FALSE(gif().GifPictureDone);
   EXPECT_EQ(h_.TakeSent().find('\r'), std::string::npos) << "no CR after Esc";
-  EXPECT_TRUE(h_.app->time->ShowClock) << "the clock is back";
+  EXPECT_TRUE(h_.app->time->showClock) << "the clock is back";
 }
 
 TEST_F(ReceptionTest, F1PausesTheDrawingUntilTheNextKey) {

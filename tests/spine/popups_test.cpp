@@ -107,7 +107,7 @@ TEST_F(Prompts, EditPromptEscReturnsTheDefaultAndEnterTheEditedText) {
   EXPECT_EQ(p.EditPrompt("New path: ", "C:\\OLD"), "");
   // Afterwards row 25 is the status line again, the clock back on.
   EXPECT_EQ(h.Row(25).substr(43, 15), "[Home] for Menu");
-  EXPECT_TRUE(h.app->time->ShowClock);
+  EXPECT_TRUE(h.app->time->showClock);
   EXPECT_EQ(h.CursorRow(), 1);
 }
 

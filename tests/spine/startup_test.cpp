@@ -157,7 +157,7 @@ TEST(MainLoop, AFullRingHoldsBackTheLineInsteadOfLosingBytes) {
   h.Launch();
   h.RunForMs(500);  // the port is open; start-up pauses for two seconds
   std::string seen;
-  h.app->DisplayCharHook = [&](std::uint8_t b) { seen.push_back(static_cast<char>(b)); };
+  h.app->hooks.displayCharHook = [&](std::uint8_t b) { seen.push_back(static_cast<char>(b)); };
   std::string bytes;
   for (int i = 0; i < 6000; ++i) bytes.push_back(static_cast<char>('a' + i % 26));
   h.HostSends(bytes);

@@ -1,7 +1,7 @@
 // Interrupt slots, the clock and the timers, time formatting.
 #include <gtest/gtest.h>
 
-#include "core/app.h"
+#include "pc/kit/screen_kit.h"
 #include "serial/time_services.h"
 #include "vanto_harness.h"
 
@@ -55,29 +55,30 @@ TEST(TickHandler, CountsASecondEvery4495Over247Ticks) {
   HarnessOptions o;
   o.machine.start_seconds = 0;
   VantoHarness h(o);
-  App app(*h.machine, {});
-  app.time->Init();
-  app.time->StartClock(73, 25, 0x1F);
-  ASSERT_TRUE(app.time->clock().installed);
+  pc::ScreenKit kit(*h.machine);
+  TimeServices time(*h.machine, kit);
+  time.Init();
+  time.StartClock(73, 25, 0x1F);
+  ASSERT_TRUE(time.clock().installed);
   pc::Registers regs;
   auto tick = [&](int n) {
     for (int i = 0; i < n; ++i) h.machine->Interrupt(0x1C, regs);
   };
   tick(18);
-  EXPECT_EQ(app.time->clock().text, "00:00:00");
+  EXPECT_EQ(time.clock().text, "00:00:00");
   tick(1);
-  EXPECT_EQ(app.time->clock().text, "00:00:01");
+  EXPECT_EQ(time.clock().text, "00:00:01");
   tick(4495 - 19);
-  EXPECT_EQ(app.time->clock().text, "00:04:07");  // 247 seconds in 4495 ticks
+  EXPECT_EQ(time.clock().text, "00:04:07");  // 247 seconds in 4495 ticks
   EXPECT_EQ(h.Row(25).substr(72, 8), "00:04:07");
   // Not drawn while switched off, still counted.
-  app.time->ShowClock = false;
+  time.showClock = false;
   tick(4495);
   EXPECT_EQ(h.Row(25).substr(72, 8), "00:04:07");
-  app.time->ShowClock = true;
+  time.showClock = true;
   tick(19);
   EXPECT_EQ(h.Row(25).substr(72, 8), "00:08:15");
-  app.time->RestoreAllSlots();
+  time.RestoreAllSlots();
 }
 
 TEST_F(TimeTest, SlotsRefuseBadNumbersAndGiveVectorsBackInOrder) {

@@ -75,7 +75,7 @@ TEST(DosPrompt, AltAGivesTheMachinesPromptAndExitComesBackIntact) {
   h.TypeText("exit\r");
   ASSERT_TRUE(h.RunUntilIdle());
   EXPECT_EQ(PortOf(h), port);
-  EXPECT_TRUE(h.app->time->ShowClock);
+  EXPECT_TRUE(h.app->time->showClock);
   h.RunForMs(1500);
   ASSERT_TRUE(h.RunUntilIdle());
   // What arrived meanwhile follows the old screen; the clock draws again,

@@ -109,8 +109,8 @@ TEST_F(Shell, AltAShowsTheShellLineAndComesBackToTheSameScreen) {
   EXPECT_EQ(Cells(h), before) << h.ScreenDump();
   EXPECT_EQ(h.app->kit.SaveCursor(), cursor);
   EXPECT_EQ(h.app->kit.window(), (pc::Rect{1, 1, 80, 24}));
-  EXPECT_TRUE(h.app->time->ShowClock);
-  EXPECT_TRUE(h.app->time->ShowTimers);
+  EXPECT_TRUE(h.app->time->showClock);
+  EXPECT_TRUE(h.app->time->showTimers);
   // The terminal goes on in the colours the host had chosen.
   h.HostSends("!");
   ASSERT_TRUE(h.RunUntilIdle());
@@ -132,8 +132,8 @@ TEST_F(Shell, AMacroCommandRunsThroughTheInterpreterAndReturnsAtOnce) {
 
 TEST_F(Shell, BytesSentDuringTheShellAreShownAfterwardsInOrder) {
   std::string shown;
-  auto show = h.app->DisplayCharHook;
-  h.app->DisplayCharHook = [&shown, show](std::uint8_t b) {
+  auto show = h.app->hooks.displayCharHook;
+  h.app->hooks.displayCharHook = [&shown, show](std::uint8_t b) {
     shown.push_back(static_cast<char>(b));
     show(b);
   };

@@ -89,7 +89,7 @@ TEST_F(RleTest, FromTheLineDrawnAsNetpbmReadsItAndCaptured) {
     const Pictures& p = *h->app->pictures;
     EXPECT_TRUE(p.RleCaptureReady);
     EXPECT_EQ(p.RleHighRes, c.highRes);
-    EXPECT_FALSE(h->app->time->ShowClock);
+    EXPECT_FALSE(h->app->time->showClock);
 
     Press(key::Char('x'));  // leaves the picture
     EXPECT_TRUE(TextMode());
@@ -97,7 +97,7 @@ TEST_F(RleTest, FromTheLineDrawnAsNetpbmReadsItAndCaptured) {
     EXPECT_EQ(Rows(), screenBefore);
     EXPECT_TRUE(OffersToSave());
     Press(key::kEnter);  // not saved
-    EXPECT_TRUE(h->app->time->ShowClock);
+    EXPECT_TRUE(h->app->time->showClock);
     EXPECT_EQ(h->TakeSent(), "");
   }
 }

@@ -54,7 +54,7 @@ TEST_F(GifViewerTest, TheViewerScreen) {
   EXPECT_EQ(h->RowText(24), "While image is displayed: \x18\x19\x1B\x1A=scroll  [2]=Double small/Squash big  [1]=Normal");
   EXPECT_EQ(h->AttrAt(23, 1), kListAttr);
   // The status line stays, with its clock going.
-  EXPECT_TRUE(h->app->time->ShowClock);
+  EXPECT_TRUE(h->app->time->showClock);
   EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(h->CharAt(25, 73))));
 }
 
@@ -71,7 +71,7 @@ TEST_F(GifViewerTest, PicturesLandAsGiflibDecodesThem) {
     const pc::Frame frame = Screen();
     EXPECT_EQ(frame.mode, 0x13);
     EXPECT_EQ(Mismatches(frame, GiflibScreen(LibraryFile(name))), 0);
-    EXPECT_FALSE(h->app->time->ShowClock);
+    EXPECT_FALSE(h->app->time->showClock);
     Press(key::kEnter);
     EXPECT_TRUE(TextMode());
     EXPECT_EQ(Rows(), list);
@@ -486,7 +486,7 @@ TEST_F(GifViewerTest, AltGFromTheTerminalAndBackWithTheLineIntact) {
   std::string expected = before;
   expected.replace(expected.find("text on the screen"), 18, "text on the screen and more");
   EXPECT_EQ(Rows(), expected);
-  EXPECT_TRUE(h->app->time->ShowClock);
+  EXPECT_TRUE(h->app->time->showClock);
   h->TypeText("k");
   ASSERT_TRUE(h->RunUntilIdle());
   EXPECT_EQ(h->TakeSent(), "k");

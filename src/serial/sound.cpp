@@ -1,6 +1,5 @@
-#include "core/sound.h"
+#include "serial/sound.h"
 
-#include "core/app.h"
 #include "pc/machine.h"
 #include "pc/speaker.h"
 
@@ -17,9 +16,8 @@ void Sound(pc::Machine& m, int hz) {
 
 void NoSound(pc::Machine& m) { m.Out8(0x61, static_cast<std::uint8_t>(m.In8(0x61) & 0xFC)); }
 
-void SoundAlarm(App& app) {
-  if (!app.settings.noise) return;
-  pc::Machine& m = app.machine;
+void SoundAlarm(pc::Machine& m, bool noise) {
+  if (!noise) return;
   Sound(m, 440);
   m.Delay(100);
   Sound(m, 880);
