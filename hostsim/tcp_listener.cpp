@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -158,7 +159,10 @@ void TcpListener::Reap(bool all) {
       lock.lock();
     }
     if (!all || lines_.empty()) return;
-    ended_.wait(lock);
+    // A call may have ended while an earlier one was being joined.
+    ended_.wait(lock, [this] {
+      return std::any_of(lines_.begin(), lines_.end(), [](const auto& l) { return l->done; });
+    });
   }
 }
 

@@ -121,15 +121,21 @@ TEST(ListenerTest, TheCallerOverTheLimitHearsTheLinesAreBusy) {
   ASSERT_TRUE(first.LogOn());
 }
 
+// Many calls end at once when the service stops, while it waits for each.
 TEST(ListenerTest, AStoppedServiceSaysSoToItsCallersAndEnds) {
   Program host({"--port=0"}, STDERR_FILENO);
   const int port = host.Listening();
   ASSERT_NE(port, 0) << host.log();
-  TcpCaller on(port), waiting(port);
-  ASSERT_TRUE(on.LogOn());
-  ASSERT_TRUE(waiting.Expect("Press Enter to log on."));
+  std::vector<std::unique_ptr<TcpCaller>> callers;
+  for (int i = 0; i < 16; ++i) {
+    callers.push_back(std::make_unique<TcpCaller>(port));
+    if (i % 2)
+      ASSERT_TRUE(callers.back()->LogOn());
+    else
+      ASSERT_TRUE(callers.back()->Expect("Press Enter to log on."));
+  }
   host.Signal(SIGTERM);
-  for (TcpCaller* c : {&on, &waiting}) {
+  for (auto& c : callers) {
     ASSERT_TRUE(c->ExpectEnd());
     EXPECT_NE(c->Rest().find("The service is closing."), std::string::npos) << c->Rest();
   }
