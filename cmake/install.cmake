@@ -9,6 +9,10 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/hostsim/library/
         DESTINATION ${CMAKE_INSTALL_DATADIR}/vanto/library)
 install(DIRECTORY ${PROJECT_BINARY_DIR}/hostsim/pictures/
         DESTINATION ${CMAKE_INSTALL_DATADIR}/vanto/pictures)
+# The terminal description of VANTO's emulation (TERM=vanto on exec: lines):
+# share/terminfo/v/vanto, which the lines find from the program's folder
+# and the system's terminfo library finds under /usr.
+install(DIRECTORY ${VANTO_TERMINFO_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/terminfo)
 install(FILES ${PROJECT_SOURCE_DIR}/VANTO.DOC ${PROJECT_SOURCE_DIR}/README.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 

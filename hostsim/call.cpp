@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <ctime>
 
 namespace hostsim {
 
@@ -135,6 +136,17 @@ std::string FormatDuration(std::uint64_t ms) {
   auto two = [](std::uint64_t v) { return (v < 10 ? "0" : "") + std::to_string(v); };
   return std::to_string(s / 3600) + ":" + two(s / 60 % 60) + ":" + two(s % 60);
 }
+
+std::string FormatTime(std::int64_t unix_seconds) {
+  const std::time_t t = static_cast<std::time_t>(unix_seconds);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char text[32];
+  std::strftime(text, sizeof text, "%d-%b-%Y %H:%M", &tm);
+  return text;
+}
+
+std::string FormatDate(std::int64_t unix_seconds) { return FormatTime(unix_seconds).substr(0, 11); }
 
 std::string UpperCase(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,6 +44,14 @@ class LineCollector {
   std::string line_;
   std::size_t max_;
   bool after_cr_ = false;
+};
+
+// Who is logged on to a call: a member of the service, or the guest.
+struct Account {
+  std::int64_t member = 0;  // the member's number in the store; 0 for the guest
+  std::string id;           // what he logged on with: "70001,10", "GUEST"
+  std::string name;         // what others see of him
+  bool guest() const { return member == 0; }
 };
 
 class Call {
@@ -94,6 +103,12 @@ class Call {
   bool ended() const { return ended_; }
   // How the call ended, for the call log ("the caller hung up", ...).
   const std::string& how_ended() const { return how_ended_; }
+  // Nobody until the log-on has succeeded.
+  const Account& account() const { return account_; }
+  void set_account(Account account) { account_ = std::move(account); }
+  // What the guest has read in the forums, board by board, for this call
+  // only (a member's marks are kept in the store).
+  std::map<std::int64_t, std::int64_t>& guest_marks() { return guest_marks_; }
   // Milliseconds since the call began.
   std::uint64_t ConnectMs() { return io_.NowMs() - started_ms_; }
 
@@ -111,10 +126,16 @@ class Call {
   std::uint64_t last_input_ms_;
   bool ended_ = false;
   std::string how_ended_;
+  Account account_;
+  std::map<std::int64_t, std::int64_t> guest_marks_;
 };
 
 // "h:mm:ss".
 std::string FormatDuration(std::uint64_t ms);
+// "12-Mar-2024 14:05", in UTC, from seconds since 1970.
+std::string FormatTime(std::int64_t unix_seconds);
+// "12-Mar-2024".
+std::string FormatDate(std::int64_t unix_seconds);
 std::string UpperCase(std::string text);
 // Without the blanks at either end.
 std::string Trimmed(const std::string& text);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "hostsim/data_folder.h"
 #include "hostsim/option_value.h"
 
 namespace hostsim {
@@ -36,15 +37,20 @@ std::string UsageText() {
       "port and serves every caller at once the service's text session.\n"
       "  --port=N          the TCP port to listen on (2323; 0 takes any free port)\n"
       "  --bind=ADDR       the IPv4 address to listen on (127.0.0.1)\n"
-      "  --library=DIR     the folder of the file library, where uploads go too (the\n"
-      "                    sample library that comes with the program)\n"
-      "  --pictures=DIR    the folder of the picture library (the pictures made with\n"
-      "                    the program, which come with it)\n";
+      "  --data=DIR        the service's folder: its store of members, forums and mail\n"
+      "                    (host.db) and the libraries callers upload into (library/,\n"
+      "                    pictures/), made and filled on its first start\n"
+      "                    (" + DefaultDataFolder() + ")\n"
+      "  --library=DIR     the folder of the file library, where uploads go too\n"
+      "                    (library/ in the service's folder)\n"
+      "  --pictures=DIR    the folder of the picture library (pictures/ in the\n"
+      "                    service's folder)\n";
   text += "  --picture-speed=BPS  how fast pictures go out, 300 to 1000000 bits a second (" +
           std::to_string(defaults.picture_bps) + ")\n";
-  text += "  --user=ID         the user ID the log-on accepts (" + defaults.user_id + ")\n";
-  text += "  --password=TEXT   the password the log-on accepts (" + defaults.password + ");\n";
+  text += "  --user=ID         the guest account's user ID (" + defaults.user_id + ")\n";
+  text += "  --password=TEXT   the guest account's password (" + defaults.password + ");\n";
   text += "                    required with a --bind address other than 127.x.x.x\n";
+  text += "  --no-guest        no guest account: members only (they sign up with NEW)\n";
   text += "  --idle=SECONDS    hang up on a caller who types nothing for this long (" +
           std::to_string(defaults.idle_timeout_ms / 1000) + ")\n";
   text += "  --seed=N          what the conference's other callers say, and when (" +
@@ -81,6 +87,14 @@ bool ParseCommandLine(const std::vector<std::string>& args, ListenOptions& optio
         return false;
       }
       options.bind_address = v;
+    } else if (a == "--no-guest") {
+      options.session.guest = false;
+    } else if (TakeValue(a, "--data", v)) {
+      if (v.empty()) {
+        error = "the data folder must not be empty";
+        return false;
+      }
+      options.data_dir = v;
     } else if (TakeValue(a, "--library", v)) {
       // A folder that is not there would only show up as an empty library
       // once someone called.
@@ -145,10 +159,12 @@ bool ParseCommandLine(const std::vector<std::string>& args, ListenOptions& optio
       return false;
     }
   }
-  // The default password is printed in the usage text: callers from other
-  // machines, who could fill the library with uploads, need a real one.
-  if (!password_given && !IsLoopback(options.bind_address)) {
-    error = "listening on " + options.bind_address + " needs a --password of its own";
+  // The guest's default password is printed in the usage text: callers from
+  // other machines, who could fill the library with uploads, need a real
+  // one (or no guest at all).
+  if (!password_given && options.session.guest && !IsLoopback(options.bind_address)) {
+    error = "listening on " + options.bind_address +
+            " needs a --password of its own for the guest (or --no-guest)";
     return false;
   }
   return true;

@@ -17,6 +17,8 @@ struct ListenOptions {
   bool help = false;
   bool pictures_given = false;  // --pictures named the folder
   bool library_given = false;   // --library named the folder
+  // The service's folder (its store and libraries); empty: the default.
+  std::string data_dir;
   SessionOptions session;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -10,6 +11,7 @@
 
 #include "hostsim/call.h"
 #include "hostsim/folder_listing.h"
+#include "hostsim/library_uploads.h"
 #include "hostsim/session.h"
 
 namespace hostsim {
@@ -22,7 +24,10 @@ using LibraryFile = FolderFile;
 
 bool SameName(const std::string& a, const std::string& b) { return UpperCase(a) == UpperCase(b); }
 
-void ShowFiles(Call& call, const std::vector<LibraryFile>& files) {
+// Each file with its size, and under it who sent it, when, and what it is,
+// when the store knows.
+void ShowFiles(Call& call, const std::vector<LibraryFile>& files,
+               const std::map<std::string, store::Upload>& records) {
   if (files.empty()) call.Print("  The library is empty.\r\n");
   for (const LibraryFile& f : files) {
     std::string name = f.name;
@@ -30,6 +35,8 @@ void ShowFiles(Call& call, const std::vector<LibraryFile>& files) {
     const std::string size = std::to_string(f.size);
     call.Print("  " + name + std::string(size.size() < 10 ? 10 - size.size() : 0, ' ') + size +
                "\r\n");
+    if (const auto r = records.find(UpperCase(f.name)); r != records.end())
+      call.Print("      " + RecordLine(r->second, 73) + "\r\n");
   }
 }
 
@@ -68,30 +75,6 @@ void Download(Call& call, const SessionOptions& options, const std::vector<Libra
   Outcome(call, ok, "Download");
 }
 
-void Upload(Call& call, const SessionOptions& options, const std::vector<LibraryFile>& files) {
-  call.Print("Name of the file to upload: ");
-  const auto answer = call.ReadLine();
-  if (!answer) return;
-  const std::string name = UpperCase(Trimmed(*answer));
-  if (name.empty()) return;
-  if (!IsDosFileName(name)) {
-    call.Print("That is not a file name: up to 8 characters, a dot and up to 3 more.\r\n");
-    return;
-  }
-  // Nothing in the library is overwritten: the file names are the only
-  // thing that tells callers' files apart.
-  std::error_code ec;
-  const fs::path path = fs::path(options.library_dir) / name;
-  if (Find(files, name) || fs::exists(fs::symlink_status(path, ec))) {
-    call.Print("A file named " + name + " is already in the library.\r\n");
-    return;
-  }
-  call.Print("Receiving " + name + ".\r\n");
-  const bool ok = options.transfers->Upload(call.io(), path.string());
-  AfterTransfer(call);
-  Outcome(call, ok, "Upload");
-}
-
 }  // namespace
 
 bool IsDosFileName(const std::string& name) {
@@ -120,7 +103,7 @@ void FileLibrary(Call& call, const SessionOptions& options) {
       call.Pause();
       return;
     }
-    ShowFiles(call, files);
+    ShowFiles(call, files, UploadRecords(options, store::Shelf::kFiles));
     call.Print("\r\n");
     if (!options.transfers) {
       call.Print("File transfers are not available on this host.\r\n\r\n");
@@ -134,7 +117,7 @@ void FileLibrary(Call& call, const SessionOptions& options) {
     if (choice == "D")
       Download(call, options, files);
     else if (choice == "U")
-      Upload(call, options, files);
+      UploadToLibrary(call, options, {options.library_dir, store::Shelf::kFiles, "file", nullptr});
     else if (choice == "M" || choice.empty())
       return;
     else

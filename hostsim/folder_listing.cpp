@@ -1,6 +1,10 @@
 #include "hostsim/folder_listing.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <system_error>
 
 #include "hostsim/call.h"
@@ -24,6 +28,30 @@ bool ListFolder(const std::string& dir, std::vector<FolderFile>& files) {
     return UpperCase(a.name) < UpperCase(b.name);
   });
   return true;
+}
+
+bool AddFileToFolder(const std::string& path, std::string_view data) {
+  const std::filesystem::path target(path);
+  std::string hidden = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+  const int fd = mkstemp(hidden.data());
+  if (fd < 0) return false;
+  bool ok = true;
+  for (std::string_view rest = data; ok && !rest.empty();) {
+    const ssize_t n = write(fd, rest.data(), rest.size());
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) rest.remove_prefix(static_cast<std::size_t>(n));
+  }
+  // On the disk before it has its name: the store's record of it may
+  // follow at once, and that lasts.
+  ok = ok && fsync(fd) == 0;
+  // Readable as a file the library's own would be (mkstemp makes it private).
+  ok = ok && fchmod(fd, 0644) == 0;
+  ok = close(fd) == 0 && ok;
+  // link() never replaces a file that is there.
+  ok = ok && link(hidden.c_str(), path.c_str()) == 0;
+  unlink(hidden.c_str());
+  return ok;
 }
 
 }  // namespace hostsim

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace hostsim {
@@ -17,5 +18,12 @@ struct FolderFile {
 
 // False when the folder cannot be read.
 bool ListFolder(const std::string& dir, std::vector<FolderFile>& files);
+
+// Puts a new file with `data` at `path`, whole or not at all: it is written
+// under a hidden name beside it and given its own name only once complete,
+// so a caller listing the folder meanwhile never sees half of it.  False
+// (and nothing left behind) when it cannot be written or a file of that
+// name is there.
+bool AddFileToFolder(const std::string& path, std::string_view data);
 
 }  // namespace hostsim

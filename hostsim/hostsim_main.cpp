@@ -21,6 +21,8 @@
 
 #include "hostsim/bplus/library_transfers.h"
 #include "hostsim/command_line.h"
+#include "hostsim/data_folder.h"
+#include "hostsim/operator_commands.h"
 #include "hostsim/service.h"
 #include "hostsim/session.h"
 #include "hostsim/tcp_listener.h"
@@ -97,6 +99,12 @@ std::string SampleFolder(const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && hostsim::IsOperatorCommand(argv[1])) {
+    hostsim::OperatorIo io;
+    io.read_password = hostsim::ReadPasswordFromTerminal;
+    return hostsim::RunOperatorCommand(std::vector<std::string>(argv + 1, argv + argc),
+                                       hostsim::DefaultDataFolder(), io);
+  }
   hostsim::ListenOptions options;
   std::string error;
   // The transfer options are taken out first; the rest are the session's.
@@ -119,11 +127,30 @@ int main(int argc, char** argv) {
   if (options.help) {
     std::fputs(hostsim::UsageText().c_str(), stdout);
     std::fputs(hostsim::bplus::TransferUsageText().c_str(), stdout);
+    std::fputs(hostsim::OperatorUsageText().c_str(), stdout);
     return 0;
   }
-  if (!options.library_given) options.session.library_dir = SampleFolder("library");
+  const hostsim::DataFolder folder{options.data_dir.empty() ? hostsim::DefaultDataFolder()
+                                                            : options.data_dir};
+  if (folder.dir.empty()) {
+    std::fprintf(stderr, "vanto-hostsim: no HOME to keep the service's folder in: name one with --data=DIR\n");
+    return 2;
+  }
+  hostsim::store::Store::Options store_options;
+  store_options.log = [](const std::string& line) {
+    std::fprintf(stderr, "vanto-hostsim: %s\n", line.c_str());
+  };
+  const auto store = hostsim::OpenDataFolder(
+      folder, {SampleFolder("library"), SampleFolder("pictures")}, store_options, error);
+  if (!store) {
+    std::fprintf(stderr, "vanto-hostsim: %s\n", error.c_str());
+    return 1;
+  }
+  std::fprintf(stderr, "vanto-hostsim: the service's folder is %s\n", folder.dir.c_str());
+  options.session.store = store.get();
+  if (!options.library_given) options.session.library_dir = folder.library();
   if (!options.pictures_given) {
-    options.session.picture_dir = SampleFolder("pictures");
+    options.session.picture_dir = folder.pictures();
   } else if (std::error_code ec; !std::filesystem::is_directory(options.session.picture_dir, ec)) {
     std::fprintf(stderr, "vanto-hostsim: the picture folder '%s' is not there\n",
                  options.session.picture_dir.c_str());

@@ -15,6 +15,8 @@ void CursorPage(Call& call, const SessionOptions& options);
 void Vt52Page(Call& call, const SessionOptions& options);
 void QueryPage(Call& call, const SessionOptions& options);
 void Conference(Call& call, const SessionOptions& options);
+void ForumPage(Call& call, const SessionOptions& options);
+void MailPage(Call& call, const SessionOptions& options);
 // FileLibrary (file_library.h) is a page too.
 
 }  // namespace hostsim

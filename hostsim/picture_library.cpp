@@ -61,6 +61,12 @@ bool HasExtension(const std::string& name, const char* ext) {
   return upper.size() > e.size() && upper.compare(upper.size() - e.size(), e.size(), e) == 0;
 }
 
+// An RLE picture is told by its name or by the sequence it starts with.
+bool LooksLikeRle(const std::string& name, const std::string& bytes) {
+  return HasExtension(name, ".RLE") || HasExtension(name, ".RLM") || bytes.rfind("\x1bGH", 0) == 0 ||
+         bytes.rfind("\x1bGM", 0) == 0;
+}
+
 bool ReadWhole(const fs::path& path, std::string& out) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
@@ -150,31 +156,53 @@ std::string LibraryPicture::Description() const {
   return d;
 }
 
+std::optional<LibraryPicture> ReadPicture(const std::string& name, const std::string& bytes) {
+  if (bytes.size() > kMaxPictureBytes) return std::nullopt;
+  LibraryPicture p;
+  p.name = name;
+  if (const auto gif = ReadGifFacts(bytes)) {
+    p.kind = LibraryPicture::Kind::kGif;
+    p.gif = *gif;
+    p.stream = bytes.substr(0, gif->length);
+    return p;
+  }
+  if (!LooksLikeRle(name, bytes)) return std::nullopt;
+  const auto rle = ReadRlePicture(bytes, !HasExtension(name, ".RLM"));
+  if (!rle) return std::nullopt;
+  p.kind = LibraryPicture::Kind::kRle;
+  p.rle_high = rle->high;
+  p.stream = rle->runs;
+  return p;
+}
+
+std::string WhyNoPicture(const std::string& name, const std::string& bytes) {
+  if (bytes.size() > kMaxPictureBytes) return "it is larger than 4 MB.";
+  if (ReadPicture(name, bytes)) return "";
+  if (bytes.rfind("GIF8", 0) == 0)
+    return "the GIF picture is cut short, or has a block no GIF has.";
+  if (LooksLikeRle(name, bytes))
+    return "the RLE picture has no runs, or a control byte among them.";
+  return "it is neither a GIF nor an RLE picture.";
+}
+
+std::string WhyNoPictureFile(const std::string& path) {
+  std::error_code ec;
+  const auto size = fs::file_size(path, ec);
+  if (ec) return "it cannot be read.";
+  if (size > kMaxPictureBytes) return "it is larger than 4 MB.";
+  std::string bytes;
+  if (!ReadWhole(path, bytes)) return "it cannot be read.";
+  return WhyNoPicture(fs::path(path).filename().string(), bytes);
+}
+
 bool ListPictures(const std::string& dir, std::vector<LibraryPicture>& pictures) {
   std::vector<FolderFile> files;
   if (!ListFolder(dir, files)) return false;
   for (const FolderFile& file : files) {
-    const std::string& name = file.name;
     if (file.size > kMaxPictureBytes) continue;
     std::string bytes;
     if (!ReadWhole(file.path, bytes)) continue;
-    LibraryPicture p;
-    p.name = name;
-    if (const auto gif = ReadGifFacts(bytes)) {
-      p.kind = LibraryPicture::Kind::kGif;
-      p.gif = *gif;
-      p.stream = bytes.substr(0, gif->length);
-    } else if (HasExtension(name, ".RLE") || HasExtension(name, ".RLM") ||
-               bytes.rfind("\x1bGH", 0) == 0 || bytes.rfind("\x1bGM", 0) == 0) {
-      const auto rle = ReadRlePicture(bytes, !HasExtension(name, ".RLM"));
-      if (!rle) continue;
-      p.kind = LibraryPicture::Kind::kRle;
-      p.rle_high = rle->high;
-      p.stream = rle->runs;
-    } else {
-      continue;
-    }
-    pictures.push_back(std::move(p));
+    if (auto p = ReadPicture(file.name, bytes)) pictures.push_back(std::move(*p));
   }
   return true;
 }

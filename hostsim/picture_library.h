@@ -56,6 +56,14 @@ struct LibraryPicture {
 // Pictures larger than this are not offered.
 inline constexpr std::size_t kMaxPictureBytes = 4u << 20;
 
+// The picture a file of that name holds; nullopt when it holds none.
+std::optional<LibraryPicture> ReadPicture(const std::string& name, const std::string& bytes);
+// Why a file is no picture for the library (too large, a GIF cut short, no
+// GIF or RLE picture at all); empty when it is one.
+std::string WhyNoPicture(const std::string& name, const std::string& bytes);
+// The same for the file at `path`.
+std::string WhyNoPictureFile(const std::string& path);
+
 // The pictures of `dir`, by name; files that are no picture (or are hidden,
 // or too large) are left out.  False when the folder cannot be read.
 bool ListPictures(const std::string& dir, std::vector<LibraryPicture>& pictures);

@@ -1,7 +1,10 @@
+#include <map>
 #include <string>
 #include <vector>
 
 #include "hostsim/call.h"
+#include "hostsim/library_uploads.h"
+#include "hostsim/page_text.h"
 #include "hostsim/paced_host_io.h"
 #include "hostsim/picture_library.h"
 #include "hostsim/pictures.h"
@@ -14,16 +17,19 @@ namespace {
 constexpr std::string_view kGifStart = "\x1b[1g";
 constexpr std::string_view kPressEnter = "Press Enter for the menu !";
 
-void ShowPictures(Call& call, const std::vector<LibraryPicture>& pictures) {
+// Each picture with what the host knows of it, and under it who sent it,
+// when, and what it is, when the store knows.
+void ShowPictures(Call& call, const std::vector<LibraryPicture>& pictures,
+                  const std::map<std::string, store::Upload>& records) {
+  Pager pager(call);
   for (std::size_t i = 0; i < pictures.size(); ++i) {
-    std::string number = std::to_string(i + 1);
-    number.insert(0, number.size() < 3 ? 3 - number.size() : 0, ' ');
-    std::string name = pictures[i].name;
-    if (name.size() < 13) name.resize(13, ' ');
+    const std::string number = RightAligned(std::to_string(i + 1), 3);
     // One row each: a line as wide as the screen would wrap.
-    std::string line = number + "  " + name + " " + pictures[i].Description();
+    std::string line = number + "  " + Padded(pictures[i].name, 13) + " " + pictures[i].Description();
     if (line.size() > 79) line.resize(79);
-    call.Print(line + "\r\n");
+    if (!pager.Line(line)) return;
+    if (const auto r = records.find(UpperCase(pictures[i].name)); r != records.end())
+      if (!pager.Line("       " + RecordLine(r->second, 72))) return;
   }
 }
 
@@ -99,19 +105,31 @@ void PicturePage(Call& call, const SessionOptions& options) {
     call.ClearScreen();
     call.Print("\x1b[1;37mPictures\x1b[0m\r\n\r\n");
     std::vector<LibraryPicture> pictures;
-    if (!ListPictures(options.picture_dir, pictures) || pictures.empty()) {
+    const bool listed = ListPictures(options.picture_dir, pictures);
+    // Into an empty library a caller may still upload.
+    if (!listed || (pictures.empty() && !options.transfers)) {
       call.Print("There are no pictures here just now.\r\n\r\n");
       call.Pause();
       return;
     }
-    ShowPictures(call, pictures);
+    if (pictures.empty()) call.Print("There are no pictures here yet.\r\n");
+    ShowPictures(call, pictures, UploadRecords(options, store::Shelf::kPictures));
+    if (call.ended()) return;
     call.Print(
         "\r\nA number sends that picture as plain bytes; the number and B (1B) sends a GIF\r\n"
-        "picture in B Plus packets.  M is the main menu.\r\n\r\nEnter choice !");
+        "picture in B Plus packets.  ");
+    call.Print(options.transfers ? "U uploads a picture; M is the main menu.\r\n\r\nEnter choice !"
+                                 : "M is the main menu.\r\n\r\nEnter choice !");
     const auto answer = call.ReadLine();
     if (!answer) return;
     const std::string choice = UpperCase(Trimmed(*answer));
     if (choice.empty() || choice == "M") return;
+    if (choice == "U" && options.transfers) {
+      UploadToLibrary(call, options,
+                      {options.picture_dir, store::Shelf::kPictures, "picture", WhyNoPictureFile});
+      if (call.ended() || !call.Pause()) return;
+      continue;
+    }
     std::size_t index = 0;
     bool packets = false;
     if (!ParseChoice(choice, pictures.size(), index, packets)) {

@@ -4,14 +4,14 @@
 #include <string>
 
 #include "hostsim/call.h"
+#include "hostsim/log_on.h"
 #include "hostsim/pages.h"
 #include "hostsim/pictures.h"
+#include "hostsim/store/store.h"
 
 namespace hostsim {
 
 namespace {
-
-constexpr int kLogOnAttempts = 3;
 
 struct MenuEntry {
   const char* choice;
@@ -29,6 +29,8 @@ const MenuEntry kMenu[] = {
     {"6", "Conference", "talk with the other callers (CB)", Conference},
     {"7", "File library", "download and upload files", FileLibrary},
     {"8", "Pictures", "GIF and RLE pictures, plain or in B Plus packets", PicturePage},
+    {"9", "Forums", "boards of messages: read what is new, post, reply", ForumPage},
+    {"10", "Mail", "letters to and from the other members", MailPage},
 };
 
 // The service says nothing more until the caller shows he is there with
@@ -44,42 +46,37 @@ bool AwaitCaller(Call& call) {
   return call.ReadLine(Call::Echo::kSilent).has_value();
 }
 
-// The prompts are plain text: a colour code after a prompt would end a
-// terminal macro's wait for it early.
-bool LogOn(Call& call, const SessionOptions& options) {
-  for (int attempt = 1; attempt <= kLogOnAttempts; ++attempt) {
-    call.Print("\r\nUser ID: ");
-    const auto user = call.ReadLine(Call::Echo::kOn);
-    if (!user) return false;
-    call.Print("Password: ");
-    const auto password = call.ReadLine(Call::Echo::kHidden);
-    if (!password) return false;
-    if (UpperCase(Trimmed(*user)) == UpperCase(options.user_id) && *password == options.password)
-      return true;
-    if (attempt < kLogOnAttempts) call.Print("Invalid user ID or password, please try again.\r\n");
-  }
-  call.HangUp("Too many failed attempts.  Goodbye.\r\n", "failed to log on");
-  return false;
-}
-
 // The welcome lines, shown above the menu the first time.
-std::string Welcome(const SessionOptions& options) {
+std::string Welcome(const Call& call) {
+  const Account& a = call.account();
   return "\x1b[1;36mWelcome to the VANTO test service\x1b[0m\r\n"
          "A stand-in for the information service, for trying VANTO out.\r\n"
          "You are logged on as \x1b[1;33m" +
-         UpperCase(options.user_id) + "\x1b[0m.\r\n\r\n";
+         (a.guest() ? a.id : a.name + " (" + a.id + ")") + "\x1b[0m.\r\n\r\n";
+}
+
+// What is waiting for the caller, said above the menu each time.
+std::string News(const Call& call, const SessionOptions& options) {
+  if (!options.store || call.account().guest()) return "";
+  const int letters = options.store->UnreadLetters(call.account().member);
+  if (letters == 0) return "";
+  return "\x1b[1;35mYou have " + std::to_string(letters) +
+         (letters == 1 ? " new letter" : " new letters") +
+         " waiting: choose 10, Mail.\x1b[0m\r\n\r\n";
 }
 
 void ShowMenu(Call& call, const std::string& above) {
   call.ClearScreen();
   call.Print(above);
   call.Print("\x1b[1;33mMain menu\x1b[0m\r\n\r\n");
-  for (const MenuEntry& e : kMenu) {
-    const std::string title = e.title;
-    call.Print(std::string(" ") + e.choice + "  \x1b[1;32m" + title + "\x1b[0m" +
-               std::string(title.size() < 14 ? 14 - title.size() : 1, ' ') + e.what + "\r\n");
-  }
-  call.Print(" B  \x1b[1;32mBye\x1b[0m           end the call\r\n\r\n");
+  auto line = [&](std::string choice, const std::string& title, const std::string& what) {
+    choice.insert(0, choice.size() < 2 ? 2 - choice.size() : 0, ' ');
+    call.Print(choice + "  \x1b[1;32m" + title + "\x1b[0m" +
+               std::string(title.size() < 14 ? 14 - title.size() : 1, ' ') + what + "\r\n");
+  };
+  for (const MenuEntry& e : kMenu) line(e.choice, e.title, e.what);
+  line("B", "Bye", "end the call");
+  call.Print("\r\n");
 }
 
 void Bye(Call& call) {
@@ -89,10 +86,10 @@ void Bye(Call& call) {
 }
 
 void MainMenu(Call& call, const SessionOptions& options) {
-  std::string above = Welcome(options);
+  std::string above = Welcome(call);
   bool redraw = true;
   while (!call.ended()) {
-    if (redraw) ShowMenu(call, above);
+    if (redraw) ShowMenu(call, above + News(call, options));
     above.clear();
     redraw = false;
     call.Print("Enter choice !");
@@ -118,9 +115,11 @@ void MainMenu(Call& call, const SessionOptions& options) {
 // From the greeting to the end of the call.
 void Serve(Call& call, const SessionOptions& options) {
   if (!AwaitCaller(call) || !LogOn(call, options)) return;
-  const std::string name = call.service().SignOn(call.caller(), UpperCase(options.user_id));
-  call.service().Log("call " + std::to_string(call.caller().number()) + ": " + name +
-                     " logged on");
+  const Account& account = call.account();
+  const std::string name =
+      call.service().SignOn(call.caller(), account.name.empty() ? account.id : account.name);
+  call.service().Log("call " + std::to_string(call.caller().number()) + ": " + name + " (" +
+                     account.id + ") logged on");
   MainMenu(call, options);
 }
 

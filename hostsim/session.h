@@ -11,11 +11,21 @@
 
 namespace hostsim {
 
+namespace store {
+class Store;
+}
+
 struct SessionOptions {
-  // The account the log-on accepts.  The user ID is matched without regard
-  // to case, the password exactly.
+  // The guest account, which any number of callers may use at once.  The
+  // user ID is matched without regard to case, the password exactly.
   std::string user_id = "GUEST";
   std::string password = "demo";
+  // False: the guest account does not log on.
+  bool guest = true;
+  // The members, forums, mail and the libraries' records, shared by every
+  // call; null when the service keeps nothing (then only the guest logs
+  // on, and the forums and mail are closed).
+  store::Store* store = nullptr;
   // The folder the file library offers for downloads and takes uploads in.
   std::string library_dir = ".";
   // Downloads and uploads; null when this host cannot transfer files.

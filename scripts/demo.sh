@@ -3,8 +3,9 @@
 # TCP port, and runs VANTO in this terminal with a modem on COM1 whose phone
 # book has the simulator as "demo": ATDS=demo (or F1, which also logs on)
 # makes the call.  Everything of the session (downloads, dumps, captured
-# pictures, uploads to the library) stays in a work folder outside the
-# checkout.  Installs the Debian packages it needs first.  Alt-X ends VANTO;
+# pictures) stays in a work folder outside the checkout, and the simulator
+# keeps its service there too (its members, forums, mail and the libraries
+# callers upload into, under service/).  Installs the Debian packages it needs first.  Alt-X ends VANTO;
 # the simulator is stopped with it.
 #
 #   VANTO_DEMO_DIR   the work folder (default ~/.cache/vanto-demo)
@@ -12,7 +13,6 @@
 #   VANTO_BUILD      the build folder (default build/release)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source=$PWD
 scripts/deps.sh build
 build=${VANTO_BUILD:-build/release}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DVANTO_TESTS=OFF -DVANTO_BENCH=OFF >/dev/null
@@ -22,15 +22,13 @@ cmake --build "$build" -j"$(nproc)"
 build=$(cd "$build" && pwd)
 
 work=${VANTO_DEMO_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/vanto-demo}
-mkdir -p "$work/library"
+mkdir -p "$work"
 work=$(cd "$work" && pwd)
-# The sample library is copied once, so that uploads land in the work folder.
-for f in "$source"/hostsim/library/*; do
-  [ -e "$work/library/$(basename "$f")" ] || cp "$f" "$work/library/"
-done
 
+# The simulator fills service/ on its first start: a few boards, a welcome
+# message, and copies of the sample library and pictures.
 log="$work/hostsim.log"
-"$build/hostsim/vanto-hostsim" --port="${VANTO_DEMO_PORT:-0}" --library="$work/library" \
+"$build/hostsim/vanto-hostsim" --port="${VANTO_DEMO_PORT:-0}" --data="$work/service" \
   2>"$log" &
 host=$!
 trap 'kill $host 2>/dev/null || true' EXIT

@@ -5,21 +5,24 @@ set -euo pipefail
 
 # The host simulator's picture library is made while building, with
 # ImageMagick, netpbm and giflib.  The Debian package (scripts/package.sh)
-# needs file and dpkg-dev for its dependency list.  zlib reads the gzipped
-# console font, and console-data and vgabios bring the code page 437 fonts
-# the display adapters draw text with.  The window and its sound are SDL2;
+# needs file and dpkg-dev for its dependency list.  console-data and
+# vgabios bring the code page 437 fonts the display adapters draw text
+# with, which the build compiles in (zlib reads the gzipped console font):
+# they are needed to build, not to run.  The window and its sound are SDL2;
 # screenshots are written with libpng.  The host simulator keeps its
 # service's members, forums and mail in SQLite and hashes their passwords
-# with libsodium.
+# with libsodium.  tic (ncurses-bin) compiles the terminal description of
+# VANTO's emulation.
 build_pkgs=(build-essential cmake g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
             libgif-dev netpbm imagemagick file dpkg-dev zlib1g-dev console-data vgabios
-            libsdl2-dev libpng-dev libsqlite3-dev libsodium-dev)
+            libsdl2-dev libpng-dev libsqlite3-dev libsodium-dev ncurses-bin)
 # The test corpus of the picture decoder is made with these tools, and the
 # independent decoder it is compared with comes from libgif-dev.  The
 # window's tests run on a bare X server (xvfb), type with xdotool and look
-# at the window through libX11.
+# at the window through libX11.  less, a vi and top are the full-screen
+# programs run on an exec: line against the terminal description.
 test_pkgs=(libgif-dev giflib-tools netpbm imagemagick gifsicle clang libclang-rt-14-dev tmux
-           xvfb xdotool libx11-dev)
+           xvfb xdotool libx11-dev less vim-tiny procps)
 
 want=("${build_pkgs[@]}")
 case "${1:-all}" in

@@ -25,13 +25,16 @@ try() {
   test -s "$share/doc/vanto/VANTO.DOC"
   gzip -dc "$share/man/man1/vanto.1.gz" | grep -q '^\.SH THE MODEM'
   test -s "$share/vanto/library/SAMPLE.BIN"
+  # The terminal description the programs on exec: lines are told of.
+  TERMINFO_DIRS="$share/terminfo" infocmp vanto | grep -q 'cup=\\E\[%i%p1%d;%p2%dH'
 
   # The host simulator, from where it is installed: it must find its
   # sample library by itself.  One caller logs on and lists the library.
   local log work
   work=$(mktemp -d)
   log=$work/hostsim.log
-  (cd "$work" && exec "$bin/vanto-hostsim" --port=0 --once 2>"$log") &
+  # Its store and libraries go to a folder of the trial's own.
+  (cd "$work" && exec "$bin/vanto-hostsim" --port=0 --once --data="$work/service" 2>"$log") &
   local host=$!
   local address=
   for _ in $(seq 100); do
@@ -50,7 +53,7 @@ try() {
   printf '\rguest\rdemo\r7\r' >&3
   timeout 5 cat <&3 >"$work/session" || true
   exec 3<&-
-  if ! grep -q 'SAMPLE.BIN' "$work/session"; then
+  if ! grep -q 'SAMPLE.BIN' "$work/session" || ! test -s "$work/service/host.db"; then
     echo "package: the host simulator's library did not list SAMPLE.BIN:" >&2
     cat "$work/session" >&2
     kill "$host" 2>/dev/null || true

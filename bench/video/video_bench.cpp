@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "host/fonts/built_in_fonts.h"
 #include "pc/machine.h"
 #include "pc/sim/sim_world.h"
 
@@ -16,6 +17,7 @@ struct Rig {
   explicit Rig(pc::VideoConfig video) {
     pc::MachineConfig config;
     config.video = video;
+    config.fonts = &host::BuiltInFonts();
     machine = std::make_unique<pc::Machine>(world.clock(), world, config);
     world.Attach(*machine);
   }

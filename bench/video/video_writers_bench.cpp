@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app.h"
+#include "pc/kit/screen_kit.h"
 #include "pc/machine.h"
 #include "pc/sim/sim_world.h"
 #include "video/video_output.h"
@@ -31,19 +31,22 @@ struct Case {
 struct Rig {
   pc::SimWorld world;
   std::unique_ptr<pc::Machine> machine;
-  std::unique_ptr<vanto::App> app;
+  std::unique_ptr<pc::ScreenKit> kit;
+  std::string pictureDirectory;
+  std::unique_ptr<vanto::VideoOutput> video;
   explicit Rig(const pc::VideoConfig& card) {
     pc::MachineConfig config;
     config.video = card;
     machine = std::make_unique<pc::Machine>(world.clock(), world, config);
     world.Attach(*machine);
-    app = std::make_unique<vanto::App>(*machine, std::vector<std::string>{});
+    kit = std::make_unique<pc::ScreenKit>(*machine);
+    video = std::make_unique<vanto::VideoOutput>(*machine, *kit, pictureDirectory);
   }
 };
 
 double RowsPerSecond(const Case& c, double seconds, std::string& mode) {
   Rig rig(c.card);
-  vanto::VideoOutput& v = *rig.app->video;
+  vanto::VideoOutput& v = *rig.video;
   v.DetectVideo();
   v.state.SetChipset(static_cast<std::uint8_t>(c.chipset));
   v.state.maxSvgaMode = vanto::svga_max::k1024x768;

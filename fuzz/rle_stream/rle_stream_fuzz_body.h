@@ -241,9 +241,9 @@ inline void RunInput(const std::uint8_t* data, std::size_t size) {
     Check(app.serial->OpenPort(1));
     app.settings.baud = 9600;
     app.emulator->SelectEmulation(true);
-    app.emulator->GifPictureHook = [] {};
-    const auto receive = app.emulator->RlePictureHook;
-    app.emulator->RlePictureHook = [&](bool highRes) {
+    app.pictureHooks.gifPictureHook = [] {};
+    const auto receive = app.pictureHooks.rlePictureHook;
+    app.pictureHooks.rlePictureHook = [&](bool highRes) {
       starts[0] = world.Taken(0);
       starts[1] = world.Taken(1);
       inPicture = true;

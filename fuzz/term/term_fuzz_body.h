@@ -25,21 +25,20 @@ inline void Check(bool ok) {
 
 inline void CheckInvariants(term_rig::TermRig& rig) {
   const vanto::Emulator& e = rig.emulator();
-  const pc::ScreenKit& kit = rig.app->kit;
-  Check(kit.window() == e.TermWindow);
-  Check(kit.CursorColumn() >= 1 && kit.CursorColumn() <= e.TermWindow.width());
-  Check(kit.CursorRow() >= 1 && kit.CursorRow() <= e.TermWindow.height());
-  Check(e.EscapeBuffer.size() <= vanto::Emulator::kEscapeCapacity);
-  Check(!e.inEscape || (!e.EscapeBuffer.empty() && e.EscapeBuffer[0] == 27));
+  const pc::ScreenKit& kit = *rig.kit;
+  Check(kit.window() == e.termWindow);
+  Check(kit.CursorColumn() >= 1 && kit.CursorColumn() <= e.termWindow.width());
+  Check(kit.CursorRow() >= 1 && kit.CursorRow() <= e.termWindow.height());
+  Check(e.escapeBuffer.size() <= vanto::Emulator::kEscapeCapacity);
+  Check(!e.inEscape || (!e.escapeBuffer.empty() && e.escapeBuffer[0] == 27));
   Check(e.textColour < 32 && e.backColour < 8);
-  const vanto::Scrollback& s = *rig.app->scrollback;
+  const vanto::Scrollback& s = *rig.scrollback;
   Check(s.scrollbackNext >= 1 && s.scrollbackNext <= s.rows());
 }
 
 // What a picture does to the text screen: the whole screen as the window,
 // another attribute, the cursor elsewhere.
-inline void ScribbleLikeAPicture(vanto::App& app) {
-  pc::ScreenKit& kit = app.kit;
+inline void ScribbleLikeAPicture(pc::ScreenKit& kit) {
   kit.SetWindow(1, 1, 80, 25);
   kit.SetTextAttr(0x70);
   kit.ClearWindow();
@@ -56,15 +55,15 @@ inline void RunInput(term_rig::TermRig& rig, const std::uint8_t* data, std::size
   const std::size_t emulated = size - ringBytes;
 
   rig.Reset((switches & 4) ? 3 : 24);
-  vanto::App& app = *rig.app;
-  rig.emulator().GifPictureHook = [&app] { ScribbleLikeAPicture(app); };
+  pc::ScreenKit& kit = *rig.kit;
+  rig.pictures.gifPictureHook = [&kit] { ScribbleLikeAPicture(kit); };
   const bool rleEnds = switches & 16;
-  rig.emulator().RlePictureHook = [&app, rleEnds](bool) {
-    ScribbleLikeAPicture(app);
+  rig.pictures.rlePictureHook = [&kit, rleEnds](bool) {
+    ScribbleLikeAPicture(kit);
     return rleEnds;
   };
-  rig.app->settings.mask7 = switches & 1;
-  rig.app->settings.pictureFlag = switches & 2;
+  rig.settings.mask7 = switches & 1;
+  rig.settings.pictureFlag = switches & 2;
   if (switches & 8) rig.machine->heap().set_budget(rig.machine->heap().used());
   rig.line.PeerWrite(std::string_view(reinterpret_cast<const char*>(data + emulated), ringBytes));
 

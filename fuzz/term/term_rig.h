@@ -8,12 +8,13 @@
 #include <memory>
 #include <string_view>
 
-#include "core/app.h"
-#include "core/popups.h"
 #include "pc/keyboard.h"
+#include "pc/kit/screen_kit.h"
 #include "pc/machine.h"
 #include "pc/sim/loopback_line.h"
+#include "serial/output_hooks.h"
 #include "serial/serial_driver.h"
+#include "serial/settings.h"
 #include "term/emulator.h"
 #include "term/scrollback.h"
 
@@ -34,17 +35,27 @@ class QuietWorld final : public pc::World {
   pc::SimClock& clock_;
 };
 
+// The emulator and the scrollback with the collaborators they are built
+// with: a screen kit, a serial driver on COM1, the output and picture
+// hooks (the pictures do nothing until a test points them elsewhere) and
+// the settings.
 class TermRig {
  public:
-  explicit TermRig(int scrollbackLines = 24) {
+  explicit TermRig(int scrollbackLines = 24,
+                   std::string_view idString = vanto::kDefaultIdString) {
     pc::MachineConfig config;
     config.com[0] = &line;
     machine = std::make_unique<pc::Machine>(clock, world, config);
     budget_ = machine->heap().budget();
-    app = std::make_unique<vanto::App>(*machine, std::vector<std::string>{});
-    app->serial->Init();
-    app->popups->Init();
-    app->serial->OpenPort(1);
+    kit = std::make_unique<pc::ScreenKit>(*machine);
+    serial = std::make_unique<vanto::SerialDriver>(*machine, *kit, hooks, settings);
+    scrollback = std::make_unique<vanto::Scrollback>(*kit, machine->heap(), settings);
+    pictures.gifPictureHook = [] {};
+    pictures.rlePictureHook = [](bool) { return false; };
+    pictures.rlePictureDoneHook = [](bool) {};
+    term = std::make_unique<vanto::Emulator>(*kit, *serial, *scrollback, hooks, pictures, settings, idString);
+    serial->Init();
+    serial->OpenPort(1);
     Reset(scrollbackLines);
   }
 
@@ -52,9 +63,8 @@ class TermRig {
   // the ring, a fresh scrollback, the emulator initialised and selected,
   // a blank window, the whole heap budget.
   void Reset(int scrollbackLines = 24) {
-    vanto::SerialDriver& serial = *app->serial;
     for (;;) {
-      while (serial.ByteAvailable()) serial.GetByte();
+      while (serial->ByteAvailable()) serial->GetByte();
       const bool uartHolds = machine->In8(0x3FD) & 1;
       if (!uartHolds && line.pending_to_machine() == 0) break;
       machine->Delay(1);
@@ -62,25 +72,31 @@ class TermRig {
     line.PeerReadAll();
     machine->keyboard().Clear();
     machine->heap().set_budget(budget_);
-    app->settings = vanto::TerminalSettings{};
-    app->settings.scrollbackLines = scrollbackLines;
-    app->scrollback->CreateScrollback();
-    app->emulator->InitTerminal();
-    app->emulator->SelectEmulation(true);
-    app->kit.ClearWindow();
+    settings = vanto::TerminalSettings{};
+    settings.scrollbackLines = scrollbackLines;
+    scrollback->CreateScrollback();
+    term->InitTerminal();
+    term->SelectEmulation(true);
+    kit->ClearWindow();
   }
 
-  vanto::Emulator& emulator() { return *app->emulator; }
+  vanto::Emulator& emulator() { return *term; }
 
   void Feed(std::string_view bytes) {
-    for (char c : bytes) app->emulator->EmulateChar(static_cast<std::uint8_t>(c));
+    for (char c : bytes) term->EmulateChar(static_cast<std::uint8_t>(c));
   }
 
   pc::SimClock clock;
   QuietWorld world{clock};
   pc::LoopbackLine line;
   std::unique_ptr<pc::Machine> machine;
-  std::unique_ptr<vanto::App> app;
+  std::unique_ptr<pc::ScreenKit> kit;
+  vanto::TerminalSettings settings;
+  vanto::OutputHooks hooks;
+  vanto::PictureHooks pictures;
+  std::unique_ptr<vanto::SerialDriver> serial;
+  std::unique_ptr<vanto::Scrollback> scrollback;
+  std::unique_ptr<vanto::Emulator> term;
 
  private:
   std::size_t budget_ = 0;

@@ -19,9 +19,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
-#include "core/app.h"
+#include "pc/kit/screen_kit.h"
 #include "pc/machine.h"
 #include "pc/sim/sim_world.h"
 #include "video/video_output.h"
@@ -53,13 +54,16 @@ struct Rig {
   }
   pc::SimWorld world;
   std::unique_ptr<pc::Machine> machine;
-  std::unique_ptr<vanto::App> app;
+  std::unique_ptr<pc::ScreenKit> kit;
+  std::string pictureDirectory;
+  std::unique_ptr<vanto::VideoOutput> video;
 
  private:
   Rig() {
     machine = std::make_unique<pc::Machine>(world.clock(), world, pc::MachineConfig{});
     world.Attach(*machine);
-    app = std::make_unique<vanto::App>(*machine, std::vector<std::string>{});
+    kit = std::make_unique<pc::ScreenKit>(*machine);
+    video = std::make_unique<vanto::VideoOutput>(*machine, *kit, pictureDirectory);
   }
 };
 
@@ -85,7 +89,7 @@ struct OutsideDisplay {
 inline void RunInput(const std::uint8_t* data, std::size_t size) {
   static constexpr std::int16_t kClasses[] = {1, 2, 3, 4, 5, 7, 9, 6};
   Rig& rig = Rig::Get();
-  vanto::VideoOutput& v = *rig.app->video;
+  vanto::VideoOutput& v = *rig.video;
   v.state = {};
   v.geometry = {};
   v.palette = {};

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "hostsim/folder_listing.h"
 #include "hostsim/option_value.h"
 
 namespace hostsim::bplus {
@@ -160,14 +161,7 @@ bool BPlusTransfers::Upload(HostIo& io, const std::string& path) {
   Done("upload", name, r);
   if (!r.ok()) return false;
   // Only a complete file is kept, and nothing already there is replaced.
-  std::FILE* out = std::fopen(path.c_str(), "wbx");
-  if (!out) return false;
-  const bool written = std::fwrite(r.data.data(), 1, r.data.size(), out) == r.data.size();
-  if (std::fclose(out) != 0 || !written) {
-    std::remove(path.c_str());
-    return false;
-  }
-  return true;
+  return AddFileToFolder(path, r.data);
 }
 
 bool BPlusTransfers::SendInPackets(HostIo& io, const std::string& name, std::string_view stream) {

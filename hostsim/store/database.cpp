@@ -14,7 +14,8 @@ std::unique_ptr<Database> Database::Open(const std::string& path, bool create, s
   sqlite3* db = nullptr;
   // One connection is used by many threads, one at a time (the store holds
   // its own lock around it); SQLite's own mutex stays on as well.
-  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
+  const int flags =
+      SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
   const int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
   if (rc != SQLITE_OK) {
     error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
@@ -28,7 +29,9 @@ std::unique_ptr<Database> Database::Open(const std::string& path, bool create, s
 
 Database::~Database() { sqlite3_close(db_); }
 
-bool Database::Exec(Sql sql) { return sqlite3_exec(db_, sql.text(), nullptr, nullptr, nullptr) == SQLITE_OK; }
+bool Database::Exec(Sql sql) {
+  return sqlite3_exec(db_, sql.text(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
 
 std::string Database::error() const { return sqlite3_errmsg(db_); }
 
@@ -76,7 +79,8 @@ bool Statement::Run() {
 std::string Statement::Text(int column) const {
   const auto* p = sqlite3_column_text(stmt_, column);
   const int n = sqlite3_column_bytes(stmt_, column);
-  return p ? std::string(reinterpret_cast<const char*>(p), static_cast<std::size_t>(n)) : std::string();
+  return p ? std::string(reinterpret_cast<const char*>(p), static_cast<std::size_t>(n))
+           : std::string();
 }
 
 Transaction::Transaction(Database& db) : db_(db) { begun_ = db_.Exec("BEGIN IMMEDIATE"); }

@@ -141,14 +141,16 @@ bool Prepare(Database& db, std::string& error) {
 
 std::string FormatMemberId(std::int64_t number) {
   if (number < 1) return "";
-  return std::to_string(70001 + (number - 1) / 1000) + "," + std::to_string(10 + (number - 1) % 1000);
+  return std::to_string(70001 + (number - 1) / 1000) + "," +
+         std::to_string(10 + (number - 1) % 1000);
 }
 
 std::int64_t ParseMemberId(const std::string& text) {
   const auto comma = text.find(',');
   if (comma == std::string::npos || comma == 0 || comma + 1 == text.size()) return 0;
   auto number = [](const std::string& digits, std::int64_t& out) {
-    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
+    if (digits.empty() || digits.size() > 9 ||
+        digits.find_first_not_of("0123456789") != std::string::npos)
       return false;
     out = std::stoll(digits);
     return true;
@@ -162,7 +164,7 @@ std::int64_t ParseMemberId(const std::string& text) {
 }
 
 std::unique_ptr<Store> Store::Open(const std::string& path, Options options, std::string& error) {
-  auto db = Database::Open(path, true, error);
+  auto db = Database::Open(path, options.create, error);
   if (!db) return nullptr;
   if (!Configure(*db, error) || !Prepare(*db, error)) return nullptr;
   return std::unique_ptr<Store>(new Store(std::move(db), std::move(options)));
@@ -206,11 +208,17 @@ bool Store::Plant(const Seed& seed) {
     if (!find.Bind(b.name).Step()) return Fail("plant a board");
     const std::int64_t board = find.Int(0);
     for (const Seed::Post& p : b.posts) {
-      Statement post(*db_,
-                     "INSERT INTO messages (board, thread, author_name, author_id, subject, body, posted)"
-                     " VALUES (?, 0, ?, ?, ?, ?, ?)");
-      if (!post.Bind(board).Bind(seed.author.name).Bind(seed.author.id).Bind(p.subject).Bind(p.text)
-               .Bind(now).Run())
+      Statement post(
+          *db_,
+          "INSERT INTO messages (board, thread, author_name, author_id, subject, body, posted)"
+          " VALUES (?, 0, ?, ?, ?, ?, ?)");
+      if (!post.Bind(board)
+               .Bind(seed.author.name)
+               .Bind(seed.author.id)
+               .Bind(p.subject)
+               .Bind(p.text)
+               .Bind(now)
+               .Run())
         return Fail("plant a message");
       Statement thread(*db_, "UPDATE messages SET thread = number WHERE number = ?");
       if (!thread.Bind(db_->LastInsertId()).Run()) return Fail("plant a message");
@@ -220,8 +228,12 @@ bool Store::Plant(const Seed& seed) {
     Statement add(*db_,
                   "INSERT OR REPLACE INTO uploads (shelf, name, uploader, uploaded, description)"
                   " VALUES (?, ?, ?, ?, ?)");
-    if (!add.Bind(ShelfName(shelf)).Bind(u.name).Bind(u.uploader)
-             .Bind(now).Bind(u.description).Run())
+    if (!add.Bind(ShelfName(shelf))
+             .Bind(u.name)
+             .Bind(u.uploader)
+             .Bind(now)
+             .Bind(u.description)
+             .Run())
       return Fail("plant the libraries");
   }
   Statement mark(*db_, "INSERT INTO meta (key, value) VALUES ('seeded', ?)");

@@ -54,7 +54,7 @@ struct Board {
 };
 
 struct Message {
-  std::int64_t number = 0;    // unique across the boards, rising
+  std::int64_t number = 0;  // unique across the boards, rising
   std::int64_t board = 0;
   std::int64_t thread = 0;    // the number of the thread's first message
   std::int64_t reply_to = 0;  // 0: it starts the thread
@@ -118,12 +118,13 @@ std::int64_t ParseMemberId(const std::string& text);
 class Store {
  public:
   struct Options {
-    Clock clock;                                 // the system's clock when empty
+    Clock clock;                                  // the system's clock when empty
     std::function<void(const std::string&)> log;  // told of every failure, when set
+    bool create = true;                           // false: only a store that is there
   };
 
   // Opens the database at `path`, making it with its tables when it is not
-  // there.  Null with `error` set when it cannot be opened, is no store of
+  // there (unless told not to).  Null with `error` set when it cannot be opened, is no store of
   // this program's, or is of a later version.
   static std::unique_ptr<Store> Open(const std::string& path, Options options, std::string& error);
   static std::unique_ptr<Store> Open(const std::string& path, std::string& error) {

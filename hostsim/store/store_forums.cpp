@@ -21,8 +21,9 @@ Message ReadMessage(const Statement& s) {
   return m;
 }
 
-#define MESSAGE_COLUMNS \
-  "SELECT number, board, thread, reply_to, author, author_name, author_id, subject, body, posted FROM messages"
+#define MESSAGE_COLUMNS                                                                            \
+  "SELECT number, board, thread, reply_to, author, author_name, author_id, subject, body, posted " \
+  "FROM messages"
 
 }  // namespace
 
@@ -93,7 +94,8 @@ std::optional<std::int64_t> Store::Post(std::int64_t board, const Author& author
   Statement add(*db_,
                 "INSERT INTO messages (board, thread, reply_to, author, author_name, author_id,"
                 " subject, body, posted) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
-  add.Bind(board).Bind(thread).Bind(reply_to ? std::optional<std::int64_t>(reply_to) : std::nullopt);
+  add.Bind(board).Bind(thread).Bind(reply_to ? std::optional<std::int64_t>(reply_to)
+                                             : std::nullopt);
   add.Bind(author.number ? std::optional<std::int64_t>(author.number) : std::nullopt);
   if (!add.Bind(author.name).Bind(author.id).Bind(subject).Bind(text).Bind(Now()).Run()) {
     Fail("post a message");
@@ -136,18 +138,20 @@ std::vector<Message> Store::MessagesAfter(std::int64_t board, std::int64_t after
 
 int Store::CountAfter(std::int64_t board, std::int64_t after, std::int64_t reader) {
   std::lock_guard lock(mutex_);
-  Statement s(*db_, "SELECT count(*) FROM messages WHERE board = ? AND number > ? AND author IS NOT ?");
+  Statement s(*db_,
+              "SELECT count(*) FROM messages WHERE board = ? AND number > ? AND author IS NOT ?");
   s.Bind(board).Bind(after).Bind(reader);
   return s.Step() ? static_cast<int>(s.Int(0)) : 0;
 }
 
 std::vector<ThreadSummary> Store::Threads(std::int64_t board) {
   std::lock_guard lock(mutex_);
-  Statement s(*db_,
-              "SELECT f.number, f.subject, f.author_name, count(*), max(m.posted), max(m.number) AS latest"
-              " FROM messages f JOIN messages m ON m.thread = f.number"
-              " WHERE f.board = ? AND f.number = f.thread"
-              " GROUP BY f.number ORDER BY latest DESC");
+  Statement s(
+      *db_,
+      "SELECT f.number, f.subject, f.author_name, count(*), max(m.posted), max(m.number) AS latest"
+      " FROM messages f JOIN messages m ON m.thread = f.number"
+      " WHERE f.board = ? AND f.number = f.thread"
+      " GROUP BY f.number ORDER BY latest DESC");
   s.Bind(board);
   std::vector<ThreadSummary> threads;
   while (s.Step())
@@ -174,9 +178,10 @@ bool Store::MarkRead(std::int64_t member, std::int64_t board, std::int64_t messa
   if (!member) return false;
   std::lock_guard lock(mutex_);
   Transaction t(*db_);
-  Statement s(*db_,
-              "INSERT INTO last_read (member, board, message) VALUES (?, ?, ?)"
-              " ON CONFLICT (member, board) DO UPDATE SET message = max(message, excluded.message)");
+  Statement s(
+      *db_,
+      "INSERT INTO last_read (member, board, message) VALUES (?, ?, ?)"
+      " ON CONFLICT (member, board) DO UPDATE SET message = max(message, excluded.message)");
   if (!s.Bind(member).Bind(board).Bind(message).Run()) return Fail("mark messages read");
   return t.Commit() || Fail("mark messages read");
 }

@@ -6,7 +6,6 @@ namespace hostsim::store {
 
 namespace {
 
-
 Member ReadMember(const Statement& s) {
   Member m;
   m.number = s.Int(0);

@@ -39,8 +39,9 @@ bool Store::ForgetUpload(Shelf shelf, const std::string& name) {
 
 std::vector<Upload> Store::Uploads(Shelf shelf) {
   std::lock_guard lock(mutex_);
-  Statement s(*db_,
-              "SELECT name, uploader, uploaded, description FROM uploads WHERE shelf = ? ORDER BY name");
+  Statement s(
+      *db_,
+      "SELECT name, uploader, uploaded, description FROM uploads WHERE shelf = ? ORDER BY name");
   s.Bind(ShelfName(shelf));
   std::vector<Upload> uploads;
   while (s.Step()) uploads.push_back({s.Text(0), s.Text(1), s.Int(2), s.Text(3)});

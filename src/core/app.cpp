@@ -13,6 +13,7 @@
 #include "core/split_screen.h"
 #include "image/gif_reception.h"
 #include "image/pictures.h"
+#include "image/rle_pictures.h"
 #include "pc/machine.h"
 #include "serial/serial_driver.h"
 #include "serial/time_services.h"
@@ -29,8 +30,8 @@ App::App(pc::Machine& m, std::vector<std::string> args)
       serial(std::make_unique<SerialDriver>(m, kit, hooks, settings)),
       popups(std::make_unique<Popups>(*this)),
       time(std::make_unique<TimeServices>(m, kit)),
-      emulator(std::make_unique<Emulator>(*this)),
-      scrollback(std::make_unique<Scrollback>(*this)),
+      scrollback(std::make_unique<Scrollback>(kit, m.heap(), settings)),
+      emulator(std::make_unique<Emulator>(kit, *serial, *scrollback, hooks, pictureHooks, settings)),
       config(std::make_unique<Configuration>(*this)),
       commands(std::make_unique<Commands>(*this)),
       macros(std::make_unique<Macros>(*this)),
@@ -41,9 +42,13 @@ App::App(pc::Machine& m, std::vector<std::string> args)
       params(std::make_unique<Params>(*this)),
       transfer(std::make_unique<Transfer>(*this)),
       transferWindow(std::make_unique<TransferWindow>(*this)),
-      video(std::make_unique<VideoOutput>(*this)),
+      video(std::make_unique<VideoOutput>(m, kit, settings.gifPath)),
       gif(std::make_unique<GifReception>(*this)),
-      pictures(std::make_unique<Pictures>(*this)) {}
+      pictures(std::make_unique<Pictures>(*this)) {
+  pictureHooks.gifPictureHook = [this] { gif->RunOnlineGif(); };
+  pictureHooks.rlePictureHook = [this](bool highRes) { return pictures->rle->ReceiveRlePicture(highRes); };
+  pictureHooks.rlePictureDoneHook = [this](bool ended) { pictures->RlePictureDone = ended; };
+}
 
 App::~App() = default;
 

@@ -11,6 +11,7 @@
 
 #include "serial/output_hooks.h"
 #include "serial/settings.h"
+#include "term/emulator.h"
 #include "pc/heap.h"
 #include "pc/kit/screen_kit.h"
 
@@ -29,7 +30,6 @@ class Macros;
 class CaptureFiles;
 class SplitScreen;
 class DosShell;
-class Emulator;
 class Scrollback;
 class BPlus;
 class Params;
@@ -59,6 +59,8 @@ struct App {
 
   // Received text reaches the screen only through these.
   OutputHooks hooks;
+  // Where the terminal hands the screen over to picture reception.
+  PictureHooks pictureHooks;
 
   // Main loop state.
   bool online = false;
@@ -72,8 +74,8 @@ struct App {
   std::unique_ptr<SerialDriver> serial;
   std::unique_ptr<Popups> popups;
   std::unique_ptr<TimeServices> time;
-  std::unique_ptr<Emulator> emulator;
   std::unique_ptr<Scrollback> scrollback;
+  std::unique_ptr<Emulator> emulator;
   std::unique_ptr<Configuration> config;
   std::unique_ptr<Commands> commands;
   std::unique_ptr<Macros> macros;

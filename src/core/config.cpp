@@ -78,7 +78,7 @@ void Configuration::RunOfflineViewerAndExit() {
   pc::ScreenKit& kit = app_.kit;
   Emulator& term = *app_.emulator;
   ClearWholeScreen(kit);
-  kit.SetWindow(term.TermWindow);
+  kit.SetWindow(term.termWindow);
   term.SetColours(7, 0);
   kit.ClearWindow();
   kit.NormalCursor();
@@ -114,7 +114,7 @@ void Configuration::RunViewer() {
   // state again and set the terminal up as it was.
   kit.ReinitScreen();
   const Emulator& term = *app_.emulator;
-  kit.SetWindow(term.TermWindow);
+  kit.SetWindow(term.termWindow);
   app_.SetTerminalColours();
 
   kit.RestoreRect(whole, screen.as<std::uint8_t>());

@@ -38,7 +38,7 @@ void DosShell::Run(const std::string& command) {
   // The child may have changed the video mode.
   kit.ReinitScreen();
   Emulator& e = *app_.emulator;
-  kit.SetWindow(e.TermWindow);
+  kit.SetWindow(e.termWindow);
   e.SetColours(e.textColour, e.backColour);
   kit.RestoreRect(screen, saved.as<std::uint8_t>());
   saved.Reset();

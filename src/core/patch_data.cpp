@@ -1,8 +1,9 @@
-// The patch blocks live here as ordinary initialised variables.  The
-// utilities rewrite their bytes in the program file, so the program reads
-// them at run time (through volatile access) and never assumes their
-// compiled-in values.  The marks are spelt out character by character so
-// that no other copy of them lands in the program file.
+// The colour patch block lives here as an ordinary initialised variable
+// (the SVGA block is video's, src/video/svga_patch_block.cpp).  TINTOR
+// rewrites its bytes in the program file, so the program reads them at run
+// time (through volatile access) and never assumes their compiled-in
+// values.  The mark is spelt out character by character so that no other
+// copy of it lands in the program file.
 #include "core/patch_data.h"
 
 #include "patch/patch_blocks.h"
@@ -17,13 +18,6 @@ extern "C" {
     0,
     {0x07, 0x0F, 0x70, 0x70, 0x0F, 0x07, 0x0F, 0x07, 0x0F, 0x70, 0x0F},
 };
-
-[[gnu::used]] volatile SvgaPatchBlock vanto_svga_patch_block = {
-    15,
-    {'S', 'V', 'G', 'A', '*', 'P', 'A', 'T', 'C', 'H', 'P', 'O', 'I', 'N', 'T'},
-    0,
-    5,
-};
 }
 
 namespace {
@@ -36,7 +30,5 @@ ColourSet Read(const volatile std::uint8_t (&set)[11]) {
 
 ColourSet StoredColourSet() { return Read(vanto_colour_patch_block.colourSet); }
 ColourSet StoredMonoSet() { return Read(vanto_colour_patch_block.monoSet); }
-std::uint8_t StoredSvgaChipset() { return vanto_svga_patch_block.SvgaChipset; }
-std::uint8_t StoredMaxSvgaMode() { return vanto_svga_patch_block.MaxSvgaMode; }
 
 }  // namespace vanto

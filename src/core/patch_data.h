@@ -1,7 +1,6 @@
-// VANTO's stored defaults: the two patch blocks in its initialised data.
+// VANTO's stored colours: the colour patch block in its initialised data
+// (the SVGA block is video's: video/svga_patch_block.h).
 #pragma once
-
-#include <cstdint>
 
 #include "serial/settings.h"
 
@@ -9,7 +8,5 @@ namespace vanto {
 
 ColourSet StoredColourSet();
 ColourSet StoredMonoSet();
-std::uint8_t StoredSvgaChipset();
-std::uint8_t StoredMaxSvgaMode();
 
 }  // namespace vanto

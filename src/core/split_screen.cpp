@@ -86,7 +86,7 @@ void SplitScreen::ReclaimOutputWindow() {
 void SplitScreen::EndSplitScreen() {
   pc::ScreenKit& kit = app_.kit;
   const Emulator& e = *app_.emulator;
-  kit.SetWindow(e.TermWindow);
+  kit.SetWindow(e.termWindow);
   kit.RestoreCursor(terminalCursor);
   kit.NormalCursor();
   const auto attr = static_cast<std::uint8_t>(((e.backColour & 0x0F) << 4) | (e.textColour & 0x0F));

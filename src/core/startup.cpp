@@ -77,7 +77,7 @@ void App::StartUp() {
   SetTerminalColours();
   kit.SetWindow(1, 1, 80, 25);
   kit.ClearWindow();
-  kit.SetWindow(emulator->TermWindow);
+  kit.SetWindow(emulator->termWindow);
   SetTerminalColours();
   kit.ClearWindow();
   kit.NormalCursor();

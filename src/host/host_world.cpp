@@ -10,7 +10,6 @@
 #include <csignal>
 
 #include "host/screenshot/frame_image.h"
-#include "pc/video/fonts.h"
 
 namespace host {
 
@@ -61,21 +60,13 @@ void HostWorld::TakeScreenshotKeys(pc::Machine& machine) {
 }
 
 std::string HostWorld::Screenshot(pc::Machine& machine, std::string& error) {
-  RgbImage image;
-  if (!CurrentImage(machine, image, error)) return "";
-  return screenshots_.Write(image, error);
+  return screenshots_.Write(CurrentImage(machine), error);
 }
 
-bool HostWorld::CurrentImage(pc::Machine& machine, RgbImage& image, std::string& error) {
+RgbImage HostWorld::CurrentImage(pc::Machine& machine) {
   pc::Frame frame;
-  try {
-    machine.video().Render(frame, pc::RenderDetail::kPixels);
-  } catch (const pc::FontMissing& e) {
-    error = e.what();
-    return false;
-  }
-  image = ImageOf(frame);
-  return true;
+  machine.video().Render(frame, pc::RenderDetail::kPixels);
+  return ImageOf(frame);
 }
 
 void HostWorld::Present(pc::Machine& machine) {

@@ -37,9 +37,8 @@ class HostWorld final : public pc::World {
   // The last screen of a program that has ended, drawn whole.
   void PresentLast(pc::Machine& machine);
 
-  // The screen as it is now, at its own size; false with the reason (a
-  // missing font) when it cannot be drawn.
-  static bool CurrentImage(pc::Machine& machine, RgbImage& image, std::string& error);
+  // The screen as it is now, at its own size.
+  static RgbImage CurrentImage(pc::Machine& machine);
   // The user closed the display: the machine was switched off.
   bool quit() const { return quit_; }
 

@@ -82,7 +82,7 @@ class GifReception {
   bool awaitingEnter() const { return awaitingEnter_; }
 
   // --- Operations ----------------------------------------------------------------------
-  // The terminal's GifPictureHook.  Returns when the picture is over, with
+  // The terminal's gifPictureHook.  Returns when the picture is over, with
   // the screen in text mode.
   void RunOnlineGif();
   // Shows one GIF stream from the current byte source; on-line it also runs

@@ -20,7 +20,7 @@ Machine::Machine(Clock& clock, World& world, const MachineConfig& config)
       simulated_(clock.simulated()),
       config_(config),
       keyboard_(memory_),
-      video_(MakeVideoAdapter(config.video, memory_, ports_, clock_)),
+      video_(MakeVideoAdapter(config.video, memory_, ports_, clock_, config.fonts)),
       speaker_(ports_, clock_),
       heap_(config.heap_budget),
       environment_(config.environment) {

@@ -77,6 +77,10 @@ struct Date {
 struct MachineConfig {
   // The display adapter (a VGA unless told otherwise).
   VideoConfig video{};
+  // The code page 437 fonts the adapter draws text with, kept by whoever
+  // makes the machine (host::BuiltInFonts() for the programs and tests);
+  // null: the screen renders as cells only.
+  const FontSet* fonts = nullptr;
   // The lines behind COM1..COM4; a port without a line has no UART.
   std::array<SerialLine*, 4> com{};
   // Bytes of dynamic memory the program may take.

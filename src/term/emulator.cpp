@@ -3,10 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "core/app.h"
-#include "image/gif_reception.h"
-#include "image/pictures.h"
-#include "image/rle_pictures.h"
+#include "serial/output_hooks.h"
 #include "serial/serial_driver.h"
 #include "term/scrollback.h"
 
@@ -29,53 +26,57 @@ bool ReadInteger(std::string_view text, int& value) {
   return true;
 }
 
-Emulator::Emulator(App& app) : app_(app) {}
+Emulator::Emulator(pc::ScreenKit& kit, SerialDriver& serial, Scrollback& scrollback, OutputHooks& hooks,
+                   PictureHooks& pictures, const TerminalSettings& settings, std::string_view idString)
+    : kit_(kit),
+      serial_(serial),
+      scrollback_(scrollback),
+      hooks_(hooks),
+      pictures_(pictures),
+      settings_(settings),
+      idString_(idString) {}
 
 void Emulator::InitTerminal() {
-  TermWindow = {1, 1, 80, 24};
+  termWindow = kTermWindow;
   savedCursor = {};
   inEscape = false;
-  EscapeBuffer.clear();
+  escapeBuffer.clear();
   sgrColourSeen = false;
-  idString = kDefaultIdString;
-  // The picture entries.
-  GifPictureHook = [this] { app_.gif->RunOnlineGif(); };
-  RlePictureHook = [this](bool highRes) { return app_.pictures->rle->ReceiveRlePicture(highRes); };
-  app_.kit.SetWindow(TermWindow);
+  kit_.SetWindow(termWindow);
   SetColours(7, 0);
 }
 
 void Emulator::SelectEmulation(bool on) {
   if (on) {
-    app_.hooks.displayCharHook = [this](std::uint8_t b) { EmulateChar(b); };
-    app_.hooks.displayStringHook = [this](std::string_view s) { EmulateString(s); };
-    app_.serial->emulationName = "VT100/52";
+    hooks_.displayCharHook = [this](std::uint8_t b) { EmulateChar(b); };
+    hooks_.displayStringHook = [this](std::string_view s) { EmulateString(s); };
+    serial_.emulationName = "VT100/52";
   } else {
-    app_.serial->InstallPlainHooks();
-    app_.serial->emulationName = "DumbTTY";
+    serial_.InstallPlainHooks();
+    serial_.emulationName = "DumbTTY";
   }
 }
 
 void Emulator::EmulateChar(std::uint8_t b) {
   if (inEscape) {
-    if (EscapeBuffer.size() < kEscapeCapacity) EscapeBuffer.push_back(static_cast<char>(b));
+    if (escapeBuffer.size() < kEscapeCapacity) escapeBuffer.push_back(static_cast<char>(b));
     if (IsSequenceFinal(b)) {
       inEscape = false;
       // The buffer is emptied before acting, so that an echo shown while a
       // reply goes out can start a sequence of its own.
-      std::string sequence = std::move(EscapeBuffer);
-      EscapeBuffer.clear();
+      std::string sequence = std::move(escapeBuffer);
+      escapeBuffer.clear();
       DispatchSequence(std::move(sequence));
     }
     return;
   }
   if (b == kEsc) {
     inEscape = true;
-    EscapeBuffer.assign(1, static_cast<char>(kEsc));
+    escapeBuffer.assign(1, static_cast<char>(kEsc));
     return;
   }
   HandOverTopRowIfScrolling(b);
-  app_.kit.Write(app_.serial->MaskByte(b));
+  kit_.Write(serial_.MaskByte(b));
 }
 
 void Emulator::EmulateString(std::string_view s) {
@@ -83,11 +84,11 @@ void Emulator::EmulateString(std::string_view s) {
 }
 
 void Emulator::HandOverTopRowIfScrolling(std::uint8_t b) {
-  pc::ScreenKit& kit = app_.kit;
+  pc::ScreenKit& kit = kit_;
   const pc::Rect& w = kit.window();
   if (kit.CursorRow() != w.height()) return;
   if (kit.CursorColumn() != w.width() && b != kLf) return;
-  app_.scrollback->PushScrollbackLine(kit.ReadAt(w.y1, w.x1, w.width()));
+  scrollback_.PushScrollbackLine(kit.ReadAt(w.y1, w.x1, w.width()));
 }
 
 // --- Sequences ------------------------------------------------------------------------
@@ -105,7 +106,7 @@ void Emulator::DispatchCsi(std::string_view s) {
   const char final = s.back();
   const char before = s[s.size() - 2];
   const std::string_view p = s.substr(2, s.size() - 3);
-  pc::ScreenKit& kit = app_.kit;
+  pc::ScreenKit& kit = kit_;
   auto count = [p] {
     int n = 1;
     return ReadInteger(p, n) ? n : 1;
@@ -136,9 +137,9 @@ void Emulator::DispatchCsi(std::string_view s) {
 }
 
 void Emulator::StepCursor(int n, int dColumn, int dRow) {
-  pc::ScreenKit& kit = app_.kit;
+  pc::ScreenKit& kit = kit_;
   const int top = 1, left = 1;
-  const int bottom = TermWindow.height(), right = TermWindow.width();
+  const int bottom = termWindow.height(), right = termWindow.width();
   for (int i = 0; i < n; ++i) {
     const int column = kit.CursorColumn(), row = kit.CursorRow();
     if ((dRow < 0 && row <= top) || (dRow > 0 && row >= bottom) ||
@@ -149,7 +150,7 @@ void Emulator::StepCursor(int n, int dColumn, int dRow) {
 }
 
 void Emulator::CursorPositionCsi(std::string_view s, std::string_view p) {
-  pc::ScreenKit& kit = app_.kit;
+  pc::ScreenKit& kit = kit_;
   if (s[s.size() - 2] == '[') {
     kit.MoveCursor(1, 1);
     return;
@@ -170,7 +171,7 @@ void Emulator::CursorPositionCsi(std::string_view s, std::string_view p) {
 }
 
 void Emulator::DispatchVt52(std::uint8_t last) {
-  pc::ScreenKit& kit = app_.kit;
+  pc::ScreenKit& kit = kit_;
   const int column = kit.CursorColumn(), row = kit.CursorRow();
   switch (last) {
     case 'A': kit.MoveCursor(column, row - 1); break;
@@ -191,16 +192,16 @@ void Emulator::DispatchVt52(std::uint8_t last) {
 // The bytes after ESC Y and ESC G come straight from the receive ring:
 // not masked, not collected, not seen by the main loop.
 void Emulator::DirectCursorAddress() {
-  SerialDriver& serial = *app_.serial;
+  SerialDriver& serial = serial_;
   const int first = serial.ReceiveByteTimeout(kFollowTimeout);
   const int second = serial.ReceiveByteTimeout(kFollowTimeout);
-  const int row = std::min(first - 31, TermWindow.height());
-  const int column = std::min(second - 31, TermWindow.width());
-  app_.kit.MoveCursor(column, row);
+  const int row = std::min(first - 31, termWindow.height());
+  const int column = std::min(second - 31, termWindow.width());
+  kit_.MoveCursor(column, row);
 }
 
 void Emulator::PictureStart() {
-  const std::uint16_t kind = app_.serial->ReceiveByteTimeout(kFollowTimeout);
+  const std::uint16_t kind = serial_.ReceiveByteTimeout(kFollowTimeout);
   if (kind == 'H')
     RunRlePicture(true);
   else if (kind == 'M')
@@ -210,7 +211,7 @@ void Emulator::PictureStart() {
 // --- Erasing ------------------------------------------------------------------------------
 
 void Emulator::EraseToEnd() {
-  pc::ScreenKit& kit = app_.kit;
+  pc::ScreenKit& kit = kit_;
   kit.ClearToEol();
   const pc::Rect& w = kit.window();
   const std::string blanks(static_cast<std::size_t>(w.width()), ' ');
@@ -218,7 +219,7 @@ void Emulator::EraseToEnd() {
 }
 
 void Emulator::EraseFromStart() {
-  pc::ScreenKit& kit = app_.kit;
+  pc::ScreenKit& kit = kit_;
   const pc::Rect& w = kit.window();
   const int cursorRow = w.y1 + kit.CursorRow() - 1;
   const std::string blanks(static_cast<std::size_t>(w.width()), ' ');
@@ -239,7 +240,7 @@ std::uint8_t Emulator::BlankLineAttr() const {
   return static_cast<std::uint8_t>(backColour * 16 + (textColour & 15));
 }
 
-void Emulator::ApplyConsoleAttr() { app_.kit.SetTextAttr(CurrentAttr()); }
+void Emulator::ApplyConsoleAttr() { kit_.SetTextAttr(CurrentAttr()); }
 
 void Emulator::SetColours(std::uint8_t text, std::uint8_t back) {
   textColour = text;

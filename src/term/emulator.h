@@ -11,10 +11,26 @@
 #include <string_view>
 
 #include "pc/kit/screen_kit.h"
+#include "term/term_window.h"
 
 namespace vanto {
 
-struct App;
+class Scrollback;
+class SerialDriver;
+struct OutputHooks;
+struct TerminalSettings;
+
+// Where the terminal hands the screen over to a picture.  Picture reception
+// sits above the terminal, so the program fills these in.
+struct PictureHooks {
+  // ESC [ 1 g: a GIF picture on line; returns with the screen in text mode.
+  std::function<void()> gifPictureHook;
+  // ESC G H / ESC G M: an RLE picture; true when it ended normally.
+  std::function<bool(bool highRes)> rlePictureHook;
+  // What rlePictureHook returned, once the key that leaves the picture is
+  // read and the text screen is back: the capture naming's cue.
+  std::function<void(bool ended)> rlePictureDoneHook;
+};
 
 // The characters that end an escape sequence: blank and the letters.
 constexpr bool IsSequenceFinal(std::uint8_t b) {
@@ -43,9 +59,16 @@ class Emulator {
   // Seconds to wait for each byte that follows ESC G and ESC Y.
   static constexpr std::uint32_t kFollowTimeout = 5;
 
-  explicit Emulator(App& app);
+  // `hooks` are the program's output hooks, which SelectEmulation points at
+  // the emulator or the serial driver's plain output; `pictures` are where
+  // pictures are handed over; `settings` give the picture flag and the
+  // line settings put back after a picture.  The identification string is
+  // the program's own unless a test gives another.
+  Emulator(pc::ScreenKit& kit, SerialDriver& serial, Scrollback& scrollback, OutputHooks& hooks,
+           PictureHooks& pictures, const TerminalSettings& settings,
+           std::string_view idString = kDefaultIdString);
 
-  // Program initialisation: window, colours, collecting state, picture hooks.
+  // Program initialisation: window, colours, collecting state.
   void InitTerminal();
   // true: this emulator becomes the output hooks ("VT100/52"); false: the
   // serial driver's plain teletype hooks ("DumbTTY").
@@ -88,17 +111,16 @@ class Emulator {
     int column = 1, row = 1;
   };
 
+  const std::string& idString() const { return idString_; }
+
   // The terminal window in screen columns and rows.
-  pc::Rect TermWindow{1, 1, 80, 24};
+  pc::Rect termWindow = kTermWindow;
   std::uint8_t textColour = 7;  // bits 0-3 colour, 16 = blink
   std::uint8_t backColour = 0;  // 0-7
   CursorPosition savedCursor;
   bool inEscape = false;
-  std::string EscapeBuffer;
+  std::string escapeBuffer;
   bool sgrColourSeen = false;
-  std::function<void()> GifPictureHook;
-  std::function<bool(bool highRes)> RlePictureHook;
-  std::string idString{kDefaultIdString};
 
  private:
   void DispatchCsi(std::string_view s);
@@ -117,7 +139,13 @@ class Emulator {
 
   void SendReply(char query);
 
-  App& app_;
+  pc::ScreenKit& kit_;
+  SerialDriver& serial_;
+  Scrollback& scrollback_;
+  OutputHooks& hooks_;
+  PictureHooks& pictures_;
+  const TerminalSettings& settings_;
+  const std::string idString_;
   bool replying_ = false;
   std::deque<char> deferredReplies_;
 };

@@ -2,9 +2,8 @@
 // of the screen to on-line pictures.
 #include <string>
 
-#include "core/app.h"
-#include "image/pictures.h"
 #include "serial/serial_driver.h"
+#include "serial/settings.h"
 #include "term/emulator.h"
 
 namespace vanto {
@@ -15,9 +14,9 @@ constexpr std::uint8_t kQuerySignAttr = 0x4F;  // bright white on red
 }  // namespace
 
 void Emulator::SendIdentification() {
-  SerialDriver& serial = *app_.serial;
+  SerialDriver& serial = serial_;
   std::uint16_t sum = 0;
-  for (char c : idString) {
+  for (char c : idString_) {
     const auto b = static_cast<std::uint8_t>(c);
     serial.SendByte(b);
     sum = static_cast<std::uint16_t>(sum + b);
@@ -50,47 +49,47 @@ void Emulator::SendReply(char query) {
   if (query == 'I')
     SendIdentification();
   else
-    app_.serial->SendMacroString(app_.settings.pictureFlag ? kPictureReplyOn : kPictureReplyOff);
+    serial_.SendMacroString(settings_.pictureFlag ? kPictureReplyOn : kPictureReplyOff);
 }
 
 void Emulator::PictureQuery(char kind) {
-  pc::ScreenKit& kit = app_.kit;
-  SerialDriver& serial = *app_.serial;
+  pc::ScreenKit& kit = kit_;
+  SerialDriver& serial = serial_;
   if (kind == '0') {
     // A visible sign that the host asked, until the picture starts.
-    kit.WriteAt("0", TermWindow.y1, TermWindow.x2, kQuerySignAttr);
+    kit.WriteAt("0", termWindow.y1, termWindow.x2, kQuerySignAttr);
     Reply('0');
     return;
   }
   if (kind != '1') return;
 
-  kit.WriteAt(" ", TermWindow.y1, TermWindow.x2, BlankLineAttr());
+  kit.WriteAt(" ", termWindow.y1, termWindow.x2, BlankLineAttr());
   pc::HeapBlock saved;
   const bool wasSaved = kit.SaveRect(kWholeScreen, saved);
   const pc::CursorState cursor = kit.SaveCursor();
   serial.SetLineParams('N', 8, 1);  // the picture arrives as 8-bit data
-  GifPictureHook();
-  const TerminalSettings& s = app_.settings;
+  pictures_.gifPictureHook();
+  const TerminalSettings& s = settings_;
   serial.SetLineParams(s.parity, s.dataBits, s.stopBits);
   RestoreTerminalScreen(saved, wasSaved, cursor);
 }
 
 void Emulator::RunRlePicture(bool highRes) {
-  pc::ScreenKit& kit = app_.kit;
+  pc::ScreenKit& kit = kit_;
   pc::HeapBlock saved;
   const bool wasSaved = kit.SaveRect(kWholeScreen, saved);
   const pc::CursorState cursor = kit.SaveCursor();
-  const bool ended = RlePictureHook(highRes);
+  const bool ended = pictures_.rlePictureHook(highRes);
   kit.ReadKeyCode();
   RestoreTerminalScreen(saved, wasSaved, cursor);
-  app_.pictures->RlePictureDone = ended;
+  pictures_.rlePictureDoneHook(ended);
 }
 
 void Emulator::RestoreTerminalScreen(pc::HeapBlock& saved, bool wasSaved,
                                      const pc::CursorState& cursor) {
-  pc::ScreenKit& kit = app_.kit;
+  pc::ScreenKit& kit = kit_;
   kit.ReinitScreen();
-  kit.SetWindow(TermWindow);
+  kit.SetWindow(termWindow);
   ApplyConsoleAttr();
   if (wasSaved) {
     kit.RestoreRect(kWholeScreen, saved.as<std::uint8_t>());

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/app.h"
-#include "pc/machine.h"
+#include "serial/settings.h"
 
 namespace vanto {
 
@@ -18,12 +17,13 @@ std::string_view TrimTrailing(std::string_view s) {
 }
 }  // namespace
 
-Scrollback::Scrollback(App& app) : app_(app) {}
+Scrollback::Scrollback(pc::ScreenKit& kit, pc::Heap& heap, const TerminalSettings& settings)
+    : kit_(kit), heap_(heap), settings_(settings) {}
 
 std::uint8_t* Scrollback::Row(int r) const {
   int stored = first_ + r - 1;
   if (stored >= rows_) stored -= rows_;
-  return ScrollbackBuffer.as<std::uint8_t>() + static_cast<std::size_t>(stored) * kRowBytes;
+  return buffer_.as<std::uint8_t>() + static_cast<std::size_t>(stored) * kRowBytes;
 }
 
 void Scrollback::BlankRow(int r) {
@@ -36,14 +36,14 @@ void Scrollback::BlankRow(int r) {
 
 bool Scrollback::CreateScrollback() {
   scrollbackReady = false;
-  ScrollbackBuffer.Reset();
+  buffer_.Reset();
   rows_ = 0;
   first_ = 0;
   scrollbackNext = 1;
-  const int n = app_.settings.scrollbackLines;
+  const int n = settings_.scrollbackLines;
   if (n <= 0) return false;
-  ScrollbackBuffer = pc::HeapBlock(app_.machine.heap(), kRowBytes * static_cast<std::size_t>(n));
-  if (!ScrollbackBuffer) return false;
+  buffer_ = pc::HeapBlock(heap_, kRowBytes * static_cast<std::size_t>(n));
+  if (!buffer_) return false;
   rows_ = n;
   for (int r = 1; r <= rows_; ++r) BlankRow(r);
   return scrollbackReady = true;

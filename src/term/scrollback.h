@@ -8,9 +8,13 @@
 
 #include "pc/heap.h"
 
+namespace pc {
+class ScreenKit;
+}  // namespace pc
+
 namespace vanto {
 
-struct App;
+struct TerminalSettings;
 
 class Scrollback {
  public:
@@ -18,7 +22,9 @@ class Scrollback {
   static constexpr int kPage = 24;  // rows the viewer shows
   static constexpr std::uint8_t scrollbackAttr = 15;  // every cell: bright white on black
 
-  explicit Scrollback(App& app);
+  // The grid comes from `heap`; `settings` give its length.  The viewer
+  // shows it on the terminal window.
+  Scrollback(pc::ScreenKit& kit, pc::Heap& heap, const TerminalSettings& settings);
 
   // Start-up: the grid of `scrollbackLines` rows; false (and the program
   // runs without scrollback) when that is 0 or the memory is not there.
@@ -43,8 +49,10 @@ class Scrollback {
   // Grid rows top .. top + kPage - 1 onto the terminal window.
   void DrawPage(int top);
 
-  App& app_;
-  pc::HeapBlock ScrollbackBuffer;
+  pc::ScreenKit& kit_;
+  pc::Heap& heap_;
+  const TerminalSettings& settings_;
+  pc::HeapBlock buffer_;
   int rows_ = 0;
   // The grid is a ring: row 1 is stored at this row of the buffer (from
   // 0), so that a full grid drops its oldest line without moving the rest.

@@ -1,9 +1,9 @@
 // Paging back through the scrollback buffer on the terminal window.
 #include <algorithm>
 
-#include "core/app.h"
-#include "term/emulator.h"
+#include "pc/kit/screen_kit.h"
 #include "term/scrollback.h"
+#include "term/term_window.h"
 
 namespace vanto {
 
@@ -14,8 +14,8 @@ constexpr std::uint8_t kEscChar = 27;
 }  // namespace
 
 void Scrollback::DrawPage(int top) {
-  pc::ScreenKit& kit = app_.kit;
-  const pc::Rect& w = app_.emulator->TermWindow;
+  pc::ScreenKit& kit = kit_;
+  const pc::Rect& w = kTermWindow;
   // Rows past the end of the grid are left as they are.
   for (int i = 0; i < kPage && top + i <= rows_; ++i) {
     const int y = w.y1 + i;
@@ -24,8 +24,8 @@ void Scrollback::DrawPage(int top) {
 }
 
 void Scrollback::ViewScrollback() {
-  pc::ScreenKit& kit = app_.kit;
-  const pc::Rect area = app_.emulator->TermWindow;
+  pc::ScreenKit& kit = kit_;
+  const pc::Rect area = kTermWindow;
   pc::HeapBlock saved;
   if (!kit.SaveRect(area, saved)) return;
   const pc::CursorState cursor = kit.SaveCursor();

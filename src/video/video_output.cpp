@@ -2,10 +2,10 @@
 // extended mode sets and the display start.
 #include "video/video_output.h"
 
-#include "core/app.h"
-#include "core/patch_data.h"
 #include "pc/kit/adapter_detection.h"
+#include "pc/kit/screen_kit.h"
 #include "pc/machine.h"
+#include "video/svga_patch_block.h"
 #include "video/video_ports.h"
 
 namespace vanto {
@@ -18,10 +18,11 @@ constexpr int kInColor = 3;
 constexpr std::uint32_t kHerculesClearBytes = 32767;
 }  // namespace
 
-VideoOutput::VideoOutput(App& app) : app_(app), machine_(app.machine), memory_(app.machine.memory()) {}
+VideoOutput::VideoOutput(pc::Machine& machine, pc::ScreenKit& kit, std::string& pictureDirectory)
+    : machine_(machine), memory_(machine.memory()), kit_(kit), pictureDirectory_(pictureDirectory) {}
 
 void VideoOutput::DetectVideo() {
-  app_.settings.gifPath.clear();
+  pictureDirectory_.clear();
   DetectAdapter();
   state.SetChipset(StoredSvgaChipset());
   state.maxSvgaMode = StoredMaxSvgaMode();
@@ -31,7 +32,7 @@ void VideoOutput::DetectVideo() {
 void VideoOutput::DetectAdapter() { state.adapterClass = static_cast<std::int16_t>(pc::DetectAdapterClass(machine_)); }
 
 void VideoOutput::UnsupportedVideo() {
-  app_.kit.WriteLine("Unsupported video type detected - aborting");
+  kit_.WriteLine("Unsupported video type detected - aborting");
   pc::Halt(1);
 }
 
@@ -47,11 +48,11 @@ void VideoOutput::ClearHerculesPages() {
 }
 
 void VideoOutput::EnterHerculesGraphics() {
-  app_.kit.ClearWindow();
+  kit_.ClearWindow();
   if (state.herculesModel == kInColor) machine_.Out16(port::kMonoCrtc, 0x2000 | kInColorSpecial);
-  app_.kit.HerculesGraphics();
+  kit_.HerculesGraphics();
   ClearHerculesPages();
-  app_.kit.Delay(200);
+  kit_.Delay(200);
 }
 
 void VideoOutput::EnterPictureMode() {
@@ -124,12 +125,12 @@ void VideoOutput::LeavePictureMode() {
   if (!state.graphicsActive) return;
   if (state.herculesModel != 0) {
     ClearHerculesPages();
-    app_.kit.HerculesText();
+    kit_.HerculesText();
     if (state.herculesModel == kInColor) machine_.Out16(port::kMonoCrtc, kInColorSpecial);
   } else {
-    BiosSetMode(app_.kit.startup_mode());
+    BiosSetMode(kit_.startup_mode());
   }
-  app_.kit.ReinitScreen();
+  kit_.ReinitScreen();
   state.graphicsActive = false;
 }
 

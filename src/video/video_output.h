@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "image/gif_decoder.h"
 #include "video/palette.h"
@@ -19,11 +20,10 @@
 namespace pc {
 class Machine;
 class Memory;
+class ScreenKit;
 }  // namespace pc
 
 namespace vanto {
-
-struct App;
 
 // The planar row's split into a leading partial byte, full bytes and a
 // tail, worked out once per image by PreparePlanarRow.
@@ -41,7 +41,9 @@ struct PlanarRowGeometry {
 
 class VideoOutput {
  public:
-  explicit VideoOutput(App& app);
+  // `pictureDirectory` is the settings' picture directory, which detection
+  // empties before the start-up options set it.
+  VideoOutput(pc::Machine& machine, pc::ScreenKit& kit, std::string& pictureDirectory);
 
   VideoState state;
   // Set per image by the row placement; RowStartX and RowEndX are the
@@ -143,9 +145,10 @@ class VideoOutput {
   void PlanarWrite(std::uint32_t offset, std::uint8_t colour);
   void BankedPixel(std::uint32_t address, std::uint8_t colour);
 
-  App& app_;
   pc::Machine& machine_;
   pc::Memory& memory_;
+  pc::ScreenKit& kit_;
+  std::string& pictureDirectory_;
   gif::RowBuffer ownRow_{};
 };
 

@@ -14,6 +14,10 @@ TEST(CommandLineTest, ReadsEveryOption) {
                                 "--pictures=/tmp/pics", "--picture-speed=9600", "--max-callers=300"},
                                o, error))
       << error;
+  ListenOptions d;
+  ASSERT_TRUE(ParseCommandLine({"--data=/srv/club"}, d, error));
+  EXPECT_EQ(d.data_dir, "/srv/club");
+  EXPECT_TRUE(d.session.guest);
   EXPECT_EQ(o.port, 0);
   EXPECT_EQ(o.bind_address, "127.0.0.2");
   EXPECT_EQ(o.session.library_dir, library);
@@ -52,7 +56,8 @@ TEST(CommandLineTest, RefusesBadValues) {
       {{"--picture-speed=fast"}, "bad picture speed 'fast'"},
       {{"--max-callers=0"}, "bad number of callers '0' (1 to 10000)"},
       // The default password is public: beyond this machine it must be set.
-      {{"--bind=0.0.0.0"}, "listening on 0.0.0.0 needs a --password of its own"},
+      {{"--bind=0.0.0.0"}, "listening on 0.0.0.0 needs a --password of its own for the guest (or --no-guest)"},
+      {{"--data="}, "the data folder must not be empty"},
   };
   for (const Case& c : cases) {
     ListenOptions o;
@@ -63,6 +68,10 @@ TEST(CommandLineTest, RefusesBadValues) {
   ListenOptions o;
   std::string error;
   EXPECT_TRUE(ParseCommandLine({"--bind=0.0.0.0", "--password=long-and-private"}, o, error));
+  // Without a guest, only members log on: their passwords are their own.
+  ListenOptions members_only;
+  EXPECT_TRUE(ParseCommandLine({"--bind=0.0.0.0", "--no-guest"}, members_only, error)) << error;
+  EXPECT_FALSE(members_only.session.guest);
 }
 
 TEST(CommandLineTest, HelpListsTheOptions) {
@@ -72,7 +81,7 @@ TEST(CommandLineTest, HelpListsTheOptions) {
   EXPECT_TRUE(o.help);
   for (const char* option : {"--port=", "--bind=", "--library=", "--user=", "--password=",
                              "--idle=", "--seed=", "--once", "--help", "--pictures=",
-                             "--picture-speed=", "--max-callers="})
+                             "--picture-speed=", "--data=", "--no-guest", "--max-callers="})
     EXPECT_NE(UsageText().find(option), std::string::npos) << option;
 }
 

@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "temp_folder.h"
+
 extern char** environ;
 
 namespace hostsim::test {
@@ -58,8 +60,13 @@ inline bool ReadToEnd(int fd, std::string& got) {
 
 class Program {
  public:
-  // Starts the program with its standard output or error on a pipe.
+  // Starts the program with its standard output or error on a pipe.  The
+  // service keeps its store and libraries in a folder of the test's own
+  // (data_dir()) unless the arguments name one.
   Program(std::vector<std::string> args, int which_fd) {
+    bool data_given = false;
+    for (const std::string& a : args) data_given = data_given || a.rfind("--data=", 0) == 0;
+    if (!data_given) args.push_back("--data=" + data_dir());
     int fds[2];
     if (pipe(fds) != 0) return;
     posix_spawn_file_actions_t actions;
@@ -83,6 +90,7 @@ class Program {
     if (out_ >= 0) close(out_);
   }
   int out() const { return out_; }
+  std::string data_dir() const { return data_.path().string(); }
   bool started() const { return pid_ > 0; }
   void Signal(int sig) {
     if (pid_ > 0) kill(pid_, sig);
@@ -112,17 +120,19 @@ class Program {
   // Starts the service on a free port and returns the port, 0 when it did
   // not say where it listens.
   int Listening() {
-    if (!Logs("\n")) return 0;
-    const auto at = log_.find("listening on 127.0.0.1:");
-    if (at == std::string::npos) return 0;
+    if (!Logs("listening on 127.0.0.1:")) return 0;
+    const auto at = log_.find("listening on 127.0.0.1:", log_mark_);
+    if (!ReadUntil(out_, log_, "\n", at)) return 0;
     return std::stoi(log_.substr(at + 23));
   }
+
 
  private:
   pid_t pid_ = -1;
   int out_ = -1;
   std::string log_;
   std::size_t log_mark_ = 0;
+  TempFolder data_;
 };
 
 // One caller on a TCP connection to the service.

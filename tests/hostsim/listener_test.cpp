@@ -6,15 +6,22 @@
 #include <vector>
 
 #include "hostsim_program.h"
+#include "temp_folder.h"
 
 namespace hostsim::test {
 namespace {
 
 TEST(ListenerTest, ServesACallerOverTcpFromLogOnToBye) {
-  Program host({"--port=0", "--once", "--user=tester", "--password=s3cret"}, STDERR_FILENO);
+  test::TempFolder data;
+  Program host({"--port=0", "--once", "--user=tester", "--password=s3cret",
+                "--data=" + data.path().string()},
+               STDERR_FILENO);
   ASSERT_TRUE(host.started());
   const int port = host.Listening();
   ASSERT_NE(port, 0) << host.log();
+  EXPECT_NE(host.log().find("the service's folder is " + data.path().string() + "\n"),
+            std::string::npos)
+      << host.log();
 
   TcpCaller caller(port);
   ASSERT_TRUE(caller.connected());

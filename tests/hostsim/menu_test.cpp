@@ -9,10 +9,10 @@ TEST_F(MenuTest, ListsItsEntriesAndRefusesUnknownChoices) {
   LogOn();
   for (const char* entry :
        {"Echo", "Colours", "Cursor", "VT52", "Queries", "Conference", "File library", "Pictures",
-        "Bye"})
+        "Forums", "Mail", "Bye"})
     EXPECT_NE(Output().find(entry), std::string::npos) << entry;
-  Choose("9");
-  ASSERT_TRUE(Expect("No such choice: 9"));
+  Choose("11");
+  ASSERT_TRUE(Expect("No such choice: 11"));
   ASSERT_TRUE(Expect("Enter choice !"));
 }
 

@@ -52,8 +52,9 @@ TEST(StoreLastingTest, AKilledWriterLosesNothingItCommitted) {
     auto store = Store::Open(path, error);
     if (!store) _exit(2);
     for (int i = 0;; ++i) {
-      const auto number = store->Post(board, Author{0, "Writer", "W"}, "Message " + std::to_string(i),
-                                      std::string(500 + i % 3000, 'x'));
+      const auto number =
+          store->Post(board, Author{0, "Writer", "W"}, "Message " + std::to_string(i),
+                      std::string(500 + i % 3000, 'x'));
       if (!number) _exit(3);
       const std::int64_t n = *number;
       if (write(pipe_fds[1], &n, sizeof n) != sizeof n) _exit(4);
@@ -92,7 +93,8 @@ TEST(StoreLastingTest, ABackupWhileOthersWriteIsAConsistentStore) {
   ASSERT_TRUE(service && operator_side);
   const auto board = service->AddBoard("General", "Anything");
   ASSERT_TRUE(board);
-  for (int i = 0; i < 50; ++i) ASSERT_TRUE(service->Post(*board, Author{0, "A", "A"}, "Before", "x"));
+  for (int i = 0; i < 50; ++i)
+    ASSERT_TRUE(service->Post(*board, Author{0, "A", "A"}, "Before", "x"));
   std::atomic<bool> stop = false;
   std::atomic<int> posted = 50;
   std::thread writer([&] {

@@ -43,15 +43,18 @@ TEST(MemberIdTest, NumbersAndIdsGoBothWays) {
     std::int64_t number;
     const char* id;
   };
-  const Case cases[] = {{1, "70001,10"}, {3, "70001,12"}, {1000, "70001,1009"}, {1001, "70002,10"},
+  const Case cases[] = {{1, "70001,10"},
+                        {3, "70001,12"},
+                        {1000, "70001,1009"},
+                        {1001, "70002,10"},
                         {123456, "70124,465"}};
   for (const Case& c : cases) {
     EXPECT_EQ(FormatMemberId(c.number), c.id);
     EXPECT_EQ(ParseMemberId(c.id), c.number) << c.id;
   }
-  for (const char* bad : {"", "GUEST", "70001", "70001,", ",10", "70000,10", "70001,9", "70001,1010",
-                          "70001,010", "070001,10", "70001 ,10", "70001,1x", "-70001,10",
-                          "99999999999,10"})
+  for (const char* bad :
+       {"", "GUEST", "70001", "70001,", ",10", "70000,10", "70001,9", "70001,1010", "70001,010",
+        "070001,10", "70001 ,10", "70001,1x", "-70001,10", "99999999999,10"})
     EXPECT_EQ(ParseMemberId(bad), 0) << bad;
 }
 
@@ -124,7 +127,8 @@ TEST_F(StoreTest, RepliesGoIntoTheirThreadOnTheirBoard) {
   const auto other = store_->Post(*general, guest, "Other", "a thread of its own");
   now_ += 60;
   const auto reply = store_->Post(*general, guest, "Re: Hello", "a reply", *first);
-  const auto reply2 = store_->Post(*general, AuthorOf(ada), "Re: Hello", "a reply to the reply", *reply);
+  const auto reply2 =
+      store_->Post(*general, AuthorOf(ada), "Re: Hello", "a reply to the reply", *reply);
   ASSERT_TRUE(first && other && reply && reply2);
   EXPECT_FALSE(store_->Post(*pictures, guest, "Re: Hello", "wrong board", *first));
   EXPECT_FALSE(store_->Post(*general, guest, "Re: x", "no such message", 999));
@@ -167,7 +171,8 @@ TEST_F(StoreTest, NewMessagesAreThoseAfterTheMarkByOthersAndTheMarkOnlyMovesOn) 
   EXPECT_EQ(store_->LastRead(ada.number, *board), *m2);
   ASSERT_TRUE(store_->MarkRead(ada.number, *board, *m1));
   EXPECT_EQ(store_->LastRead(ada.number, *board), *m2) << "marks never move back";
-  const auto fresh = store_->MessagesAfter(*board, store_->LastRead(ada.number, *board), ada.number);
+  const auto fresh =
+      store_->MessagesAfter(*board, store_->LastRead(ada.number, *board), ada.number);
   ASSERT_EQ(fresh.size(), 1u);
   EXPECT_EQ(fresh[0].number, *m3);
   EXPECT_EQ(store_->LastRead(bruno.number, *board), 0) << "marks are each member's own";
@@ -210,7 +215,8 @@ TEST_F(StoreTest, UploadsAreKeptPerShelf) {
   ASSERT_TRUE(store_->Describe(Shelf::kFiles, "new.txt", "A new file"));
   ASSERT_TRUE(store_->RecordUpload(Shelf::kPictures, "NEW.TXT", "Bruno", "Not the same"));
   EXPECT_FALSE(store_->Describe(Shelf::kFiles, "OTHER.TXT", "x"));
-  EXPECT_FALSE(store_->Describe(Shelf::kFiles, "NEW.TXT", std::string(kMaxDescriptionLength + 1, 'x')));
+  EXPECT_FALSE(
+      store_->Describe(Shelf::kFiles, "NEW.TXT", std::string(kMaxDescriptionLength + 1, 'x')));
   auto files = store_->Uploads(Shelf::kFiles);
   ASSERT_EQ(files.size(), 1u);
   EXPECT_EQ(files[0].uploader, "Ada");
@@ -266,7 +272,8 @@ TEST_F(StoreTest, WhatWasStoredIsThereAfterReopeningAndTheSeedIsPlantedOnce) {
   EXPECT_FALSE(store_->Seeded());
   Seed seed;
   seed.author = {0, "The operator", "OPERATOR"};
-  seed.boards = {{"General", "Anything", {{"Welcome", "Hello, and welcome."}}}, {"Help", "Ask here", {}}};
+  seed.boards = {{"General", "Anything", {{"Welcome", "Hello, and welcome."}}},
+                 {"Help", "Ask here", {}}};
   seed.uploads = {{Shelf::kFiles, {"README.TXT", "The operator", 0, "What this library holds"}}};
   ASSERT_TRUE(store_->Plant(seed));
   const Member ada = Join("Ada");
@@ -289,8 +296,9 @@ TEST_F(StoreTest, WhatWasStoredIsThereAfterReopeningAndTheSeedIsPlantedOnce) {
 }
 
 TEST_F(StoreTest, AFileThatIsNoStoreOfOursIsRefused) {
-  std::ofstream(dir_ / "text.db") << "just some text, long enough to be no database header at all....."
-                                     "..........................................................";
+  std::ofstream(dir_ / "text.db")
+      << "just some text, long enough to be no database header at all....."
+         "..........................................................";
   std::string error;
   EXPECT_FALSE(Store::Open(dir_ / "text.db", error));
   EXPECT_NE(error, "");

@@ -13,9 +13,11 @@ namespace hostsim::test {
 class TempFolder {
  public:
   TempFolder() {
+    static int made = 0;
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     path_ = std::filesystem::temp_directory_path() /
-            ("hostsim_" + std::string(info ? info->name() : "test") + "_" + std::to_string(getpid()));
+            ("hostsim_" + std::string(info ? info->name() : "test") + "_" +
+             std::to_string(getpid()) + "_" + std::to_string(++made));
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);
   }

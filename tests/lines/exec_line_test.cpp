@@ -41,10 +41,12 @@ TEST(ExecLine, ProgramTalksOverARawTerminal) {
   EXPECT_EQ(got, sent);
 }
 
-// As after a login on a serial line: the terminal type VANTO emulates, its
-// size, echo, BS rubbing out, CR ending a line, LF going out as CR LF.
+// As after a login on a serial line: the terminal type VANTO emulates,
+// with its description where the program finds it, its size, tabs as
+// blanks, echo, BS rubbing out, CR ending a line, LF going out as CR LF.
 TEST(ExecLine, ALoginTerminal) {
-  ExecLine line("echo \"$TERM\" \"$COLORTERM\"; stty size; read x; echo \"got:$x\"",
+  ExecLine line("echo \"$TERM\" \"$COLORTERM\"; stty size; tput clear; echo; printf 'a\\tb\\n'; "
+                "read x; echo \"got:$x\"",
                 ExecLine::Terminal::kLogin);
   std::string error;
   ASSERT_TRUE(line.Open(error)) << error;
@@ -52,9 +54,9 @@ TEST(ExecLine, ALoginTerminal) {
   std::string got;
   ASSERT_TRUE(PumpUntil(line, [&] {
     Drain(line, got);
-    return got.find("24 80\r\n") != std::string::npos;
+    return got.find("b\r\n") != std::string::npos;
   })) << got;
-  EXPECT_EQ(got, "vt100 \r\n24 80\r\n");
+  EXPECT_EQ(got, "vanto \r\n24 80\r\n\x1b[H\x1b[J\r\na       b\r\n");
   WriteAll(line, "ab\bc\r");
   got.clear();
   ASSERT_TRUE(PumpUntil(line, [&] {

@@ -47,7 +47,8 @@ class SimulatorAndFolder {
     fs::create_directory(dir_ / "library");
     std::ofstream(dir_ / "library" / "HELLO.TXT") << "hello\r\n";
     const std::string command = std::string(VANTO_HOSTSIM_EXE) + " --port=0 --library=" +
-                                ShellQuote((dir_ / "library").string()) + " 2>" +
+                                ShellQuote((dir_ / "library").string()) + " --data=" +
+                                ShellQuote((dir_ / "service").string()) + " 2>" +
                                 ShellQuote((dir_ / "hostsim.log").string()) + " & echo $! >" +
                                 ShellQuote((dir_ / "hostsim.pid").string());
     if (std::system(command.c_str()) != 0) return;

@@ -14,6 +14,7 @@
 #include "core/patch_data.h"
 #include "patch/patch_blocks.h"
 #include "patch/patch_marks.h"
+#include "video/svga_patch_block.h"
 #include "tmux_session.h"
 
 namespace vanto {

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "host/fonts/built_in_fonts.h"
 #include "pc/machine.h"
 #include "pc/sim/sim_world.h"
 
@@ -13,6 +14,7 @@ struct VideoMachine {
   explicit VideoMachine(VideoConfig video = {}) {
     MachineConfig config;
     config.video = video;
+    config.fonts = &host::BuiltInFonts();
     machine = std::make_unique<Machine>(world.clock(), world, config);
     world.Attach(*machine);
   }

@@ -2,6 +2,8 @@
 // its memory layout and palette, and the timing of its status port.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "pc/kit/screen_kit.h"
 #include "pc/video/fonts.h"
 #include "video_machine.h"
@@ -71,7 +73,7 @@ TEST(VideoRender, TextComesOutInEachCardsFontAndCell) {
     ASSERT_EQ(f.cell_width, c.cell_width);
     ASSERT_EQ(f.cell_height, c.cell_height);
     EXPECT_EQ(f.PixelRgb(f.width - 1, f.height - 1), kBlack);  // a blank in grey on black
-    const Font& font = GetFont(c.font);
+    const Font& font = host::BuiltInFonts().Get(c.font);
     for (int col = 0; col < 3; ++col) {
       const std::uint8_t ch = col == 0 ? 'A' : col == 1 ? 0xC4 : 0xB3;
       EXPECT_EQ(CellBits(f, 0, col, c.fg), GlyphBits(font, ch, c.cell_width, c.cell_height)) << int{ch};
@@ -215,25 +217,20 @@ TEST(VideoRender, CgaAndHerculesPixelsComeFromTheirInterleavedRows) {
   EXPECT_TRUE(herc.video().Render().text);
 }
 
-TEST(VideoRender, WithoutAFontTextNamesThePackageButCellsStillCome) {
-  VideoMachine vm;
-  SetFontFiles({"/nonexistent/default8x16.psf.gz", "/nonexistent/vgabios.bin"});
-  try {
-    vm.video().Render();
-    ADD_FAILURE() << "no error";
-  } catch (const FontMissing& e) {
-    EXPECT_NE(std::string(e.what()).find("console-data"), std::string::npos) << e.what();
-  }
-  VideoMachine cga({VideoCard::kCga, SvgaChipset::kNone});
-  try {
-    cga.video().Render();
-    ADD_FAILURE() << "no error";
-  } catch (const FontMissing& e) {
-    EXPECT_NE(std::string(e.what()).find("vgabios"), std::string::npos) << e.what();
-  }
-  EXPECT_EQ(vm.Cells().cells[1], 0x07);
-  SetFontFiles({});
-  EXPECT_NO_THROW(vm.video().Render());
+TEST(VideoRender, AMachineMadeWithoutFontsStillGivesCellsAndGraphics) {
+  SimWorld world;
+  Machine m(world.clock(), world, MachineConfig{});
+  world.Attach(m);
+  Frame f;
+  m.video().Render(f, RenderDetail::kCellsOnly);
+  EXPECT_EQ(f.cells[1], 0x07);
+  // Text as pixels needs the fonts: asking without them is the maker's fault.
+  EXPECT_THROW(m.video().Render(f, RenderDetail::kPixels), std::logic_error);
+  Registers r;
+  r.ax = 0x0013;
+  m.Interrupt(0x10, r);
+  EXPECT_NO_THROW(m.video().Render(f, RenderDetail::kPixels));
+  EXPECT_EQ(f.width, 320);
 }
 
 TEST(VideoRender, TheChangeCounterMovesWithWhatIsShown) {

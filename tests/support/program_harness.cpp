@@ -5,6 +5,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "host/fonts/built_in_fonts.h"
 #include "pc/keyboard.h"
 
 namespace vanto::test {
@@ -16,6 +17,7 @@ ProgramHarness::ProgramHarness(ProgramHarnessOptions options) {
   dos_ = std::make_unique<pc::DosFileSystem>(options.files ? *options.files : host_files_);
   dos_->Mount('C', drive_c_.string());
   pc::MachineConfig config = options.machine;
+  if (!config.fonts) config.fonts = &host::BuiltInFonts();
   config.dos = dos_.get();
   machine = std::make_unique<pc::Machine>(world.clock(), world, config);
   world.Attach(*machine);

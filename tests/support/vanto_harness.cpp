@@ -5,6 +5,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "host/fonts/built_in_fonts.h"
 #include "pc/command/command_main.h"
 #include "pc/keyboard.h"
 
@@ -23,6 +24,7 @@ VantoHarness::VantoHarness(HarnessOptions options) : options_(std::move(options)
   dos_ = std::make_unique<pc::DosFileSystem>(options_.files ? *options_.files : host_files_);
   dos_->Mount('C', drive_c_.string());
   pc::MachineConfig config = options_.machine;
+  if (!config.fonts) config.fonts = &host::BuiltInFonts();
   if (options_.com1_line)
     config.com[0] = options_.com1_line(world);
   else if (options_.com1)

@@ -6,6 +6,7 @@
 #include "image/pictures.h"
 #include "pc/keyboard.h"
 #include "serial/serial_driver.h"
+#include "term_rig.h"
 #include "term_test_support.h"
 
 namespace vanto::test {
@@ -22,11 +23,9 @@ TEST(Identification, SendsTheStringThenItsByteSumAndCr) {
 }
 
 TEST(Identification, TheSumFollowsTheString) {
-  VantoHarness h;
-  h.Start();
-  h.app->emulator->idString = "AB";  // 65 + 66
-  Receive(h, "\x1bI");
-  EXPECT_EQ(h.TakeSent(), "AB131\r");
+  term_rig::TermRig rig(24, "AB");  // 65 + 66
+  rig.Feed("\x1bI");
+  EXPECT_EQ(rig.line.PeerReadAll(), "AB131\r");
 }
 
 TEST(Identification, BytesArrivingWhileTheSumGoesOutAreShown) {
@@ -131,7 +130,7 @@ TEST(GifHandOver, RunsTheHookOn8N1AndPutsEverythingBack) {
   const std::size_t heapBefore = h.machine->heap().used();
   int calls = 0;
   pc::LineSettings during;
-  e.GifPictureHook = [&] {
+  h.app->pictureHooks.gifPictureHook = [&] {
     ++calls;
     during = h.line.settings();
     EXPECT_EQ(h.CharAt(1, 80), ' ');  // the query's sign is gone
@@ -149,7 +148,7 @@ TEST(GifHandOver, RunsTheHookOn8N1AndPutsEverythingBack) {
   EXPECT_EQ(h.Row(25), status);
   EXPECT_EQ(h.CursorRow(), 2);
   EXPECT_EQ(h.CursorColumn(), 6);
-  EXPECT_EQ(h.app->kit.window(), e.TermWindow);
+  EXPECT_EQ(h.app->kit.window(), e.termWindow);
   EXPECT_EQ(h.app->kit.text_attr(), 0x1E);
   EXPECT_EQ(h.machine->heap().used(), heapBefore);
   // The terminal carries on in its colours.
@@ -162,14 +161,14 @@ TEST(GifHandOver, WithoutMemoryForTheScreenTheWindowIsClearedInstead) {
   VantoHarness h;
   h.Start();
   Receive(h, "hello\r\nthere");
-  h.app->emulator->GifPictureHook = [&] { ScribbleLikeAPicture(*h.app); };
+  h.app->pictureHooks.gifPictureHook = [&] { ScribbleLikeAPicture(*h.app); };
   h.machine->heap().set_budget(h.machine->heap().used() + 100);
   Receive(h, "\x1b[1g");
   for (int row = 1; row <= 24; ++row) EXPECT_EQ(h.RowText(row), "") << row;
   EXPECT_EQ(h.AttrAt(1, 1), 0x07);
   EXPECT_EQ(h.CursorRow(), 1);
   EXPECT_EQ(h.CursorColumn(), 1);
-  EXPECT_EQ(h.app->kit.window(), h.app->emulator->TermWindow);
+  EXPECT_EQ(h.app->kit.window(), h.app->emulator->termWindow);
 }
 
 struct RleCase {
@@ -189,7 +188,7 @@ TEST_P(RleHandOver, RunsTheHookWaitsForAKeyAndRestores) {
   int calls = 0;
   bool asked = !c.highRes;
   int dataBits = 0;
-  h.app->emulator->RlePictureHook = [&](bool highRes) {
+  h.app->pictureHooks.rlePictureHook = [&](bool highRes) {
     ++calls;
     asked = highRes;
     dataBits = h.line.settings().data_bits;
@@ -215,7 +214,7 @@ TEST_P(RleHandOver, RunsTheHookWaitsForAKeyAndRestores) {
   EXPECT_EQ(h.RowText(1), "hello");
   EXPECT_EQ(h.CursorColumn(), 6);
   EXPECT_EQ(h.TakeSent(), "");  // the key was taken, not typed
-  EXPECT_EQ(h.app->kit.window(), h.app->emulator->TermWindow);
+  EXPECT_EQ(h.app->kit.window(), h.app->emulator->termWindow);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -237,7 +236,7 @@ TEST_P(NoRlePicture, TheByteIsDropped) {
   VantoHarness h;
   h.Start();
   int calls = 0;
-  h.app->emulator->RlePictureHook = [&](bool) { return ++calls, true; };
+  h.app->pictureHooks.rlePictureHook = [&](bool) { return ++calls, true; };
   Receive(h, c.bytes);
   EXPECT_EQ(calls, 0);
   EXPECT_EQ(h.RowText(1), c.row1);
@@ -255,7 +254,7 @@ TEST(RlePictureStart, ATimeOutDropsItAndLaterBytesAreText) {
   VantoHarness h;
   h.Start();
   int calls = 0;
-  h.app->emulator->RlePictureHook = [&](bool) { return ++calls, true; };
+  h.app->pictureHooks.rlePictureHook = [&](bool) { return ++calls, true; };
   Receive(h, "\x1bG");
   h.RunForMs(5100);
   Receive(h, "H");

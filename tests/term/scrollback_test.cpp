@@ -31,7 +31,7 @@ class Pushes : public ::testing::TestWithParam<PushCase> {};
 TEST_P(Pushes, StoreAsTheTableSays) {
   const PushCase& c = GetParam();
   term_rig::TermRig rig(c.rows);
-  Scrollback& s = *rig.app->scrollback;
+  Scrollback& s = *rig.scrollback;
   ASSERT_TRUE(s.scrollbackReady);
   for (const std::string& line : c.pushed) s.PushScrollbackLine(pc::PadRight(line, 80));
   EXPECT_EQ(s.scrollbackNext, c.next);
@@ -63,15 +63,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Scrollback, CreationNeedsRowsAndMemory) {
   term_rig::TermRig rig;
-  App& app = *rig.app;
-  Scrollback& s = *app.scrollback;
-  app.settings.scrollbackLines = 400;
+  Scrollback& s = *rig.scrollback;
+  rig.settings.scrollbackLines = 400;
   EXPECT_TRUE(s.CreateScrollback());
   EXPECT_EQ(s.rows(), 400);
-  app.settings.scrollbackLines = 0;
+  rig.settings.scrollbackLines = 0;
   EXPECT_FALSE(s.CreateScrollback());
   EXPECT_FALSE(s.scrollbackReady);
-  app.settings.scrollbackLines = 24;
+  rig.settings.scrollbackLines = 24;
   rig.machine->heap().set_budget(rig.machine->heap().used() + 2 * 80 * 24 - 1);
   EXPECT_FALSE(s.CreateScrollback());
   // Without a buffer nothing is stored and nothing can be read.

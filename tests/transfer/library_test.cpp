@@ -9,6 +9,8 @@
 #include "fake_io.h"
 #include "hostsim/bplus/library_transfers.h"
 #include "hostsim/session.h"
+#include "hostsim/sim_host_io.h"
+#include "hostsim/store/store.h"
 #include "transfer_fixture.h"
 
 namespace vanto::test {
@@ -83,6 +85,61 @@ TEST_F(LibraryTest, ADownloadAndAnUploadByHand) {
   h.Key(pc::key::kEnter);
   ASSERT_TRUE(Shows("Upload complete."));
   EXPECT_TRUE(Slurp(library_ / "MINE.TXT") == mine);
+}
+
+// Two callers of one service with a store: what the first uploads, the
+// second finds listed with who sent it and what it is, and downloads as it
+// was sent, while the first is still on the line.
+TEST_F(LibraryTest, AnUploadOneCallerMakesAnotherDownloadsByteForByte) {
+  std::string error;
+  auto store = hostsim::store::Store::Open((library_ / "host.db").string(), error);
+  ASSERT_TRUE(store) << error;
+  const fs::path files = library_ / "files";
+  fs::create_directory(files);
+  BPlusTransfers transfers{TransferSettings{}};
+  hostsim::SessionOptions options;
+  options.library_dir = files.string();
+  options.transfers = &transfers;
+  options.store = store.get();
+  RunHost([&](hostsim::HostIo& io) { hostsim::RunSession(io, options); });
+  ASSERT_TRUE(Shows("Press Enter to log on."));
+  Type("\rguest\rdemo\r");
+  ASSERT_TRUE(Shows("Enter choice !"));
+  Type("7\r");
+  ASSERT_TRUE(Shows("Upload a file"));
+  const std::string mine = TestData(54321, 11);
+  h.WriteFile("MINE.TXT", mine);
+  Type("U\r");
+  ASSERT_TRUE(Shows("Name of the file to upload:"));
+  Type("mine.txt\r");
+  ASSERT_TRUE(Shows("Press any key:"));
+  h.Key(pc::key::kEnter);
+  ASSERT_TRUE(Shows("Describe it in one line"));
+  Type("Noise, for you\r");
+  ASSERT_TRUE(Shows("is in the library for everyone."));
+
+  VantoHarness other;
+  other.Start();
+  other.world.AddPeer("host", [&](pc::SimPeer& peer) {
+    hostsim::SimHostIo io(peer, other.line);
+    hostsim::RunSession(io, options);
+  });
+  auto other_shows = [&](std::string_view text) {
+    return other.RunUntil([&] { return vanto::test::ScreenHas(other, text); }, 600 * pc::kSecond);
+  };
+  ASSERT_TRUE(other_shows("Press Enter to log on."));
+  other.TypeText("\rguest\rdemo\r");
+  ASSERT_TRUE(other_shows("Enter choice !"));
+  other.TypeText("7\r");
+  ASSERT_TRUE(other_shows("Download a file"));
+  EXPECT_TRUE(vanto::test::ScreenHas(other, "MINE.TXT           54321")) << other.ScreenDump();
+  EXPECT_TRUE(vanto::test::ScreenHas(other, ", GUEST: Noise, for you")) << other.ScreenDump();
+  other.TypeText("D\rmine.txt\r");
+  ASSERT_TRUE(other_shows("Press any key:"));
+  other.Key(pc::key::kEnter);
+  ASSERT_TRUE(other_shows("Download complete."));
+  EXPECT_TRUE(other.ReadFile("MINE.TXT") == mine) << "the download differs from the upload";
+  other.world.Shutdown();
 }
 
 TEST(LibraryTransfersTest, AnUploadKeepsOnlyACompleteFileUnderItsOwnName) {

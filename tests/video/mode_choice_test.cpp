@@ -145,7 +145,7 @@ TEST(ModeChoiceRun, UnhandledAdapterClassEndsTheProgramWithCode1) {
     } catch (const pc::ProgramEnd& end) {
       EXPECT_EQ(end.code, 1);
     }
-    EXPECT_NE(rig.app->kit.ReadAt(1, 1, 80).find("Unsupported video type detected - aborting"), std::string::npos);
+    EXPECT_NE(rig.kit.ReadAt(1, 1, 80).find("Unsupported video type detected - aborting"), std::string::npos);
     for (auto enter : {&VideoOutput::EnterPictureMode, &VideoOutput::EnterRlePictureMode})
       EXPECT_THROW(((*rig.video).*enter)(), pc::ProgramEnd);
     EXPECT_TRUE(rig.bios.empty());  // no mode was set first

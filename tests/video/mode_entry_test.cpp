@@ -1,7 +1,7 @@
 // Entering and leaving the picture modes, and the display start.
 #include <gtest/gtest.h>
 
-#include "core/patch_data.h"
+#include "video/svga_patch_block.h"
 #include "patch/patch_blocks.h"
 #include "video_rig.h"
 
@@ -151,7 +151,7 @@ TEST(LeavePictureMode, BackToTheStartUpTextModeOnceOnly) {
   rig.bios.clear();
   rig.video->LeavePictureMode();
   rig.video->LeavePictureMode();
-  EXPECT_EQ(Calls(rig), (std::vector<std::uint16_t>{rig.app->kit.startup_mode()}));
+  EXPECT_EQ(Calls(rig), (std::vector<std::uint16_t>{rig.kit.startup_mode()}));
   EXPECT_FALSE(rig.state().graphicsActive);
 }
 
@@ -195,14 +195,14 @@ TEST(DetectVideo, TakesTheClassAndTheSvgaBlockAndEmptiesThePictureDirectory) {
     vanto_svga_patch_block.SvgaChipset = static_cast<std::uint8_t>(number);
     vanto_svga_patch_block.MaxSvgaMode = 2;
     VideoRig rig;
-    rig.app->settings.gifPath = "C:\\PICS";
+    rig.pictureDirectory = "C:\\PICS";
     rig.video->DetectVideo();
     EXPECT_EQ(rig.state().adapterClass, adapter::kVga);
     EXPECT_EQ(rig.state().Is(Chipset::kTsengLabs), tseng);
     EXPECT_EQ(rig.state().AnyChipset(), any);
     EXPECT_EQ(rig.state().Is(Chipset::kChipsTech), number == 6);
     EXPECT_EQ(rig.state().maxSvgaMode, 2);
-    EXPECT_TRUE(rig.app->settings.gifPath.empty());
+    EXPECT_TRUE(rig.pictureDirectory.empty());
   }
   vanto_svga_patch_block.SvgaChipset = savedChipset;
   vanto_svga_patch_block.MaxSvgaMode = savedMax;

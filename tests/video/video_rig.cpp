@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "host/fonts/built_in_fonts.h"
+
 namespace vanto::test {
 
 std::string Describe(const std::vector<HwEvent>& events) {
@@ -77,15 +79,17 @@ namespace {
 pc::MachineConfig ConfigFor(const pc::VideoConfig& video) {
   pc::MachineConfig c;
   c.video = video;
+  c.fonts = &host::BuiltInFonts();
   return c;
 }
 }  // namespace
 
 VideoRig::VideoRig(pc::VideoConfig card)
-    : machine(std::make_unique<pc::Machine>(world.clock(), world, ConfigFor(card))), hw(*machine) {
+    : machine(std::make_unique<pc::Machine>(world.clock(), world, ConfigFor(card))),
+      hw(*machine),
+      kit(*machine),
+      video(std::make_unique<VideoOutput>(*machine, kit, pictureDirectory)) {
   world.Attach(*machine);
-  app = std::make_unique<App>(*machine, std::vector<std::string>{});
-  video = app->video.get();
   cardBios_ = machine->GetVector(0x10);
   machine->SetVector(0x10, {&VideoRig::BiosHandler, this});
 }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app.h"
+#include "pc/kit/screen_kit.h"
 #include "pc/machine.h"
 #include "pc/sim/sim_world.h"
 #include "video/video_output.h"
@@ -85,8 +85,9 @@ class VideoRig {
   pc::SimWorld world;
   std::unique_ptr<pc::Machine> machine;
   HwRecorder hw;
-  std::unique_ptr<App> app;
-  VideoOutput* video = nullptr;
+  pc::ScreenKit kit;
+  std::string pictureDirectory;  // the settings' picture directory
+  std::unique_ptr<VideoOutput> video;
   std::vector<BiosCall> bios;
 
   VideoState& state() { return video->state; }

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "host/fonts/built_in_fonts.h"
 #include "host/screenshot/png_file.h"
-#include "pc/video/fonts.h"
 
 namespace vanto::test {
 
@@ -45,7 +45,7 @@ class ScreenText {
   }
 
   char At(int row, int column) const {
-    const pc::Font& font = pc::GetFont(pc::FontKind::kVga16);
+    const pc::Font& font = host::BuiltInFonts().vga16;
     const int x0 = column * kCellWidth, y0 = row * kCellHeight;
     // The glyph is the set of pixels in another colour than the cell's
     // top-left one, or, for a glyph that covers that corner, in its colour.

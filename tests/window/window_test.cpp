@@ -57,13 +57,15 @@ class Simulator {
     fs::copy_file(VANTO_PICTURE_320X200, dir_ / "pictures" / "320X200.GIF");
     const std::string log = (dir_ / "hostsim.log").string();
     const std::string pictures = "--pictures=" + (dir_ / "pictures").string();
+    const std::string data = "--data=" + (dir_ / "service").string();
     pid_ = fork();
     if (pid_ == 0) {
       // The simulator goes with the tests, however they end.
       prctl(PR_SET_PDEATHSIG, SIGTERM);
       const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(fd, 2);
-      execl(VANTO_HOSTSIM_EXE, VANTO_HOSTSIM_EXE, "--port=0", pictures.c_str(), static_cast<char*>(nullptr));
+      execl(VANTO_HOSTSIM_EXE, VANTO_HOSTSIM_EXE, "--port=0", pictures.c_str(), data.c_str(),
+            static_cast<char*>(nullptr));
       _exit(127);
     }
     if (pid_ < 0) return;

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/lines/line_terminal.h"
 #include "host/lines/socket_util.h"
 
 extern char** environ;
@@ -25,11 +26,12 @@ namespace {
 
 // The settings of a login terminal, as getty leaves them: canonical input
 // with echo, erase with BS (what a PC's Backspace sends), CR taken as the
-// end of a line, output LF as CR LF, the usual signal characters.
+// end of a line, output LF as CR LF, tabs as blanks (VANTO's terminal has
+// no tab stops and draws a tab as its glyph), the usual signal characters.
 termios LoginTerminal() {
   termios t{};
   t.c_iflag = ICRNL | IXON | BRKINT | IMAXBEL;
-  t.c_oflag = OPOST | ONLCR;
+  t.c_oflag = OPOST | ONLCR | TAB3;
   t.c_cflag = CS8 | CREAD | HUPCL | CLOCAL;
   t.c_lflag = ISIG | ICANON | ECHO | ECHOE | ECHOK | ECHOCTL | ECHOKE | IEXTEN;
   t.c_cc[VINTR] = 0x03;
@@ -53,17 +55,19 @@ termios LoginTerminal() {
 // The environment of the program: ours, with the terminal type of the
 // line.  Our own terminal's colour claims do not hold for it.  `inputrc`,
 // when given, replaces the line editor's start-up file.
-std::vector<std::string> ChildEnvironment(const std::string& inputrc) {
+std::vector<std::string> ChildEnvironment(const std::string& inputrc, const LineTerminal& terminal) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
     if (entry.rfind("TERM=", 0) == 0 || entry.rfind("COLORTERM=", 0) == 0 ||
         entry.rfind("COLUMNS=", 0) == 0 || entry.rfind("LINES=", 0) == 0 ||
+        (!terminal.terminfo_dirs.empty() && entry.rfind("TERMINFO_DIRS=", 0) == 0) ||
         (!inputrc.empty() && entry.rfind("INPUTRC=", 0) == 0))
       continue;
     env.push_back(entry);
   }
-  env.push_back(std::string("TERM=") + ExecLine::kTermType);
+  env.push_back("TERM=" + terminal.term);
+  if (!terminal.terminfo_dirs.empty()) env.push_back("TERMINFO_DIRS=" + terminal.terminfo_dirs);
   if (!inputrc.empty()) env.push_back("INPUTRC=" + inputrc);
   return env;
 }
@@ -141,7 +145,8 @@ bool ExecLine::Open(std::string& error) {
     size.ws_col = kColumns;
     size_given = &size;
     if (inputrc_.empty()) inputrc_ = MakeInputrc();
-    env = ChildEnvironment(inputrc_);
+    env = ChildEnvironment(inputrc_, FindLineTerminal(OwnTerminfoFolders(), SystemTerminfoFolders(),
+                                                      std::getenv("TERMINFO_DIRS")));
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
   } else {

@@ -1,9 +1,9 @@
 // A line to a program: COMMAND runs with /bin/sh -c on a new pseudo-terminal,
 // and the line is the terminal's master side.  `exec:` gives it a terminal
 // as a login on a serial line would (a host behind the line, with the
-// terminal VANTO emulates): TERM=vt100, 80 columns by 24 rows, echo, line
-// editing with BS, CR read as the end of a line, LF sent as CR LF, ^C and
-// the other signal characters.  `exec-raw:` gives it a raw terminal, for a
+// terminal VANTO emulates): TERM=vanto (see line_terminal.h), 80 columns
+// by 24 rows, echo, line editing with BS, CR read as the end of a line, LF
+// sent as CR LF, tabs as blanks, ^C and the other signal characters.  `exec-raw:` gives it a raw terminal, for a
 // program that speaks a protocol of its own.
 //
 // Carrier is up while the program runs and the terminal is open.  The
@@ -25,9 +25,6 @@ class ExecLine final : public StreamLine {
 
   // The rows and columns the program's terminal has.
   static constexpr int kRows = 24, kColumns = 80;
-  // The terminal type the program is told.
-  static constexpr const char* kTermType = "vt100";
-
   explicit ExecLine(std::string command, Terminal terminal = Terminal::kRaw);
   ~ExecLine() override;
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/files/host_files.h"
+#include "host/fonts/built_in_fonts.h"
 #include "host/frontend.h"
 #include "host/host_line.h"
 #include "host/host_options.h"
@@ -78,6 +79,7 @@ int RunOnHost(const std::string& name, int argc, char** argv, const MachineProgr
   std::array<std::string, 4> line_failures;  // why a port given a line has none
   std::vector<std::unique_ptr<HostLine>> lines(4);
   pc::MachineConfig config;
+  config.fonts = &BuiltInFonts();
   for (int i = 0; i < 4; ++i) {
     const std::string& spec = options.com[static_cast<std::size_t>(i)];
     if (spec.empty()) continue;
@@ -164,9 +166,7 @@ int RunOnHost(const std::string& name, int argc, char** argv, const MachineProgr
   world.PresentLast(machine);
   std::string last_screen_error;
   if (!options.screenshot_at_exit.empty()) {
-    RgbImage image;
-    if (!HostWorld::CurrentImage(machine, image, error) ||
-        !WritePngFile(options.screenshot_at_exit, image, error))
+    if (!WritePngFile(options.screenshot_at_exit, HostWorld::CurrentImage(machine), error))
       last_screen_error = name + ": no screenshot " + options.screenshot_at_exit + ": " + error;
   }
   frontend->Close();

@@ -1,9 +1,16 @@
 #include "pc/video/adapter_base.h"
 
+#include <stdexcept>
+
 namespace pc {
 
 AdapterBase::AdapterBase(const VideoConfig& config, Memory& memory, PortBus& ports, const Clock& clock)
     : config_(config), memory_(memory), ports_(ports), clock_(clock) {}
+
+const Font& AdapterBase::TextFont(FontKind kind) const {
+  if (!fonts_) throw std::logic_error("text drawn as pixels on a display adapter made without fonts");
+  return fonts_->Get(kind);
+}
 
 FarProc VideoBiosVector(VideoAdapter& adapter) {
   return {[](void* context, Registers& regs) { static_cast<VideoAdapter*>(context)->VideoBios(regs); },

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "pc/video/fonts.h"
 #include "pc/video/mode_table.h"
 #include "pc/video/raster.h"
 #include "pc/video/video_adapter.h"
@@ -26,6 +27,8 @@ class AdapterBase : public VideoAdapter {
   // The rest of a mode set, once the mode is known.
   void EnterMode(const ModeInfo& m, bool keep_memory);
   const ModeInfo& mode() const { return mode_; }
+  // The character generators text is drawn with; null: cells only.
+  void set_fonts(const FontSet* fonts) { fonts_ = fonts; }
 
  protected:
   AdapterBase(const VideoConfig& config, Memory& memory, PortBus& ports, const Clock& clock);
@@ -63,6 +66,9 @@ class AdapterBase : public VideoAdapter {
   void ProgramCursorShape(std::uint8_t start, std::uint8_t end);
   void ProgramCursorPosition(int page);
   std::uint8_t active_page() const { return memory_.Read8(bda::kActivePage); }
+  // The font text pixels are drawn with; throws std::logic_error when the
+  // adapter was made without fonts.
+  const Font& TextFont(FontKind kind) const;
 
   const VideoConfig config_;
   Memory& memory_;
@@ -73,6 +79,7 @@ class AdapterBase : public VideoAdapter {
 
  private:
   std::uint8_t* crtc_registers_ = nullptr;
+  const FontSet* fonts_ = nullptr;
 };
 
 // The scan lines a CGA-style cursor shape (lines 0 to 7) takes in a taller

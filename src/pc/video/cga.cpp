@@ -149,7 +149,7 @@ void Cga::RenderCga(Frame& f, RenderDetail detail) const {
       return;
     }
     TextLook look;
-    look.font = lines > 8 ? &GetFont(FontKind::kRom16) : &GetFont(FontKind::kRom8);
+    look.font = lines > 8 ? &TextFont(FontKind::kRom16) : &TextFont(FontKind::kRom8);
     look.blink_on = t.BlinkOn(clock_.Now());
     look.cursor_on = t.CursorOn(clock_.Now());
     DrawTextPixels(f, look);

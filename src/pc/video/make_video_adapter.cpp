@@ -8,7 +8,7 @@
 namespace pc {
 
 std::unique_ptr<VideoAdapter> MakeVideoAdapter(const VideoConfig& config, Memory& memory,
-                                               PortBus& ports, const Clock& clock) {
+                                               PortBus& ports, const Clock& clock, const FontSet* fonts) {
   VideoConfig c = config;
   if (c.card != VideoCard::kVga) c.svga = SvgaChipset::kNone;  // only a VGA carries a chipset
   std::unique_ptr<AdapterBase> adapter;
@@ -24,6 +24,7 @@ std::unique_ptr<VideoAdapter> MakeVideoAdapter(const VideoConfig& config, Memory
     case VideoCard::kHerculesPlus:
     case VideoCard::kInColor: adapter = std::make_unique<MdaHercules>(c, memory, ports, clock); break;
   }
+  adapter->set_fonts(fonts);
   adapter->PowerOn();
   return adapter;
 }

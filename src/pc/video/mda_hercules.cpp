@@ -159,7 +159,7 @@ void MdaHercules::Render(Frame& f, RenderDetail detail) const {
   }
   const RasterTiming t = raster();
   TextLook look;
-  look.font = &GetFont(FontKind::kRom14);
+  look.font = &TextFont(FontKind::kRom14);
   look.line_graphics = true;
   look.underline_line = lines - 2;
   look.blink_on = t.BlinkOn(clock_.Now());

@@ -670,11 +670,11 @@ void VgaCore::RenderText(Frame& f, RenderDetail detail) const {
   const RasterTiming t = raster();
   TextLook look;
   if (f.cell_height >= 16)
-    look.font = &GetFont(is_vga() ? FontKind::kVga16 : FontKind::kRom16);
+    look.font = &TextFont(is_vga() ? FontKind::kVga16 : FontKind::kRom16);
   else if (f.cell_height >= 14)
-    look.font = &GetFont(FontKind::kRom14);
+    look.font = &TextFont(FontKind::kRom14);
   else
-    look.font = &GetFont(FontKind::kRom8);
+    look.font = &TextFont(FontKind::kRom8);
   look.line_graphics = attr.line_graphics();
   look.underline_line = f.mono ? crtc.underline_line() : -1;
   look.preset_row_scan = crtc.preset_row_scan();

@@ -12,6 +12,7 @@
 #include "pc/interrupts.h"
 #include "pc/memory.h"
 #include "pc/port_bus.h"
+#include "pc/video/fonts.h"
 #include "pc/video/frame.h"
 #include "pc/video/video_config.h"
 
@@ -27,8 +28,9 @@ class VideoAdapter : public PortDevice {
   virtual void VideoBios(Registers& regs) = 0;
 
   // What the screen shows now.  Text pixels are drawn with the code page
-  // 437 fonts; a missing font throws FontMissing (pc/video/fonts.h), which
-  // names the package to install.  RenderDetail::kCellsOnly needs no font.
+  // 437 fonts the adapter was made with; RenderDetail::kCellsOnly needs
+  // none, and pixels of text on an adapter made without fonts are a fault
+  // of its maker (std::logic_error).
   virtual void Render(Frame& frame, RenderDetail detail = RenderDetail::kPixels) const = 0;
   Frame Render() const {
     Frame f;
@@ -45,9 +47,10 @@ class VideoAdapter : public PortDevice {
 };
 
 // The adapter of `config`, with its memory mapped and its ports claimed,
-// after the BIOS's power-on mode set.
+// after the BIOS's power-on mode set.  It draws text with `fonts` (null:
+// cells only), which must outlive it.
 std::unique_ptr<VideoAdapter> MakeVideoAdapter(const VideoConfig& config, Memory& memory,
-                                               PortBus& ports, const Clock& clock);
+                                               PortBus& ports, const Clock& clock, const FontSet* fonts);
 
 // The vector for int 10h: the adapter's BIOS.
 FarProc VideoBiosVector(VideoAdapter& adapter);

@@ -1,0 +1,124 @@
+// Uploads to the file and picture libraries with a store: there for the
+// next caller at once, with who sent them, when and what they are; and a
+// picture upload must be a whole picture.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "hostsim/file_library.h"
+#include "store_session.h"
+
+namespace hostsim::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Stands in for the transfer protocol: an upload arrives with `contents`.
+struct ArrivingFile : FileTransfers {
+  bool Download(HostIo&, const std::string&) override { return true; }
+  bool Upload(HostIo&, const std::string& path) override {
+    std::ofstream(path, std::ios::binary) << contents;
+    return true;
+  }
+  std::string contents;
+};
+
+class UploadsTest : public StoreSessionTest {
+ protected:
+  UploadsTest() {
+    fs::create_directories(dir_.path() / "library");
+    fs::create_directories(dir_.path() / "pictures");
+  }
+  void Prepare(SessionOptions& o) override {
+    o.library_dir = dir_ / "library";
+    o.picture_dir = dir_ / "pictures";
+    o.transfers = &transfers_;
+  }
+  ArrivingFile transfers_;
+};
+
+TEST_F(UploadsTest, AFileIsThereForTheNextCallerWithWhoSentItWhenAndWhatItIs) {
+  const std::string ada = SignUp("Ada", "password1");
+  auto a = LoggedOn(ada, "password1");
+  a->Choose("7");
+  ASSERT_TRUE(a->Expect("The library is empty."));
+  transfers_.contents = "hello";
+  a->Choose("U");
+  ASSERT_TRUE(a->Expect("Name of the file to upload: "));
+  a->Send("greet.txt\r");
+  ASSERT_TRUE(a->Expect("Upload complete.\r\nDescribe it in one line (Enter for none): "));
+  a->Send("A greeting; 'quoted' -- and \"more\"\r");
+  ASSERT_TRUE(a->Expect("GREET.TXT is in the library for everyone."));
+
+  // Ada is still on the line: the next caller sees it at once.
+  auto g = LoggedOn("GUEST", "demo");
+  g->Choose("7");
+  ASSERT_TRUE(
+      g->Expect("  GREET.TXT              5\r\n"
+                "      14-Nov-2023, Ada (70001,10): A greeting; 'quoted' -- and \"more\"\r\n"));
+  // A guest's upload, left without a line about it, says who and when.
+  transfers_.contents = "from the guest";
+  g->Choose("U");
+  g->Send("guest.txt\r");
+  ASSERT_TRUE(g->Expect("Describe it in one line"));
+  g->Send("\r\r");
+  ASSERT_TRUE(g->Expect("  GUEST.TXT             14\r\n      14-Nov-2023, GUEST\r\n"));
+  EXPECT_EQ(ReadFile(dir_.path() / "library" / "GUEST.TXT"), "from the guest");
+}
+
+TEST_F(UploadsTest, APictureMustBeAWholeGifOrRlePicture) {
+  const std::string rose = ReadFile(fs::path(HOSTSIM_PICTURE_DIR) / "ROSE.GIF");
+  const std::string rle = ReadFile(fs::path(HOSTSIM_PICTURE_DIR) / "WIZARD.RLE");
+  ASSERT_GT(rose.size(), 1000u);
+  ASSERT_GT(rle.size(), 100u);
+  struct Case {
+    const char* name;
+    std::string contents;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"HALF.GIF", rose.substr(0, rose.size() / 2), "Upload refused: the GIF picture is cut short, or has a block no GIF has.\r\n"},
+      {"NOTE.GIF", "just some text\r\n", "Upload refused: it is neither a GIF nor an RLE picture.\r\n"},
+      {"BAD.RLE", "\x1bGH\x01\x02\x03", "Upload refused: the RLE picture has no runs, or a control byte among them.\r\n"},
+      {"ROSE.GIF", rose, "Upload complete."},
+      {"MINE.RLE", rle, "Upload complete."},
+  };
+  auto g = LoggedOn("GUEST", "demo");
+  g->Choose("8");
+  ASSERT_TRUE(g->Expect("There are no pictures here yet."));
+  ASSERT_TRUE(g->Expect("U uploads a picture; M is the main menu."));
+  for (const Case& c : cases) {
+    transfers_.contents = c.contents;
+    g->Choose("U");
+    ASSERT_TRUE(g->Expect("Name of the picture to upload: "));
+    g->Send(std::string(c.name) + "\r");
+    ASSERT_TRUE(g->Expect(c.said)) << c.name;
+    if (std::string(c.said) == "Upload complete.") {
+      ASSERT_TRUE(g->Expect("Describe it in one line"));
+      g->Send(std::string("My ") + c.name + "\r");
+    } else {
+      ASSERT_TRUE(g->Expect("The file was not kept.")) << c.name;
+      EXPECT_FALSE(fs::exists(dir_.path() / "pictures" / c.name)) << c.name;
+    }
+    g->Send("\r");
+    ASSERT_TRUE(g->Expect("Enter choice !")) << c.name;
+  }
+  EXPECT_NE(g->last().find("  1  MINE.RLE      RLE, high resolution (256x192)\r\n"
+                           "       14-Nov-2023, GUEST: My MINE.RLE\r\n"
+                           "  2  ROSE.GIF      304x200"),
+            std::string::npos)
+      << g->last();
+  EXPECT_EQ(store_->Uploads(store::Shelf::kPictures).size(), 2u)
+      << "the refused ones left no record";
+  EXPECT_EQ(ReadFile(dir_.path() / "pictures" / "ROSE.GIF"), rose);
+}
+
+}  // namespace
+}  // namespace hostsim::test
