@@ -8,16 +8,14 @@
 #include "bplus/params.h"
 #include "bplus/transfer.h"
 #include "bplus/transfer_window.h"
-#include "core/app.h"
-#include "pc/machine.h"
 
 namespace vanto {
 
 bool Transfer::Download(const std::string& name) {
-  BPlus& b = *app_.bplus;
-  TransferWindow& w = *app_.transferWindow;
+  BPlus& b = bplus_;
+  TransferWindow& w = window_;
   TransferStats& s = w.stats;
-  pc::DosFileSystem& dos = app_.machine.dos();
+  pc::DosFileSystem& dos = dos_;
   transferFileName = name;
 
   bool resume = false;
@@ -25,7 +23,7 @@ bool Transfer::Download(const std::string& name) {
   pc::DosHandle probe = 0;
   if (dos.Open(name, pc::DosAccess::kRead, probe) == pc::kDosOk) {
     dos.Close(probe);
-    if (app_.params->agreedResume >= 1) {
+    if (bplus_.agreedResume >= 1) {
       w.ShowField(FieldMessage, "File exists.  You may abort now or request resume.");
       if (w.AskYesNo("Continue (if you go on, you may overwrite the file)? [Y/N] ", 'N') == 'N') {
         b.SendFailurePacket("AAborted");
@@ -60,9 +58,9 @@ bool Transfer::Download(const std::string& name) {
     }
     const std::uint8_t type = b.RxBuffer[0];
     if (type == 'N') {
-      if (resumePending) {
+      if (bplus_.resumePending) {
         w.ShowField(FieldMessage, "Resuming Download");
-        resumePending = false;
+        bplus_.resumePending = false;
       }
       const int n = std::max(b.rxLength - 1, 0);
       std::size_t written = 0;
@@ -122,9 +120,9 @@ bool Transfer::Download(const std::string& name) {
 }
 
 bool Transfer::RequestResume(std::uint32_t& size) {
-  BPlus& b = *app_.bplus;
-  TransferWindow& w = *app_.transferWindow;
-  pc::DosFileSystem& dos = app_.machine.dos();
+  BPlus& b = bplus_;
+  TransferWindow& w = window_;
+  pc::DosFileSystem& dos = dos_;
   if (dos.Open(transferFileName, pc::DosAccess::kReadWrite, file_) != pc::kDosOk) {
     b.SendFailurePacket("MFile not found");
     return false;
@@ -148,13 +146,13 @@ bool Transfer::RequestResume(std::uint32_t& size) {
   w.stats.filePosition = static_cast<std::int32_t>(size);
   w.ShowNumber(FieldFileRead, w.stats.filePosition);
   w.ShowField(FieldMessage, "Host calculating CRC...");
-  resumePending = true;
+  bplus_.resumePending = true;
   return true;
 }
 
 std::uint16_t Transfer::FileCrc() {
-  BPlus& b = *app_.bplus;
-  pc::DosFileSystem& dos = app_.machine.dos();
+  BPlus& b = bplus_;
+  pc::DosFileSystem& dos = dos_;
   auto& block = b.SendSlot[b.nextSlot].data;
   std::uint16_t crc = CrcStart();
   std::int32_t deadline = b.TransferSeconds() + 10;
@@ -168,15 +166,15 @@ std::uint16_t Transfer::FileCrc() {
       deadline = b.TransferSeconds() + 10;
       b.SendLineByte(bp::kDle);
       b.SendLineByte(bp::kWack);
-      app_.transferWindow->ShowNumber(FieldPortSent, app_.transferWindow->stats.charsSent);
+      window_.ShowNumber(FieldPortSent, window_.stats.charsSent);
     }
   }
   return crc;
 }
 
 void Transfer::ReadFileInfo() {
-  const BPlus& b = *app_.bplus;
-  TransferWindow& w = *app_.transferWindow;
+  const BPlus& b = bplus_;
+  TransferWindow& w = window_;
   int i = 4;
   while (i < b.rxLength && !(b.RxBuffer[i] >= '0' && b.RxBuffer[i] <= '9')) ++i;
   std::int64_t size = 0;
@@ -199,8 +197,8 @@ void Transfer::ReadFileInfo() {
 
 void Transfer::OfferRetainPartial() {
   CloseFile();
-  TransferWindow& w = *app_.transferWindow;
-  pc::DosFileSystem& dos = app_.machine.dos();
+  TransferWindow& w = window_;
+  pc::DosFileSystem& dos = dos_;
   if (w.AskYesNo("Retain partial file? (Y/N) ", 'Y') == 'N') {
     if (resumedFrom_) {
       // A resumed file was there before the transfer: only what this

@@ -3,11 +3,9 @@
 #include <algorithm>
 
 #include "bplus/packets.h"
-#include "bplus/transfer.h"
 #include "bplus/transfer_window.h"
-#include "core/app.h"
-#include "serial/sound.h"
 #include "pc/machine.h"
+#include "serial/sound.h"
 
 namespace vanto {
 
@@ -69,20 +67,9 @@ bool BPlus::RunReadMachine(bool leadSeen, bool noRetry, bool quiet) {
   for (;;) {
     switch (state) {
       case kWaitDle: {
-        if (!aborting) {
-          const int a = CheckAbort();
-          if (a == 2 && !quiet) {
-            Message("Carrier dropped - performing EOA");
-            app_.machine.Delay(1500);
-          } else if (a == 1) {
-            Message("Keyboard Abort requested - processing");
-            SendFailurePacket("AAborted by user");
-          }
-          if (a != 0) {
-            errorCode = kErrAborted;
-            return false;
-          }
-        }
+        if (AbortBetweenBytes("Keyboard Abort requested - processing", /*resync=*/false,
+                              /*quietCarrier=*/quiet))
+          return false;
         if (!ReadLineByte()) state = readFailed();
         else if (lastByte == bp::kDle) state = kAfterDle;
         else if (lastByte == bp::kEnq) state = kEnquiryOrRepeat;
@@ -102,7 +89,7 @@ bool BPlus::RunReadMachine(bool leadSeen, bool noRetry, bool quiet) {
         }
         break;
       case kAfterLead:
-        if (!quiet && app_.transfer->resumePending) {
+        if (!quiet && resumePending) {
           // The host has finished its own CRC: time the rest from here.
           StartTransferTimer();
           s.charsReceived = 2;
@@ -190,9 +177,9 @@ bool BPlus::RunReadMachine(bool leadSeen, bool noRetry, bool quiet) {
         nakSent = true;
         SendNak();
         if (quiet) {
-          Sound(app_.machine, 200);
-          app_.machine.Delay(200);
-          NoSound(app_.machine);
+          Sound(machine_, 200);
+          machine_.Delay(200);
+          NoSound(machine_);
         }
         state = kWaitDle;
         break;

@@ -82,10 +82,10 @@ struct App {
   std::unique_ptr<CaptureFiles> capture;
   std::unique_ptr<SplitScreen> split;
   std::unique_ptr<DosShell> shell;
+  std::unique_ptr<TransferWindow> transferWindow;
   std::unique_ptr<BPlus> bplus;
   std::unique_ptr<Params> params;
   std::unique_ptr<Transfer> transfer;
-  std::unique_ptr<TransferWindow> transferWindow;
   std::unique_ptr<VideoOutput> video;
   std::unique_ptr<GifReception> gif;
   std::unique_ptr<Pictures> pictures;

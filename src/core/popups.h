@@ -6,23 +6,15 @@
 #include <string>
 #include <string_view>
 
-#include "serial/settings.h"
-#include "pc/heap.h"
 #include "pc/kit/screen_kit.h"
+#include "serial/popup_window.h"
+#include "serial/settings.h"
 
 namespace vanto {
 
 struct App;
 
-struct PopupWindow {
-  pc::Rect savedWindow;
-  pc::Rect rect;
-  pc::CursorState savedCursor;
-  pc::HeapBlock buffer;  // the covered cells; a full screen fits
-  bool open = false;
-};
-
-class Popups {
+class Popups final : public PopupScreen {
  public:
   static constexpr std::size_t kBufferBytes = 4000;
 
@@ -30,10 +22,8 @@ class Popups {
   // Initialisation: activeColours from the colour or the monochrome set.
   void Init();
 
-  // Opens the pop-up; false (and nothing changed) when its buffer cannot
-  // be allocated.
-  bool OpenPopup(PopupWindow& w, int x1, int y1, int x2, int y2, std::string_view title);
-  void ClosePopup(PopupWindow& w);
+  bool OpenPopup(PopupWindow& w, int x1, int y1, int x2, int y2, std::string_view title) override;
+  void ClosePopup(PopupWindow& w) override;
 
   static ColourSet StoredMono();
   static std::string StatusTemplate();

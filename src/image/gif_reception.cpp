@@ -7,6 +7,7 @@
 #include "bplus/params.h"
 #include "bplus/transfer_window.h"
 #include "core/app.h"
+#include "image/gif_stream.h"
 #include "serial/sound.h"
 #include "pc/machine.h"
 #include "serial/serial_driver.h"
@@ -104,7 +105,6 @@ bool GifReception::SignatureValid(std::string_view s) {
 
 void GifReception::ShowGifStream() {
   captureOpen_ = false;
-  endOfStream_ = false;
   ResetStream();
   decoder.tableSelector = gif::kGlobalTable;
   placement.offScreen = false;
@@ -175,59 +175,45 @@ void GifReception::LoadDisplayPalette() {
     video.LoadDac();
 }
 
-void GifReception::BlockLoop() {
-  VideoOutput& video = *app_.video;
+// The picture's side of the walk over the stream's blocks.
+struct GifReception::WalkEvents : gif::GifWalkEvents {
+  GifReception& reception;
   // Whether the display holds a local table's palette instead of the
   // global one.
   bool localPaletteLoaded = false;
-  while (!endOfStream_) {
-    const std::uint8_t separator = decoder.byteSource();
-    // A file source gives zeros once its file is exhausted: a stream
-    // without a trailer ends there.
-    if (streamEnded) break;
-    switch (separator) {
-      case ',':
-        decoder.ReadImageDescriptor();
-        if (decoder.localTable.present) {
-          decoder.tableSelector = gif::kLocalTable;
-          video.BuildPalette(decoder.localTable, gif::kLocalTable);
-          LoadDisplayPalette();
-          localPaletteLoaded = true;
-        } else {
-          decoder.tableSelector = gif::kGlobalTable;
-          if (localPaletteLoaded) {
-            // The display still shows the last local table's colours.
-            if (decoder.globalTable.present)
-              video.BuildPalette(decoder.globalTable, gif::kGlobalTable);
-            else
-              video.DefaultPalette(decoder.globalTable, gif::kGlobalTable);
-            LoadDisplayPalette();
-            localPaletteLoaded = false;
-          }
-        }
-        placement.PrepareRowPlacement();
-        if (decoder.GifDecode() != 0) AbortPictureByKey();
-        SkipImageRest();
-        break;
-      case '!':
-        decoder.SkipExtension();
-        break;
-      case ';':
-        endOfStream_ = true;
-        if (OnlineMode) Trailer();
-        break;
-      default:
-        break;  // filler between blocks
+
+  explicit WalkEvents(GifReception& r) : reception(r) {}
+
+  void ImageTable() {
+    VideoOutput& video = *reception.app_.video;
+    gif::GifDecoder& d = reception.decoder;
+    if (d.localTable.present) {
+      video.BuildPalette(d.localTable, gif::kLocalTable);
+      reception.LoadDisplayPalette();
+      localPaletteLoaded = true;
+    } else if (localPaletteLoaded) {
+      // The display still shows the last local table's colours.
+      if (d.globalTable.present)
+        video.BuildPalette(d.globalTable, gif::kGlobalTable);
+      else
+        video.DefaultPalette(d.globalTable, gif::kGlobalTable);
+      reception.LoadDisplayPalette();
+      localPaletteLoaded = false;
     }
   }
-}
-
-void GifReception::SkipImageRest() {
-  const gif::GifByteSource& next = decoder.byteSource;
-  for (unsigned n = decoder.BytesLeftInSubBlock(); n > 0 && !streamEnded; --n) next();
-  for (unsigned n = next(); n != 0 && !streamEnded; n = next()) {
-    while (n-- > 0 && !streamEnded) next();
+  void ImageStart() { reception.placement.PrepareRowPlacement(); }
+  void ImageDamaged() { reception.AbortPictureByKey(); }
+  void Trailer() {
+    if (reception.OnlineMode) reception.Trailer();
   }
+};
+
+void GifReception::BlockLoop() {
+  // A file source gives zeros once its file is exhausted and sets
+  // streamEnded: a stream without a trailer ends there.
+  gif::GifHookReader reader(decoder, &streamEnded);
+  WalkEvents events(*this);
+  gif::WalkGifBlocks(decoder, reader, events);
 }
 
 void GifReception::Trailer() {

@@ -118,11 +118,11 @@ class GifReception {
   void PaceHost();
   // The display palette for the table in use, as the mode entry loads it.
   void LoadDisplayPalette();
+  // The walk over the stream's blocks (image/gif_stream.h), with the
+  // palette, the row placement and the picture's end as its events.
+  struct WalkEvents;
   void BlockLoop();
   void Trailer();
-  // The rest of an image's data after its end code: the bytes left in the
-  // last sub-block, any further sub-blocks and the terminator.
-  void SkipImageRest();
   bool WriteCapture(const std::uint8_t* data, std::size_t n);
   void CloseCapture(bool erase);
 
@@ -130,7 +130,6 @@ class GifReception {
   PopupWindow initWindow_;
   bool captureOpen_ = false;
   std::uint16_t captureHandle_ = 0;
-  bool endOfStream_ = false;
   bool awaitingEnter_ = false;
 };
 

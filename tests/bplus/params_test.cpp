@@ -41,7 +41,7 @@ TEST_P(NegotiationTable, AgreesOnWhatBothCanDo) {
   EXPECT_EQ(b().packetSize, o.packetSize);
   EXPECT_EQ(b().useCrc, o.crc);
   EXPECT_EQ(b().sendWindow, o.window);
-  EXPECT_EQ(params().agreedResume, o.resume);
+  EXPECT_EQ(b().agreedResume, o.resume);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -232,7 +232,7 @@ TEST_F(BPlusFixture, QuietReadIgnoresCarrierLossWithoutPausing) {
 TEST_F(BPlusFixture, ResumePendingRebasesTheTimerAtThePacketStart) {
   b().ResetTransfer();
   b().StartTransferTimer();
-  transfer().resumePending = true;
+  b().resumePending = true;
   h.machine->Delay(40 * 1000);
   h.HostSends(host.Packet(1, "Nx"));
   EXPECT_TRUE(b().ReadPacket(false, false));

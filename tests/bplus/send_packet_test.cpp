@@ -364,7 +364,7 @@ TEST_F(SendTest, ResetTransferChoosesBlockSizeAndUpdateIntervalByBaud) {
   for (const auto& [baud, expected] : cases) {
     h.app->settings.baud = baud;
     b().ResetTransfer();
-    EXPECT_EQ(params().ourBlockSize, expected.first) << baud;
+    EXPECT_EQ(b().ourBlockSize, expected.first) << baud;
     EXPECT_EQ(stats().updateInterval, expected.second) << baud;
   }
 }
