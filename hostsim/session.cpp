@@ -118,8 +118,8 @@ void Serve(Call& call, const SessionOptions& options) {
   const Account& account = call.account();
   const std::string name =
       call.service().SignOn(call.caller(), account.name.empty() ? account.id : account.name);
-  call.service().Log("call " + std::to_string(call.caller().number()) + ": " + name + " (" +
-                     account.id + ") logged on");
+  call.service().Log("call " + std::to_string(call.caller().number()) + ": " + name +
+                     (name == account.id ? "" : " (" + account.id + ")") + " logged on");
   MainMenu(call, options);
 }
 
