@@ -43,14 +43,19 @@ App::App(pc::Machine& m, std::vector<std::string> args)
       params(std::make_unique<Params>(*bplus)),
       transfer(std::make_unique<Transfer>(m.dos(), *bplus, *params, *transferWindow, settings)),
       video(std::make_unique<VideoOutput>(m, kit, settings.gifPath)),
-      gif(std::make_unique<GifReception>(*this)),
-      pictures(std::make_unique<Pictures>(*this)) {
+      gif(std::make_unique<GifReception>(PictureParts())),
+      pictures(std::make_unique<Pictures>(PictureParts(), *gif)) {
   pictureHooks.gifPictureHook = [this] { gif->RunOnlineGif(); };
   pictureHooks.rlePictureHook = [this](bool highRes) { return pictures->rle->ReceiveRlePicture(highRes); };
   pictureHooks.rlePictureDoneHook = [this](bool ended) { pictures->RlePictureDone = ended; };
 }
 
 App::~App() = default;
+
+PictureServices App::PictureParts() {
+  return {machine, machine.dos(), kit,     *serial,  *time,    *video,
+          *bplus,  *params,       *transferWindow, *popups, settings, activeColours};
+}
 
 int VantoMain(pc::Machine& machine, std::vector<std::string> arguments) {
   App app(machine, std::move(arguments));

@@ -11,7 +11,9 @@
 
 #include "serial/output_hooks.h"
 #include "serial/settings.h"
+#include "serial/version.h"
 #include "term/emulator.h"
+#include "image/picture_services.h"
 #include "pc/heap.h"
 #include "pc/kit/screen_kit.h"
 
@@ -38,10 +40,6 @@ class TransferWindow;
 class Pictures;
 class VideoOutput;
 class GifReception;
-
-// The program's version, as the banner shows it.
-inline constexpr std::string_view kVersion = "9.4d";
-inline constexpr std::string_view kBuildDate = __DATE__;
 
 struct App {
   App(pc::Machine& machine, std::vector<std::string> arguments);
@@ -108,6 +106,10 @@ struct App {
   void ShowControlChar(std::uint8_t x);
   // Terminal colours from the normal-text attribute of activeColours.
   void SetTerminalColours();
+
+ private:
+  // What the picture classes are built with.
+  PictureServices PictureParts();
 };
 
 // Runs VANTO on `machine` with the DOS command line `arguments` and returns

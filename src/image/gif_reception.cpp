@@ -6,11 +6,13 @@
 #include "bplus/packets.h"
 #include "bplus/params.h"
 #include "bplus/transfer_window.h"
-#include "core/app.h"
 #include "image/gif_stream.h"
-#include "serial/sound.h"
+#include "pc/dos/dos_file_system.h"
+#include "pc/kit/screen_kit.h"
 #include "pc/machine.h"
 #include "serial/serial_driver.h"
+#include "serial/settings.h"
+#include "serial/sound.h"
 #include "serial/time_services.h"
 #include "video/video_output.h"
 
@@ -28,7 +30,20 @@ constexpr int kTextColumn = 11, kTextWidth = 58, kFirstLine = 12, kSecondLine = 
 
 }  // namespace
 
-GifReception::GifReception(App& app) : placement(app, *this), app_(app) {}
+GifReception::GifReception(const PictureServices& s)
+    : placement(s, *this),
+      machine_(s.machine),
+      dos_(s.dos),
+      kit_(s.kit),
+      serial_(s.serial),
+      time_(s.time),
+      video_(s.video),
+      bplus_(s.bplus),
+      params_(s.params),
+      transferWindow_(s.transferWindow),
+      popups_(s.popups),
+      settings_(s.settings),
+      colours_(s.colours) {}
 
 // --- The stream window ----------------------------------------------------------------
 
@@ -60,41 +75,41 @@ std::size_t GifReception::StreamCount() const {
 
 void GifReception::RunOnlineGif() {
   PictureAborted = false;
-  app_.video->state.AutoSize = false;
-  Sound = app_.settings.noise;
+  video_.state.AutoSize = false;
+  Sound = settings_.noise;
   OnlineMode = true;
   PacketMode = false;
-  pc::ScreenKit& kit = app_.kit;
+  pc::ScreenKit& kit = kit_;
   try {
     decoder.byteSource = gif::GifByteSource(&SerialRefill, this);
     kit.SetTextAttr(0x07);
-    app_.popups->OpenPopup(initWindow_, kWindowX1, kWindowY1, kWindowX2, kWindowY2, " GIF Initialization ");
+    popups_.OpenPopup(initWindow_, kWindowX1, kWindowY1, kWindowX2, kWindowY2, " GIF Initialization ");
     kit.HiddenCursor();
-    InitMessage("Waiting for GIF initialization", kFirstLine, app_.activeColours[kWindowHighlight]);
+    InitMessage("Waiting for GIF initialization", kFirstLine, colours_[kWindowHighlight]);
     ShowGifStream();
     // Only Enter leaves a picture; nothing asks for it.
     awaitingEnter_ = true;
     while ((kit.ReadKeyCode() & 0xFF) != kCr) {
     }
     awaitingEnter_ = false;
-    app_.serial->SendByte(kCr);
+    serial_.SendByte(kCr);
     GifPictureDone = true;
     AbortPictureByKey();
   } catch (const PictureAbort&) {
     // Whatever ended the picture, its window and capture are given back.
     CloseInitWindow();
     if (captureOpen_) CloseCapture(true);
-    app_.time->showClock = true;
-    app_.time->showTimers = true;
+    time_.showClock = true;
+    time_.showTimers = true;
   }
   OnlineMode = false;
 }
 
 void GifReception::InitMessage(std::string_view text, int row, std::uint8_t attr) {
-  app_.kit.WriteAt(pc::Center(text, kTextWidth), row, kTextColumn, attr);
+  kit_.WriteAt(pc::Center(text, kTextWidth), row, kTextColumn, attr);
 }
 
-void GifReception::CloseInitWindow() { app_.popups->ClosePopup(initWindow_); }
+void GifReception::CloseInitWindow() { popups_.ClosePopup(initWindow_); }
 
 // --- The picture loop ----------------------------------------------------------------
 
@@ -121,12 +136,12 @@ void GifReception::ShowGifStream() {
     decoder.ReadGifSignature();
   }
   if (!SignatureValid(decoder.signature.View())) {
-    if (OnlineMode && PacketMode) app_.bplus->SendFailurePacket("AAborting");
+    if (OnlineMode && PacketMode) bplus_.SendFailurePacket("AAborting");
     if (OnlineMode) CloseInitWindow();
     FailPicture("Invalid GIF signature");
   }
 
-  VideoOutput& video = *app_.video;
+  VideoOutput& video = video_;
   // The writers and the colour translation work on the decoder's row.
   video.rowBuffer = &decoder.rowBuffer;
   decoder.ReadScreenDescriptor();
@@ -141,22 +156,22 @@ void GifReception::ShowGifStream() {
     CloseInitWindow();
   }
   // The status-line clock must not draw into graphics memory.
-  app_.time->showClock = false;
-  app_.time->showTimers = false;
+  time_.showClock = false;
+  time_.showTimers = false;
   video.EnterPictureMode();
-  if (OnlineMode) app_.serial->SendByte(kXon);
+  if (OnlineMode) serial_.SendByte(kXon);
 
   BlockLoop();
   if (Sound) {
-    vanto::Sound(app_.machine, 440);
-    app_.machine.Delay(100);
-    NoSound(app_.machine);
+    vanto::Sound(machine_, 440);
+    machine_.Delay(100);
+    NoSound(machine_);
   }
 }
 
 // XOFF until the line falls quiet; at most eleven XOFFs and ten waits.
 void GifReception::PaceHost() {
-  SerialDriver& serial = *app_.serial;
+  SerialDriver& serial = serial_;
   for (int xoffs = 1;; ++xoffs) {
     serial.SendByte(kXoff);
     if (xoffs == kMaxXoffs) break;
@@ -167,7 +182,7 @@ void GifReception::PaceHost() {
 }
 
 void GifReception::LoadDisplayPalette() {
-  VideoOutput& video = *app_.video;
+  VideoOutput& video = video_;
   const std::int16_t c = video.state.adapterClass;
   if (adapter::IsEgaFamily(c))
     video.LoadEgaPalette();
@@ -185,7 +200,7 @@ struct GifReception::WalkEvents : gif::GifWalkEvents {
   explicit WalkEvents(GifReception& r) : reception(r) {}
 
   void ImageTable() {
-    VideoOutput& video = *reception.app_.video;
+    VideoOutput& video = reception.video_;
     gif::GifDecoder& d = reception.decoder;
     if (d.localTable.present) {
       video.BuildPalette(d.localTable, gif::kLocalTable);
@@ -217,10 +232,10 @@ void GifReception::BlockLoop() {
 }
 
 void GifReception::Trailer() {
-  BPlus& bplus = *app_.bplus;
-  if (PacketMode) app_.transferWindow->stats.elapsed = bplus.TransferSeconds();
+  BPlus& bplus = bplus_;
+  if (PacketMode) transferWindow_.stats.elapsed = bplus.TransferSeconds();
   GifCaptureReady = captureOpen_;
-  if (!captureOpen_ || app_.machine.dos().Close(captureHandle_) != pc::kDosOk) GifCaptureReady = false;
+  if (!captureOpen_ || dos_.Close(captureHandle_) != pc::kDosOk) GifCaptureReady = false;
   captureOpen_ = false;
   if (PacketMode) {
     if (!bplus.ReadPacketQuiet()) FailPicture("Invalid protocol termination packet received");
@@ -231,9 +246,9 @@ void GifReception::Trailer() {
 // --- Negotiation ---------------------------------------------------------------------
 
 int GifReception::NegotiateGifStream() {
-  SerialDriver& serial = *app_.serial;
-  const std::uint8_t highlight = app_.activeColours[kWindowHighlight];
-  const std::uint8_t error = app_.activeColours[kWindowError];
+  SerialDriver& serial = serial_;
+  const std::uint8_t highlight = colours_[kWindowHighlight];
+  const std::uint8_t error = colours_[kWindowError];
   gif::GifSignature& signature = decoder.signature;
   signature.length = 0;
   for (int count = 1; count <= kSignatureBytes; ++count) {
@@ -241,29 +256,29 @@ int GifReception::NegotiateGifStream() {
     CaptureByte(static_cast<std::uint8_t>(got & 0xFF));
     if (got == SerialDriver::kTimedOut) {
       InitMessage("TIMEOUT receiving initialization", kFirstLine, error);
-      app_.kit.Delay(kInitMessageMs);
+      kit_.Delay(kInitMessageMs);
       return -1;
     }
     if (got == kEnq) {
       InitMessage("Responding to protocol enquiry", kFirstLine, highlight);
-      app_.bplus->AnswerEnquiry();
+      bplus_.AnswerEnquiry();
       --count;  // an enquiry is not part of the stream
       continue;
     }
     if (got == kDle) {
       InitMessage("Negotiating parameters", kFirstLine, highlight);
-      if (!app_.params->NegotiatePictureStream()) {
+      if (!params_.NegotiatePictureStream()) {
         InitMessage("Protocol negotiation failure", kSecondLine, error);
-        app_.kit.Delay(kInitMessageMs);
+        kit_.Delay(kInitMessageMs);
         return -1;
       }
       // Without a buffer from start-up, the heap may have room by now.
-      if (!StreamBuffer) StreamBuffer = pc::HeapBlock(app_.machine.heap(), kStreamBufferSize);
+      if (!StreamBuffer) StreamBuffer = pc::HeapBlock(machine_.heap(), kStreamBufferSize);
       if (!StreamBuffer) {
         // Nowhere to keep a packet: tell the host, as for a failed exchange.
-        app_.bplus->SendFailurePacket("AAborting");
+        bplus_.SendFailurePacket("AAborting");
         InitMessage("Protocol negotiation failure", kSecondLine, error);
-        app_.kit.Delay(kInitMessageMs);
+        kit_.Delay(kInitMessageMs);
         return -1;
       }
       InitMessage("Protocol negotiation complete", kFirstLine, highlight);
@@ -272,10 +287,10 @@ int GifReception::NegotiateGifStream() {
       PacketMode = true;
       // The bytes captured so far (the enquiry, the DLE) are not the
       // picture's: the capture starts again, a packet's data at a time.
-      if (captureOpen_) app_.machine.dos().Close(captureHandle_);
-      captureOpen_ = app_.machine.dos().Create(kCaptureName, 0, captureHandle_) == pc::kDosOk;
+      if (captureOpen_) dos_.Close(captureHandle_);
+      captureOpen_ = dos_.Create(kCaptureName, 0, captureHandle_) == pc::kDosOk;
       if (!captureOpen_) DropCapture();
-      app_.time->ResetTimer(3);
+      time_.ResetTimer(3);
       return 1;
     }
     signature.text[signature.length++] = static_cast<char>(got);
@@ -286,7 +301,7 @@ int GifReception::NegotiateGifStream() {
 // --- Byte sources ----------------------------------------------------------------------
 
 std::uint8_t GifReception::SerialStreamByte() {
-  const std::uint16_t got = app_.serial->ReceiveByteTimeout(kStreamSeconds);
+  const std::uint16_t got = serial_.ReceiveByteTimeout(kStreamSeconds);
   if (got == SerialDriver::kTimedOut) FailPicture("Timeout waiting for port");
   const auto b = static_cast<std::uint8_t>(got);
   CaptureByte(b);
@@ -297,8 +312,8 @@ std::uint8_t GifReception::SerialRefill(void* self) { return static_cast<GifRece
 
 std::uint8_t GifReception::PacketStreamByte() {
   if (stream.next != stream.end) return *stream.next++;
-  BPlus& bplus = *app_.bplus;
-  TransferStats& s = app_.transferWindow->stats;
+  BPlus& bplus = bplus_;
+  TransferStats& s = transferWindow_.stats;
   for (;;) {
     if (!bplus.ReadPacketQuiet()) {
       switch (bplus.errorCode) {
@@ -335,13 +350,13 @@ std::uint8_t GifReception::PacketRefill(void* self) { return static_cast<GifRece
 // --- Capture ------------------------------------------------------------------------------
 
 void GifReception::OpenGifCapture() {
-  captureOpen_ = app_.machine.dos().Create(kCaptureName, 0, captureHandle_) == pc::kDosOk;
+  captureOpen_ = dos_.Create(kCaptureName, 0, captureHandle_) == pc::kDosOk;
   GifCaptureReady = false;
 }
 
 bool GifReception::WriteCapture(const std::uint8_t* data, std::size_t n) {
   std::size_t written = 0;
-  return app_.machine.dos().Write(captureHandle_, data, n, written) == pc::kDosOk && written == n;
+  return dos_.Write(captureHandle_, data, n, written) == pc::kDosOk && written == n;
 }
 
 void GifReception::CaptureByte(std::uint8_t b) {
@@ -350,7 +365,7 @@ void GifReception::CaptureByte(std::uint8_t b) {
 }
 
 void GifReception::CloseCapture(bool erase) {
-  pc::DosFileSystem& dos = app_.machine.dos();
+  pc::DosFileSystem& dos = dos_;
   dos.Close(captureHandle_);
   if (erase) dos.Delete(kCaptureName);
   captureOpen_ = false;
@@ -358,9 +373,9 @@ void GifReception::CloseCapture(bool erase) {
 
 void GifReception::DropCapture() {
   // A low tone: the picture goes on without its copy.
-  vanto::Sound(app_.machine, 100);
-  app_.machine.Delay(500);
-  NoSound(app_.machine);
+  vanto::Sound(machine_, 100);
+  machine_.Delay(500);
+  NoSound(machine_);
   CloseCapture(true);
 }
 
@@ -368,9 +383,9 @@ void GifReception::DropCapture() {
 
 void GifReception::FailPicture(std::string_view text) {
   if (captureOpen_) DropCapture();
-  app_.video->LeavePictureMode();
+  video_.LeavePictureMode();
   CloseInitWindow();
-  pc::ScreenKit& kit = app_.kit;
+  pc::ScreenKit& kit = kit_;
   kit.ClearWindow();
   if (!text.empty()) {
     kit.WriteLine(text);
@@ -384,7 +399,7 @@ void GifReception::FailPicture(std::string_view text) {
 void GifReception::AbortPictureByKey() {
   if (captureOpen_) DropCapture();
   PictureAborted = true;
-  app_.video->LeavePictureMode();
+  video_.LeavePictureMode();
   if (ClosePictureFileHook) ClosePictureFileHook();
   throw PictureAbort{};
 }

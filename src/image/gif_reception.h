@@ -15,12 +15,11 @@
 
 #include "image/gif_decoder.h"
 #include "image/row_placement.h"
-#include "core/popups.h"
+#include "image/picture_services.h"
 #include "pc/heap.h"
+#include "serial/popup_window.h"
 
 namespace vanto {
-
-struct App;
 
 // The non-local exit that ends a picture.  Not derived from std::exception,
 // so nothing catches it by accident.
@@ -34,7 +33,7 @@ class GifReception {
   static constexpr int kSignatureBytes = 6;
   static constexpr int kMaxXoffs = 11;
 
-  explicit GifReception(App& app);
+  explicit GifReception(const PictureServices& services);
 
   // --- Shared with the viewer ----------------------------------------------------
   // The decoder; its byteSource is the GifByteSource hook (SerialStreamByte,
@@ -126,7 +125,18 @@ class GifReception {
   bool WriteCapture(const std::uint8_t* data, std::size_t n);
   void CloseCapture(bool erase);
 
-  App& app_;
+  pc::Machine& machine_;
+  pc::DosFileSystem& dos_;
+  pc::ScreenKit& kit_;
+  SerialDriver& serial_;
+  TimeServices& time_;
+  VideoOutput& video_;
+  BPlus& bplus_;
+  Params& params_;
+  TransferWindow& transferWindow_;
+  PopupScreen& popups_;
+  TerminalSettings& settings_;
+  const ColourSet& colours_;
   PopupWindow initWindow_;
   bool captureOpen_ = false;
   std::uint16_t captureHandle_ = 0;

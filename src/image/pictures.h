@@ -1,20 +1,23 @@
 // Pictures: RLE pictures, the file pick list and the off-line viewer, with
 // the hand-off flags of RLE pictures that the capture naming reads.  GIF
-// pictures and the picture loop the viewer shares are app.gif.
+// pictures and the picture loop the viewer shares are GifReception, which
+// the three are built on.
 #pragma once
 
 #include <memory>
 
+#include "image/picture_services.h"
+
 namespace vanto {
 
-struct App;
+class GifReception;
 class PickList;
 class RlePictures;
 class Viewer;
 
 class Pictures {
  public:
-  explicit Pictures(App& app);
+  Pictures(const PictureServices& services, GifReception& gif);
   ~Pictures();
 
   // Once at start-up (and by the off-line start), before any picture: the

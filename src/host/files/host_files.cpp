@@ -219,6 +219,12 @@ pc::DosError PosixHostFiles::OpenReplacement(const std::string& path, int flags,
       if (!ok) break;
     }
   }
+  // The copy stands for the program file: it shows the file's own stamp
+  // (the patch utilities keep its time of day), not the moment of copying.
+  if (ok) {
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    ok = futimens(fd, times) == 0;
+  }
   const int err = ok ? EIO : errno;  // EIO for a failed seek below
   close(original);
   if (!ok || lseek(fd, 0, SEEK_SET) != 0) {

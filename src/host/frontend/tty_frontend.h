@@ -42,6 +42,13 @@ class TtyFrontend final : public Frontend {
   void UpdateSize();
   void Draw(const pc::Frame& screen);
   void ShowTitle(const std::string& text);
+  // Makes the program's process group the terminal's foreground again
+  // when it was before the last child ran and is no longer.
+  void TakeForeground();
+  // The answer to the device-attributes query, when it has come.
+  void TakeAttributes();
+  // Before the terminal goes back to the shell: the answer still owed.
+  void AwaitAttributes();
   // Says once per size how much of the screen a small terminal hides.
   void TellWhatIsHidden(const pc::Frame& screen);
 
@@ -51,12 +58,14 @@ class TtyFrontend final : public Frontend {
   bool open_ = false;
   bool suspended_ = false;
   bool input_closed_ = false;
+  bool was_foreground_ = true;  // the program had the terminal's foreground when it gave it to a child
   bool hung_up_ = false;  // the terminal has gone: nobody is left to use the program
   std::int64_t last_input_ms_ = 0;
   std::int64_t last_bell_ms_ = -1'000'000;
   // Told again below the last screen when the program ends.
   std::vector<std::string> notices_;
   const bool ask_for_sixel_;
+  bool attributes_asked_ = false;  // the query went out and its answer has not come
   const std::string title_;
   bool title_saved_ = false;  // the terminal's own title is on its stack
   // Sixel images are large: one is sent at most every kSixelGapMs, the
