@@ -29,8 +29,8 @@ App::App(pc::Machine& m, std::vector<std::string> args)
       kit(m),
       arguments(std::move(args)),
       serial(std::make_unique<SerialDriver>(m, kit, hooks, settings)),
-      popups(std::make_unique<Popups>(*this)),
       time(std::make_unique<TimeServices>(m, kit)),
+      popups(std::make_unique<Popups>(m, kit, *time, *serial, settings, activeColours)),
       scrollback(std::make_unique<Scrollback>(kit, m.heap(), settings)),
       emulator(std::make_unique<Emulator>(kit, *serial, *scrollback, hooks, pictureHooks, settings)),
       config(std::make_unique<Configuration>(*this)),
@@ -49,7 +49,7 @@ App::App(pc::Machine& m, std::vector<std::string> args)
       pictures(std::make_unique<Pictures>(PictureParts(), *gif)) {
   pictureHooks.gifPictureHook = [this] { gif->RunOnlineGif(); };
   pictureHooks.rlePictureHook = [this](bool highRes) { return pictures->rle->ReceiveRlePicture(highRes); };
-  pictureHooks.rlePictureDoneHook = [this](bool ended) { pictures->RlePictureDone = ended; };
+  pictureHooks.rlePictureDoneHook = [this](bool ended) { pictures->rlePictureDone = ended; };
 }
 
 App::~App() = default;
