@@ -30,8 +30,8 @@ std::string TrimRight(std::string text) {
 CaptureFiles::CaptureFiles(App& app) : app_(app) {}
 
 void CaptureFiles::TellCaptureProblem() {
-  const std::string problem = app_.captures->TakeProblem();
-  if (!problem.empty()) app_.popups->ShowStatusError(problem);
+  if (!app_.captures->has_problem()) return;
+  app_.popups->ShowStatusError(app_.captures->TakeProblem());
 }
 
 void CaptureFiles::CheckGifCaptureNaming() {

@@ -53,6 +53,8 @@ bool ParseDriveOption(std::string_view option, char& drive, std::string& host_di
   return true;
 }
 
+DosFileSystem::OpenFile::OpenFile() = default;
+
 DosFileSystem::DosFileSystem(FilePort& host) : host_(host) {}
 
 DosFileSystem::~DosFileSystem() {

@@ -220,6 +220,7 @@ class DosFileSystem {
   // not taken yet, buffer[begin, end).
   enum class Buffered : std::uint8_t { kNothing, kWriting, kReading };
   struct OpenFile {
+    OpenFile();  // out of line: the members' defaults are not known here yet
     FilePort* files = nullptr;
     char letter = 0;
     FilePort::Handle host = -1;
