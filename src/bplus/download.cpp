@@ -36,7 +36,8 @@ bool Transfer::Download(const std::string& name) {
   }
 
   if (!resume) {
-    if (dos.Create(name, 0, file_) != pc::kDosOk) {
+    if (const pc::DosError error = dos.Create(name, 0, file_)) {
+      w.ShowField(FieldMessage, "Cannot create " + name + " (" + pc::DosErrorText(error) + ") - aborting");
       b.SendFailurePacket("CCannot create file");
       return false;
     }
@@ -123,7 +124,9 @@ bool Transfer::RequestResume(std::uint32_t& size) {
   BPlus& b = bplus_;
   TransferWindow& w = window_;
   pc::DosFileSystem& dos = dos_;
-  if (dos.Open(transferFileName, pc::DosAccess::kReadWrite, file_) != pc::kDosOk) {
+  if (const pc::DosError error = dos.Open(transferFileName, pc::DosAccess::kReadWrite, file_)) {
+    w.ShowField(FieldMessage,
+                "Cannot open " + transferFileName + " to resume (" + pc::DosErrorText(error) + ") - aborting");
     b.SendFailurePacket("MFile not found");
     return false;
   }

@@ -12,6 +12,7 @@
 #include "core/popups.h"
 #include "core/split_screen.h"
 #include "image/gif_reception.h"
+#include "image/picture_captures.h"
 #include "image/pictures.h"
 #include "image/rle_pictures.h"
 #include "pc/machine.h"
@@ -43,6 +44,7 @@ App::App(pc::Machine& m, std::vector<std::string> args)
       params(std::make_unique<Params>(*bplus)),
       transfer(std::make_unique<Transfer>(m.dos(), *bplus, *params, *transferWindow, settings)),
       video(std::make_unique<VideoOutput>(m, kit, settings.gifPath)),
+      captures(std::make_unique<PictureCaptures>(m.dos())),
       gif(std::make_unique<GifReception>(PictureParts())),
       pictures(std::make_unique<Pictures>(PictureParts(), *gif)) {
   pictureHooks.gifPictureHook = [this] { gif->RunOnlineGif(); };
@@ -54,7 +56,7 @@ App::~App() = default;
 
 PictureServices App::PictureParts() {
   return {machine, machine.dos(), kit,     *serial,  *time,    *video,
-          *bplus,  *params,       *transferWindow, *popups, settings, activeColours};
+          *bplus,  *params,       *transferWindow, *popups, settings, activeColours, *captures};
 }
 
 int VantoMain(pc::Machine& machine, std::vector<std::string> arguments) {

@@ -40,6 +40,7 @@ class TransferWindow;
 class Pictures;
 class VideoOutput;
 class GifReception;
+class PictureCaptures;
 
 struct App {
   App(pc::Machine& machine, std::vector<std::string> arguments);
@@ -85,6 +86,7 @@ struct App {
   std::unique_ptr<Params> params;
   std::unique_ptr<Transfer> transfer;
   std::unique_ptr<VideoOutput> video;
+  std::unique_ptr<PictureCaptures> captures;  // the pictures' capture files
   std::unique_ptr<GifReception> gif;
   std::unique_ptr<Pictures> pictures;
 

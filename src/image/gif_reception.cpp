@@ -1,5 +1,7 @@
 #include "image/gif_reception.h"
 
+#include "image/picture_captures.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -43,7 +45,8 @@ GifReception::GifReception(const PictureServices& s)
       transferWindow_(s.transferWindow),
       popups_(s.popups),
       settings_(s.settings),
-      colours_(s.colours) {}
+      colours_(s.colours),
+      captures_(s.captures) {}
 
 // --- The stream window ----------------------------------------------------------------
 
@@ -235,7 +238,12 @@ void GifReception::Trailer() {
   BPlus& bplus = bplus_;
   if (PacketMode) transferWindow_.stats.elapsed = bplus.TransferSeconds();
   GifCaptureReady = captureOpen_;
-  if (!captureOpen_ || dos_.Close(captureHandle_) != pc::kDosOk) GifCaptureReady = false;
+  if (captureOpen_) {
+    if (const pc::DosError closed = dos_.Close(captureHandle_)) {
+      captures_.Failed("close", kCaptureName, closed);
+      GifCaptureReady = false;
+    }
+  }
   captureOpen_ = false;
   if (PacketMode) {
     if (!bplus.ReadPacketQuiet()) FailPicture("Invalid protocol termination packet received");
@@ -288,8 +296,9 @@ int GifReception::NegotiateGifStream() {
       // The bytes captured so far (the enquiry, the DLE) are not the
       // picture's: the capture starts again, a packet's data at a time.
       if (captureOpen_) dos_.Close(captureHandle_);
-      captureOpen_ = dos_.Create(kCaptureName, 0, captureHandle_) == pc::kDosOk;
-      if (!captureOpen_) DropCapture();
+      const PictureCaptures::Open opened = captures_.Create(kCaptureName, captureHandle_);
+      captureOpen_ = opened == PictureCaptures::Open::kOpen;
+      if (opened == PictureCaptures::Open::kFailed) DropCapture();
       time_.ResetTimer(3);
       return 1;
     }
@@ -339,7 +348,7 @@ std::uint8_t GifReception::PacketStreamByte() {
       s.dataRate = s.dataReceived / elapsed;
     }
     std::memcpy(StreamBuffer.data(), bplus.RxBuffer.data() + 1, n);
-    if (captureOpen_ && !WriteCapture(StreamBuffer.as<std::uint8_t>(), n)) DropCapture();
+    if (captureOpen_) WriteCapture(StreamBuffer.as<std::uint8_t>(), n);
     bplus.SendAck();
     if (n > 0) return HandOut(n);
   }
@@ -350,18 +359,21 @@ std::uint8_t GifReception::PacketRefill(void* self) { return static_cast<GifRece
 // --- Capture ------------------------------------------------------------------------------
 
 void GifReception::OpenGifCapture() {
-  captureOpen_ = dos_.Create(kCaptureName, 0, captureHandle_) == pc::kDosOk;
+  captureOpen_ = captures_.Create(kCaptureName, captureHandle_) == PictureCaptures::Open::kOpen;
   GifCaptureReady = false;
 }
 
-bool GifReception::WriteCapture(const std::uint8_t* data, std::size_t n) {
+void GifReception::WriteCapture(const std::uint8_t* data, std::size_t n) {
   std::size_t written = 0;
-  return dos_.Write(captureHandle_, data, n, written) == pc::kDosOk && written == n;
+  const pc::DosError error = dos_.Write(captureHandle_, data, n, written);
+  if (error == pc::kDosOk && written == n) return;
+  captures_.Failed("write", kCaptureName, error ? error : pc::kDosDiskFull);
+  DropCapture();
 }
 
 void GifReception::CaptureByte(std::uint8_t b) {
   if (!captureOpen_ || PacketMode) return;
-  if (!WriteCapture(&b, 1)) DropCapture();
+  WriteCapture(&b, 1);
 }
 
 void GifReception::CloseCapture(bool erase) {
@@ -376,7 +388,8 @@ void GifReception::DropCapture() {
   vanto::Sound(machine_, 100);
   machine_.Delay(500);
   NoSound(machine_);
-  CloseCapture(true);
+  // A capture that could not be created has no handle to close.
+  if (captureOpen_) CloseCapture(true);
 }
 
 // --- Ending a picture ------------------------------------------------------------------

@@ -21,6 +21,8 @@
 
 namespace vanto {
 
+class PictureCaptures;
+
 // The non-local exit that ends a picture.  Not derived from std::exception,
 // so nothing catches it by accident.
 struct PictureAbort {};
@@ -122,7 +124,8 @@ class GifReception {
   struct WalkEvents;
   void BlockLoop();
   void Trailer();
-  bool WriteCapture(const std::uint8_t* data, std::size_t n);
+  // A write that fails is told after the picture, and the capture dropped.
+  void WriteCapture(const std::uint8_t* data, std::size_t n);
   void CloseCapture(bool erase);
 
   pc::Machine& machine_;
@@ -137,6 +140,7 @@ class GifReception {
   PopupScreen& popups_;
   TerminalSettings& settings_;
   const ColourSet& colours_;
+  PictureCaptures& captures_;
   PopupWindow initWindow_;
   bool captureOpen_ = false;
   std::uint16_t captureHandle_ = 0;

@@ -1,7 +1,8 @@
 // What the picture code is built with: the machine and its DOS files, the
 // screen kit, the line and the clock displays, the video output, the B Plus
 // packets that carry picture streams (and the transfer window's counters
-// they fill), the pop-ups, the settings and the active colours.  The
+// they fill), the pop-ups, the settings, the active colours and the
+// capture files.  The
 // program builds one of these for the picture classes; each keeps it.
 #pragma once
 
@@ -15,6 +16,7 @@ namespace vanto {
 
 class BPlus;
 class Params;
+class PictureCaptures;
 class PopupScreen;
 class SerialDriver;
 class TimeServices;
@@ -36,6 +38,7 @@ struct PictureServices {
   PopupScreen& popups;
   TerminalSettings& settings;
   const ColourSet& colours;
+  PictureCaptures& captures;
 };
 
 }  // namespace vanto

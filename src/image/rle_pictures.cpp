@@ -1,5 +1,7 @@
 #include "image/rle_pictures.h"
 
+#include "image/picture_captures.h"
+
 #include "image/gif_reception.h"
 #include "image/pictures.h"
 #include "image/rle_decoder.h"
@@ -22,7 +24,8 @@ RlePictures::RlePictures(const PictureServices& s, GifReception& gif, Pictures& 
       time_(s.time),
       video_(s.video),
       gif_(gif),
-      pictures_(pictures) {}
+      pictures_(pictures),
+      captures_(s.captures) {}
 
 void RlePictures::DrawClipped(std::int64_t y, int x1, int x2) {
   const VideoState& v = video_.state;
@@ -53,8 +56,11 @@ bool RlePictures::DecodeSerialRle(bool highRes) {
   const auto capture = [&](std::uint8_t b) {
     if (!captureOn_) return true;
     std::size_t done = 0;
-    if (dos.Write(capture_, &b, 1, done) == pc::kDosOk && done == 1) return true;
+    const pc::DosError error = dos.Write(capture_, &b, 1, done);
+    if (error == pc::kDosOk && done == 1) return true;
     // The capture is given up, and the picture ends here.
+    captures_.Failed("write", kCaptureName, error ? error : pc::kDosDiskFull);
+    dos.Close(capture_);
     captureOn_ = false;
     pictures_.RleCaptureReady = false;
     return false;
@@ -81,7 +87,7 @@ bool RlePictures::DecodeFileRle(bool highRes, pc::DosHandle file) {
 bool RlePictures::ReceiveRlePicture(bool highRes) {
   Pictures& pictures = pictures_;
   pc::DosFileSystem& dos = dos_;
-  captureOn_ = dos.Create(kCaptureName, 0, capture_) == pc::kDosOk;
+  captureOn_ = captures_.Create(kCaptureName, capture_) == PictureCaptures::Open::kOpen;
   pictures.RleCaptureReady = captureOn_;
 
   time_.showClock = false;

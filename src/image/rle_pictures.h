@@ -14,6 +14,7 @@
 namespace vanto {
 
 class GifReception;
+class PictureCaptures;
 class Pictures;
 
 class RlePictures {
@@ -56,6 +57,7 @@ class RlePictures {
   VideoOutput& video_;
   GifReception& gif_;
   Pictures& pictures_;
+  PictureCaptures& captures_;
   bool captureOn_ = false;
   pc::DosHandle capture_ = 0;
 };
