@@ -161,7 +161,8 @@ TEST_F(PatchedCopy, BothRunFromVantosOwnPromptInItsTerminal) {
     tmux.Keys("M-a");
     ASSERT_TRUE(tmux.WaitFor("C:\\>")) << tmux.Screen();
     tmux.Keys("'dir m:\\' Enter");
-    ASSERT_TRUE(tmux.WaitFor("BRASKO   EXE")) << tmux.Screen();
+    ASSERT_TRUE(tmux.WaitFor("bytes free")) << tmux.Screen();  // the whole listing
+    EXPECT_NE(tmux.Screen().find("BRASKO   EXE"), std::string::npos) << tmux.Screen();
     EXPECT_NE(tmux.Screen().find("TINTOR   EXE"), std::string::npos) << tmux.Screen();
 
     tmux.Keys("cls Enter 'brasko vanto' Enter");
