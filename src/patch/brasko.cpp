@@ -4,7 +4,7 @@
 
 #include "patch/patch_blocks.h"
 #include "patch/patch_file.h"
-#include "patch/patch_marks.h"
+#include "patch/search_marks.h"
 #include "pc/keyboard.h"
 #include "pc/kit/screen_kit.h"
 #include "pc/machine.h"
@@ -82,7 +82,7 @@ void Brasko::Run(const std::vector<std::string>& arguments) {
   name_ = ProgramFileName(arguments[0]);
   kit_.WriteLine("");
 
-  offset_ = files_.FindMarkInFile(name_, file_, patch::kSvgaPattern);
+  offset_ = files_.FindMarkInFile(name_, file_, patch::SvgaMark());
   if (offset_ == 0) Fail("Error initializing " + name_);
   files_.ReadPatchBytes(file_, offset_ + patch::kChipsetOffset, &copy_.SvgaChipset, 1);
   if (files_.PatchLastError() == 0)

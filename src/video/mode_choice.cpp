@@ -89,31 +89,39 @@ void VideoOutput::ChooseVideoMode(std::uint16_t width, std::uint16_t height) {
           s.colours = 256;
           RecordMode(bios_mode::kVga256);
         } else if (s.AnyChipset()) {
+          // The size the picture and the largest mode allow, as the height
+          // of its band; the chipset's mode for the band then gives the
+          // screen, which may be smaller where the family has no mode of
+          // that size.
+          const std::uint8_t max = s.maxSvgaMode;
+          const ChipsetDriver& chipset = *s.chipset;
+          std::uint16_t chosen = 0;
+          if (h > 600 && max == svga_max::k1024x768) {
+            chosen = 768;
+          } else if (h > 480 && max <= svga_max::k800x600) {
+            chosen = 600;
+          } else if (h > chipset.modes[kUpTo410].height) {
+            if (max <= svga_max::k640x480) chosen = 480;
+          } else {
+            chosen = 400;
+          }
+          if (chosen == 0) {
+            s.adapterClass = adapter::kEga;
+            s.Vga480 = true;
+            again = true;
+            break;
+          }
+          const BandMode& m = chipset.modes[HeightBand(chosen)];
           s.svga = true;
           s.RowWriter = &VideoOutput::BankedRows;
-          s.colours = 256;
-          s.bytesPerRow = 80;
-          const std::uint8_t max = s.maxSvgaMode;
-          if (h > 600 && max == svga_max::k1024x768) {
-            s.screenWidth = 1024;
-            s.screenHeight = 768;
-            s.colours = 16;
-          } else if (h > 480 && max <= svga_max::k800x600) {
-            s.screenWidth = 800;
-            s.screenHeight = 600;
-          } else if (h > s.chipset->lowChoiceHeight) {
-            if (max <= svga_max::k640x480) {
-              s.screenWidth = 640;
-              s.screenHeight = 480;
-            } else {
-              s.adapterClass = adapter::kEga;
-              s.Vga480 = true;
-              again = true;
-            }
-          } else {
-            s.screenWidth = 640;
-            s.screenHeight = 400;
-          }
+          s.screenWidth = m.width;
+          s.screenHeight = m.height;
+          // 1024x768 keeps the 16 colours it was designed with (the
+          // palette is built the 256-colour way all the same).
+          s.colours = m.width == 1024 ? 16 : 256;
+          // One row in the display start's units: four bytes in the
+          // chain-4 256-colour modes.
+          s.bytesPerRow = static_cast<std::uint16_t>(m.width / 4);
         } else {
           // No extended modes: the EGA table, with 640x480 for tall pictures,
           // for the rest of the run.

@@ -24,8 +24,10 @@ std::int32_t VideoOutput::RowPixels() const {
 void VideoOutput::PreparePlanarRow() {
   PlanarRowGeometry& g = planar;
   g.bytesPerRow = static_cast<std::uint16_t>(state.screenWidth / 8);
-  g.pixels = RowPixels();
   const std::int32_t start = std::max<std::int32_t>(geometry.RowStartX, 0);
+  // Columns right of the screen are left out: they would land at the start
+  // of the next row.
+  g.pixels = std::clamp<std::int32_t>(RowPixels(), 0, std::max<std::int32_t>(state.screenWidth - start, 0));
   const std::int32_t end = start + g.pixels;
   g.startByte = start / 8;
   g.startBit = start % 8;

@@ -84,7 +84,9 @@ class VideoOutput {
     std::uint8_t mode = 0;
   };
   ChipsetModeCall ChipsetMode() const;
-  // The screen shows video memory from pixel (x, y) on; x below 2048.
+  // The screen shows video memory from pixel (x, y) on; x below 2048.  A
+  // row past the last one whose screen lies in video memory shows that
+  // one (and the pan row follows).
   void SetDisplayStart(std::uint16_t x, std::uint16_t y);
   // "Unsupported video type detected - aborting", exit code 1.
   [[noreturn]] void UnsupportedVideo();
@@ -136,6 +138,8 @@ class VideoOutput {
   // The pixels of the current row (n), limited to what the buffer holds.
   std::int32_t RowPixels() const;
   void BiosSetMode(std::uint8_t mode);
+  // The mode in force shows palette values as RGBI (EGA 200-line modes).
+  bool ShowsRgbi() const;
   void RecordMode(std::uint16_t mode);
   void EnterHerculesGraphics();
   void ClearHerculesPages();
@@ -144,6 +148,11 @@ class VideoOutput {
   // read, then the colour.  Offsets past the 64 KB plane are left out.
   void PlanarWrite(std::uint32_t offset, std::uint8_t colour);
   void BankedPixel(std::uint32_t address, std::uint8_t colour);
+  // Bytes of video memory the chipset's banks reach on its common card.
+  std::uint64_t BankedMemory() const;
+  // The last row the display may start at in the mode in force: below it
+  // the screen would run past video memory and show it wrapped round.
+  std::uint32_t LastStartRow() const;
 
   pc::Machine& machine_;
   pc::Memory& memory_;

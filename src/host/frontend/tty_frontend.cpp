@@ -43,11 +43,14 @@ const char* EnvOrEmpty(const char* name) {
 }  // namespace
 
 TtyFrontend::TtyFrontend(const std::string& graphics, std::string title)
-    : renderer_(ColourDepthFromEnv(std::getenv("COLORTERM"))),
+    : TtyFrontend(ParseTtyGraphics(graphics).value_or(TtyGraphics{}), std::move(title)) {}
+
+TtyFrontend::TtyFrontend(const TtyGraphics& graphics, std::string title)
+    : renderer_(graphics.depth.value_or(DetectColourDepth())),
       decoder_(KeyDecoder::ShiftsF11F12(EnvOrEmpty("TERM"))),
-      ask_for_sixel_(graphics == "auto"),
+      ask_for_sixel_(graphics.way == "auto"),
       title_(std::move(title)) {
-  renderer_.set_sixel(graphics == "sixel");
+  renderer_.set_sixel(graphics.way == "sixel");
 }
 
 TtyFrontend::~TtyFrontend() { Close(); }
@@ -82,6 +85,9 @@ void TtyFrontend::UpdateSize() {
   term_rows_ = rows;
   term_columns_ = columns;
   renderer_.SetTerminalSize(rows, columns);
+  int wide = 0, high = 0;
+  if (!TerminalPixelSize(kOut, wide, high)) wide = high = 0;
+  renderer_.SetTerminalPixels(wide, high);
 }
 
 void TtyFrontend::TellWhatIsHidden(const pc::Frame& screen) {

@@ -1,7 +1,7 @@
 // The machine's screen in the terminal the program runs in, and the
 // terminal's keys as the machine's keyboard.  Text modes are shown as
 // characters, graphics modes in half blocks or, where the terminal has
-// them, as sixel images.
+// them, as sixel images, in as many colours as the terminal has.
 #pragma once
 
 #include <cstdint>
@@ -17,10 +17,13 @@ namespace host {
 
 class TtyFrontend final : public Frontend {
  public:
-  // `graphics`: "auto" (sixel images when the terminal's answer to the
-  // device-attributes query offers them, else half blocks), "blocks" or
-  // "sixel"; `title`: the program's name, for the terminal's title.
+  // `graphics`: as --tty-graphics takes it (terminal_colours.h): "auto"
+  // (sixel images when the terminal's answer to the device-attributes
+  // query offers them, else half blocks), "blocks" or "sixel", with the
+  // colour level when it is not to be found from the environment;
+  // `title`: the program's name, for the terminal's title.
   explicit TtyFrontend(const std::string& graphics = "auto", std::string title = "VANTO");
+  TtyFrontend(const TtyGraphics& graphics, std::string title);
   ~TtyFrontend() override;
 
   bool Open(std::string& error) override;

@@ -176,7 +176,20 @@ int RunOnHost(const std::string& name, int argc, char** argv, const MachineProgr
       machine.ports().Claim(pc::Machine::kComBase[i],
                             static_cast<std::uint16_t>(pc::Machine::kComBase[i] + 7), &probes[i]);
 
-  int code = program(machine, options.program_args);
+  // Whatever a program throws past its own exit chain ends it here, told
+  // as a failure once the display is given back, never as an abort that
+  // leaves the terminal raw or the window gone without a word.
+  int code = 0;
+  std::string failure;
+  try {
+    code = program(machine, options.program_args);
+  } catch (const std::exception& e) {
+    failure = name + ": the program stopped on an error: " + e.what();
+    code = kProgramFailed;
+  } catch (...) {
+    failure = name + ": the program stopped on an error it could not name";
+    code = kProgramFailed;
+  }
   // Closing the window is the user's way to end: no failure.
   if (world.quit() && code == -1) code = 0;
 
@@ -190,6 +203,7 @@ int RunOnHost(const std::string& name, int argc, char** argv, const MachineProgr
   if (display == "tty")
     for (const std::string& note : notes) std::fprintf(stderr, "%s\n", note.c_str());
   if (!last_screen_error.empty()) std::fprintf(stderr, "%s\n", last_screen_error.c_str());
+  if (!failure.empty()) std::fprintf(stderr, "%s\n", failure.c_str());
   for (std::size_t i = 0; i < 4; ++i)
     if (probes[i].looked())
       std::fprintf(stderr, "%s\n", MissingLineHint(name, static_cast<int>(i) + 1, options.com[i],
