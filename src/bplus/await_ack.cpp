@@ -69,13 +69,13 @@ bool BPlus::AwaitAck() {
       case kAckDigit: {
         Show(FieldPortSent, s.charsSent);
         Show(FieldPortRead, s.charsReceived);
-        const int oldestSeq = SendSlot[oldestSlot].seq;
+        const int oldestSeq = sendSlot[oldestSlot].seq;
         if (d == oldestSeq) {
           ReleaseSlots(1);
           if (recoveryLevel > 0) --recoveryLevel;
           return true;
         }
-        if (outstanding == 2 && d == SendSlot[(oldestSlot + 1) % kSlotCount].seq) {
+        if (outstanding == 2 && d == sendSlot[(oldestSlot + 1) % kSlotCount].seq) {
           ReleaseSlots(2);  // the later acknowledgement covers both
           if (recoveryLevel > 0) --recoveryLevel;
           return true;
@@ -100,7 +100,7 @@ bool BPlus::AwaitAck() {
           break;
         }
         packetPending = true;
-        if (RxBuffer[0] == 'F') {
+        if (rxBuffer[0] == 'F') {
           SendAck();
           errorCode = kErrFailure;
           return false;

@@ -57,7 +57,7 @@ bool Transfer::Download(const std::string& name) {
       OfferRetainPartial();
       return false;
     }
-    const std::uint8_t type = b.RxBuffer[0];
+    const std::uint8_t type = b.rxBuffer[0];
     if (type == 'N') {
       if (bplus_.resumePending) {
         w.ShowField(FieldMessage, "Resuming Download");
@@ -65,7 +65,7 @@ bool Transfer::Download(const std::string& name) {
       }
       const int n = std::max(b.rxLength - 1, 0);
       std::size_t written = 0;
-      const pc::DosError error = dos.Write(file_, b.RxBuffer.data() + 1, static_cast<std::size_t>(n), written);
+      const pc::DosError error = dos.Write(file_, b.rxBuffer.data() + 1, static_cast<std::size_t>(n), written);
       const std::int32_t e = b.TransferSeconds();
       s.elapsed = e;
       s.dataReceived += n;
@@ -91,7 +91,7 @@ bool Transfer::Download(const std::string& name) {
         return false;
       }
       b.SendAck();
-    } else if (type == 'T' && b.RxBuffer[1] == 'C') {
+    } else if (type == 'T' && b.rxBuffer[1] == 'C') {
       w.ShowField(FieldMessage, "*** Transfer Complete ***");
       fileOpen_ = false;
       if (dos.Close(file_) != pc::kDosOk) {
@@ -102,7 +102,7 @@ bool Transfer::Download(const std::string& name) {
       }
       b.SendAck();
       return true;
-    } else if (type == 'T' && b.RxBuffer[1] == 'I') {
+    } else if (type == 'T' && b.rxBuffer[1] == 'I') {
       b.SendAck();
       ReadFileInfo();
     } else if (type == 'T') {
@@ -137,7 +137,7 @@ bool Transfer::RequestResume(std::uint32_t& size) {
   // From here on the file holds the user's data before anything of ours.
   resumedFrom_ = size;
 
-  auto& data = b.SendSlot[b.nextSlot].data;
+  auto& data = b.sendSlot[b.nextSlot].data;
   const std::string request = "Tr" + std::to_string(size) + " " + std::to_string(crc) + " ";
   std::copy(request.begin(), request.end(), data.begin());
   if (!b.SendPacket(static_cast<int>(request.size()) - 1) || !b.AwaitAllAcks()) {
@@ -156,7 +156,7 @@ bool Transfer::RequestResume(std::uint32_t& size) {
 std::uint16_t Transfer::FileCrc() {
   BPlus& b = bplus_;
   pc::DosFileSystem& dos = dos_;
-  auto& block = b.SendSlot[b.nextSlot].data;
+  auto& block = b.sendSlot[b.nextSlot].data;
   std::uint16_t crc = CrcStart();
   std::int32_t deadline = b.TransferSeconds() + 10;
   for (;;) {
@@ -179,12 +179,12 @@ void Transfer::ReadFileInfo() {
   const BPlus& b = bplus_;
   TransferWindow& w = window_;
   int i = 4;
-  while (i < b.rxLength && !(b.RxBuffer[i] >= '0' && b.RxBuffer[i] <= '9')) ++i;
+  while (i < b.rxLength && !(b.rxBuffer[i] >= '0' && b.rxBuffer[i] <= '9')) ++i;
   std::int64_t size = 0;
   bool any = false, fits = true;
-  for (; i < b.rxLength && b.RxBuffer[i] >= '0' && b.RxBuffer[i] <= '9'; ++i) {
+  for (; i < b.rxLength && b.rxBuffer[i] >= '0' && b.rxBuffer[i] <= '9'; ++i) {
     any = true;
-    size = size * 10 + (b.RxBuffer[i] - '0');
+    size = size * 10 + (b.rxBuffer[i] - '0');
     if (size > INT32_MAX) {
       fits = false;
       size = INT32_MAX;

@@ -51,8 +51,8 @@ void BPlus::ResetProtocol() {
   sendWindow = 1;
   recoveryLevel = 0;
   quoteSetInUse = DefaultQuoteSet;
-  QuoteTable.Clear();
-  QuoteTable.AddQuoteSet(DefaultQuoteSet);
+  quoteTable.Clear();
+  quoteTable.AddQuoteSet(DefaultQuoteSet);
 }
 
 void BPlus::ResetTransfer() {
@@ -133,7 +133,7 @@ void BPlus::SendLineByte(std::uint8_t b) {
 }
 
 void BPlus::SendQuotedByte(std::uint8_t b) {
-  if (const std::uint8_t letter = QuoteTable.MaskLetter(b)) {
+  if (const std::uint8_t letter = quoteTable.MaskLetter(b)) {
     SendLineByte(bp::kDle);
     SendLineByte(letter);
   } else {
@@ -151,7 +151,7 @@ void BPlus::SendNak() { SendLineByte(bp::kNak); }
 // --- Sending packets ------------------------------------------------------------------
 
 void BPlus::TransmitSlot(int k) {
-  const SendSlotRecord& slot = SendSlot[k];
+  const SendSlotRecord& slot = sendSlot[k];
   PacketCheck check(bPlusActive && useCrc);
   SendLineByte(bp::kDle);
   SendLineByte(bp::kLead);
@@ -176,7 +176,7 @@ bool BPlus::SendPacket(int lastIndex) {
   while (outstanding >= sendWindow)
     if (!AwaitAck()) return false;
   seqNum = (seqNum + 1) % 10;
-  SendSlotRecord& slot = SendSlot[nextSlot];
+  SendSlotRecord& slot = sendSlot[nextSlot];
   slot.seq = seqNum;
   slot.lastIndex = std::clamp(lastIndex, 0, static_cast<int>(slot.data.size()) - 1);
   TransmitSlot(nextSlot);
@@ -198,7 +198,7 @@ void BPlus::ReleaseSlots(int count) {
 void BPlus::SendFailurePacket(std::string_view text) {
   oldestSlot = nextSlot = outstanding = 0;
   aborting = true;
-  SendSlotRecord& slot = SendSlot[0];
+  SendSlotRecord& slot = sendSlot[0];
   const std::size_t n = std::min(text.size(), slot.data.size() - 1);
   slot.data[0] = 'F';
   std::copy_n(text.begin(), n, slot.data.begin() + 1);

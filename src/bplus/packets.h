@@ -67,7 +67,7 @@ class BPlus {
   void ResetTransfer();
 
   // --- Receiving -------------------------------------------------------------
-  // One packet into RxBuffer; `leadSeen`: DLE 'B' already read.  Never
+  // One packet into rxBuffer; `leadSeen`: DLE 'B' already read.  Never
   // acknowledges: the caller sends SendAck once it has dealt with it.
   bool ReadPacket(bool leadSeen, bool noRetry);
   // The same for picture streams: no messages or fields, no special WACK,
@@ -77,7 +77,7 @@ class BPlus {
   void SendNak();
 
   // --- Sending ---------------------------------------------------------------
-  // Sends SendSlot[nextSlot], prepared by the caller, waiting first while
+  // Sends sendSlot[nextSlot], prepared by the caller, waiting first while
   // the window is full.
   bool SendPacket(int lastIndex);
   bool AwaitAck();
@@ -109,16 +109,16 @@ class BPlus {
   // kErrAborted).
   bool AbortBetweenBytes(std::string_view escMessage, bool resync, bool quietCarrier);
 
-  void AddQuoteSet(const QuoteSet& set) { QuoteTable.AddQuoteSet(set); }
-  void ClearQuoteTable() { QuoteTable.Clear(); }
+  void AddQuoteSet(const QuoteSet& set) { quoteTable.AddQuoteSet(set); }
+  void ClearQuoteTable() { quoteTable.Clear(); }
 
   void StartTransferTimer();
   std::int32_t TransferSeconds();
 
   // --- State -------------------------------------------------------------------
-  std::array<std::uint8_t, kRxBufferSize> RxBuffer{};
+  std::array<std::uint8_t, kRxBufferSize> rxBuffer{};
   int rxLength = 0;
-  std::array<SendSlotRecord, kSlotCount> SendSlot{};
+  std::array<SendSlotRecord, kSlotCount> sendSlot{};
   int oldestSlot = 0, nextSlot = 0;
   int outstanding = 0;
   int sendWindow = 1;
@@ -127,7 +127,7 @@ class BPlus {
   int packetSize = 512;
   bool bPlusActive = false;
   bool useCrc = false;
-  vanto::QuoteTable QuoteTable;
+  vanto::QuoteTable quoteTable;
   std::uint8_t errorCode = kErrNone;
   bool aborting = false;
   int abortPresses = 0;

@@ -13,8 +13,8 @@ void Params::ProcessParams() {
   b.quoteSetInUse = DefaultQuoteSet;
   // A short packet reads as if its missing bytes were 0.
   const int from = std::clamp(b.rxLength, 0, BPlus::kRxBufferSize);
-  std::fill(b.RxBuffer.begin() + from, b.RxBuffer.begin() + std::max(from, 513), 0);
-  const auto& rx = b.RxBuffer;
+  std::fill(b.rxBuffer.begin() + from, b.rxBuffer.begin() + std::max(from, 513), 0);
+  const auto& rx = b.rxBuffer;
   host.windowReceive = rx[kWindowReceive];
   host.blockSize = rx[kBlockSize];
   host.checkMethod = rx[kCheckMethod];
@@ -46,7 +46,7 @@ void Params::ProcessParams() {
 
 bool Params::SendOurParams() {
   BPlus& b = bplus_;
-  auto& data = b.SendSlot[b.nextSlot].data;
+  auto& data = b.sendSlot[b.nextSlot].data;
   data[0] = '+';
   data[kWindowSend] = 1;
   data[kWindowReceive] = 1;
@@ -69,7 +69,7 @@ bool Params::NegotiatePictureStream() {
   b.ResetTransfer();
   if (!b.ReadLineByte() || b.lastByte != bp::kLead) return false;
   if (!b.ReadPacket(true, false)) return false;
-  if (b.RxBuffer[0] == '+') {
+  if (b.rxBuffer[0] == '+') {
     ProcessParams();
     return true;  // also when our reply failed: the picture goes on in plain B
   }

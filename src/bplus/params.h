@@ -32,7 +32,7 @@ class Params {
 
   explicit Params(BPlus& bplus);
 
-  // Acts on the '+' packet just read into RxBuffer.  Success shows as
+  // Acts on the '+' packet just read into rxBuffer.  Success shows as
   // bPlusActive.
   void ProcessParams();
   // Our '+' packet; true when it was acknowledged.

@@ -62,7 +62,7 @@ bool BPlus::RunReadMachine(bool leadSeen, bool noRetry, bool quiet) {
   auto readFailed = [this] { return abortPending() ? kWaitDle : kTimeout; };
   // A packet whose lead was read by the caller starts from a clean buffer
   // too, so a short packet never shows bytes of an earlier one.
-  if (leadSeen) std::fill_n(RxBuffer.begin(), std::min(packetSize, kRxBufferSize), 0);
+  if (leadSeen) std::fill_n(rxBuffer.begin(), std::min(packetSize, kRxBufferSize), 0);
 
   for (;;) {
     switch (state) {
@@ -76,7 +76,7 @@ bool BPlus::RunReadMachine(bool leadSeen, bool noRetry, bool quiet) {
         break;
       }
       case kAfterDle:
-        std::fill_n(RxBuffer.begin(), std::min(packetSize, kRxBufferSize), 0);
+        std::fill_n(rxBuffer.begin(), std::min(packetSize, kRxBufferSize), 0);
         if (!ReadLineByte()) {
           state = readFailed();
         } else if (lastByte == bp::kLead) {
@@ -117,7 +117,7 @@ bool BPlus::RunReadMachine(bool leadSeen, bool noRetry, bool quiet) {
           Message("CRC/Checksum Error");
           state = kError;
         } else {
-          RxBuffer[index++] = static_cast<std::uint8_t>(lastByte);
+          rxBuffer[index++] = static_cast<std::uint8_t>(lastByte);
           check.Add(static_cast<std::uint8_t>(lastByte));
         }
         break;
@@ -140,7 +140,7 @@ bool BPlus::RunReadMachine(bool leadSeen, bool noRetry, bool quiet) {
         if (!right) {
           Message("CRC/Checksum Error");
           state = kError;
-        } else if (RxBuffer[0] == 'F') {
+        } else if (rxBuffer[0] == 'F') {
           state = kAccept;  // failure packets count whatever their number
         } else if (packetSeq == seqNum) {
           state = kEnquiryOrRepeat;  // the host repeated what we accepted

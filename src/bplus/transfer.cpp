@@ -27,8 +27,8 @@ void Transfer::Init() {
 std::string Transfer::HostFileName() const {
   const BPlus& b = bplus_;
   std::string name;
-  for (int i = kFileNameStart; i < b.rxLength && b.RxBuffer[i] != 0; ++i)
-    name.push_back(PcUpper(static_cast<char>(b.RxBuffer[i])));
+  for (int i = kFileNameStart; i < b.rxLength && b.rxBuffer[i] != 0; ++i)
+    name.push_back(PcUpper(static_cast<char>(b.rxBuffer[i])));
   return name;
 }
 
@@ -40,7 +40,7 @@ void Transfer::RunHostTransfer() {
   b.ResetTransfer();
   if (!b.ReadLineByte() || b.lastByte != bp::kLead) return;  // the DLE was noise
   if (!b.ReadPacket(true, false)) return;
-  const std::uint8_t type = b.RxBuffer[0];
+  const std::uint8_t type = b.rxBuffer[0];
   if (type == '+') {
     params_.ProcessParams();
     return;
@@ -59,7 +59,7 @@ void Transfer::RunHostTransfer() {
   s.charsReceived = 0;
   b.StartTransferTimer();
 
-  const std::uint8_t direction = b.RxBuffer[kDirection];
+  const std::uint8_t direction = b.rxBuffer[kDirection];
   if (direction != 'D' && direction != 'U') {
     w.ShowField(FieldMessage, "Unimplemented Transfer Function");
     b.SendFailurePacket("NUnimplemented Transfer Function");
@@ -68,7 +68,7 @@ void Transfer::RunHostTransfer() {
     return;
   }
   w.ShowField(FieldDirection, direction == 'D' ? "Host->Remote (DL)" : "Host<-Remote (UL)");
-  const std::uint8_t fileType = b.RxBuffer[kFileType];
+  const std::uint8_t fileType = b.rxBuffer[kFileType];
   if (fileType != 'A' && fileType != 'B') {
     w.ShowField(FieldMessage, "Unimplemented File Type");
     b.SendFailurePacket("NUnimplemented file type");

@@ -28,7 +28,7 @@ bool Transfer::Upload(const std::string& name) {
   w.ShowNumber(FieldRemainSent, s.remainingUp);
 
   for (;;) {
-    auto& data = b.SendSlot[b.nextSlot].data;
+    auto& data = b.sendSlot[b.nextSlot].data;
     data[0] = 'N';
     std::size_t done = 0;
     const std::size_t want = std::min<std::size_t>(static_cast<std::size_t>(b.packetSize), data.size() - 1);
@@ -83,7 +83,7 @@ void Transfer::GiveUpUpload() {
   // otherwise it is still waiting for our next packet.
   if (b.aborting || b.errorCode == kErrAborted) return;
   TransferWindow& w = window_;
-  if (b.packetPending && b.RxBuffer[0] == 'F') {
+  if (b.packetPending && b.rxBuffer[0] == 'F') {
     // The host gave up first; its failure packet has been acknowledged.
     w.ShowField(FieldMessage, "Failure Packet received - aborting");
     return;

@@ -49,7 +49,7 @@ App::App(pc::Machine& m, std::vector<std::string> args)
       pictures(std::make_unique<Pictures>(PictureParts(), *gif)) {
   pictureHooks.gifPictureHook = [this] { gif->RunOnlineGif(); };
   pictureHooks.rlePictureHook = [this](bool highRes) { return pictures->rle->ReceiveRlePicture(highRes); };
-  pictureHooks.rlePictureDoneHook = [this](bool ended) { pictures->RlePictureDone = ended; };
+  pictureHooks.rlePictureDoneHook = [this](bool ended) { pictures->rlePictureDone = ended; };
 }
 
 App::~App() = default;

@@ -37,13 +37,13 @@ void CaptureFiles::TellCaptureProblem() {
 void CaptureFiles::CheckGifCaptureNaming() {
   GifReception& gif = *app_.gif;
   TellCaptureProblem();
-  if (!gif.GifPictureDone) return;
-  gif.GifPictureDone = false;
-  if (!gif.GifCaptureReady) return;
+  if (!gif.gifPictureDone) return;
+  gif.gifPictureDone = false;
+  if (!gif.gifCaptureReady) return;
 
   // A picture that came in packets shows its transfer figures meanwhile.
   PopupWindow specs;
-  if (gif.PacketMode) ShowTransferSpecs(specs);
+  if (gif.packetMode) ShowTransferSpecs(specs);
   const std::string name = app_.popups->EditPrompt("GIF capture file name (blank if no-save): ", "");
   app_.popups->ClosePopup(specs);
   SaveCapture(name, GifReception::kCaptureName, "GIF");
@@ -52,11 +52,11 @@ void CaptureFiles::CheckGifCaptureNaming() {
 void CaptureFiles::CheckRleCaptureNaming() {
   Pictures& pictures = *app_.pictures;
   TellCaptureProblem();
-  if (!pictures.RlePictureDone) return;
-  pictures.RlePictureDone = false;
-  if (!pictures.RleCaptureReady) return;
+  if (!pictures.rlePictureDone) return;
+  pictures.rlePictureDone = false;
+  if (!pictures.rleCaptureReady) return;
   const std::string name = app_.popups->EditPrompt("RLE capture file name (blank if no-save): ", "");
-  SaveCapture(name, kRleCaptureName, pictures.RleHighRes ? "RLE" : "RLM");
+  SaveCapture(name, kRleCaptureName, pictures.rleHighRes ? "RLE" : "RLM");
 }
 
 void CaptureFiles::ShowTransferSpecs(PopupWindow& window) {

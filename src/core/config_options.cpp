@@ -78,7 +78,7 @@ bool ApplyEnvironment(TerminalSettings& s, const EnvReader& getEnv) {
     switch (Upper(c)) {
       case 'D': s.dropDtrOnExit = true; break;
       case 'H': s.fullDuplex = false; break;
-      case 'I': s.BandedIL = true; break;
+      case 'I': s.bandedIL = true; break;
       case 'N': s.noise = false; break;
       case 'Q': s.sendXonAtStart = true; break;
       case 'X': s.exitAfterTransfer = true; break;
@@ -123,7 +123,7 @@ void ApplyStartOption(TerminalSettings& s, const Option& o) {
     case 'H': s.fullDuplex = false; break;
     case 'I':
       if (v.empty())
-        s.BandedIL = true;
+        s.bandedIL = true;
       else
         s.irqOverride = OverrideValue(v);
       break;

@@ -56,7 +56,7 @@ void GifReception::ResetStream() {
 }
 
 std::uint8_t GifReception::HandOut(std::size_t count) {
-  auto* buffer = StreamBuffer.as<std::uint8_t>();
+  auto* buffer = streamBuffer.as<std::uint8_t>();
   if (!buffer || count == 0) {
     stream = {};
     return 0;
@@ -67,21 +67,21 @@ std::uint8_t GifReception::HandOut(std::size_t count) {
 }
 
 std::size_t GifReception::StreamIndex() const {
-  return stream.next ? static_cast<std::size_t>(stream.next - StreamBuffer.as<std::uint8_t>()) : 0;
+  return stream.next ? static_cast<std::size_t>(stream.next - streamBuffer.as<std::uint8_t>()) : 0;
 }
 
 std::size_t GifReception::StreamCount() const {
-  return stream.end ? static_cast<std::size_t>(stream.end - StreamBuffer.as<std::uint8_t>()) : 0;
+  return stream.end ? static_cast<std::size_t>(stream.end - streamBuffer.as<std::uint8_t>()) : 0;
 }
 
 // --- Start and end of an on-line picture -------------------------------------------
 
 void GifReception::RunOnlineGif() {
-  PictureAborted = false;
-  video_.state.AutoSize = false;
-  Sound = settings_.noise;
-  OnlineMode = true;
-  PacketMode = false;
+  pictureAborted = false;
+  video_.state.autoSize = false;
+  sound = settings_.noise;
+  onlineMode = true;
+  packetMode = false;
   pc::ScreenKit& kit = kit_;
   try {
     decoder.byteSource = gif::GifByteSource(&SerialRefill, this);
@@ -96,7 +96,7 @@ void GifReception::RunOnlineGif() {
     }
     awaitingEnter_ = false;
     serial_.SendByte(kCr);
-    GifPictureDone = true;
+    gifPictureDone = true;
     AbortPictureByKey();
   } catch (const PictureAbort&) {
     // Whatever ended the picture, its window and capture are given back.
@@ -105,7 +105,7 @@ void GifReception::RunOnlineGif() {
     time_.showClock = true;
     time_.showTimers = true;
   }
-  OnlineMode = false;
+  onlineMode = false;
 }
 
 void GifReception::InitMessage(std::string_view text, int row, std::uint8_t attr) {
@@ -127,7 +127,7 @@ void GifReception::ShowGifStream() {
   decoder.tableSelector = gif::kGlobalTable;
   placement.offScreen = false;
 
-  if (OnlineMode) {
+  if (onlineMode) {
     OpenGifCapture();
     const int how = NegotiateGifStream();
     if (how < 0) {
@@ -139,8 +139,8 @@ void GifReception::ShowGifStream() {
     decoder.ReadGifSignature();
   }
   if (!SignatureValid(decoder.signature.View())) {
-    if (OnlineMode && PacketMode) bplus_.SendFailurePacket("AAborting");
-    if (OnlineMode) CloseInitWindow();
+    if (onlineMode && packetMode) bplus_.SendFailurePacket("AAborting");
+    if (onlineMode) CloseInitWindow();
     FailPicture("Invalid GIF signature");
   }
 
@@ -154,7 +154,7 @@ void GifReception::ShowGifStream() {
   else
     video.DefaultPalette(decoder.globalTable, gif::kGlobalTable);
 
-  if (OnlineMode) {
+  if (onlineMode) {
     PaceHost();
     CloseInitWindow();
   }
@@ -162,11 +162,11 @@ void GifReception::ShowGifStream() {
   time_.showClock = false;
   time_.showTimers = false;
   video.EnterPictureMode();
-  if (OnlineMode) serial_.SendByte(kXon);
+  if (onlineMode) serial_.SendByte(kXon);
 
   BlockLoop();
-  if (Sound) {
-    vanto::Sound(machine_, 440);
+  if (sound) {
+    Sound(machine_, 440);
     machine_.Delay(100);
     NoSound(machine_);
   }
@@ -222,7 +222,7 @@ struct GifReception::WalkEvents : gif::GifWalkEvents {
   void ImageStart() { reception.placement.PrepareRowPlacement(); }
   void ImageDamaged() { reception.AbortPictureByKey(); }
   void Trailer() {
-    if (reception.OnlineMode) reception.Trailer();
+    if (reception.onlineMode) reception.Trailer();
   }
 };
 
@@ -236,16 +236,16 @@ void GifReception::BlockLoop() {
 
 void GifReception::Trailer() {
   BPlus& bplus = bplus_;
-  if (PacketMode) transferWindow_.stats.elapsed = bplus.TransferSeconds();
-  GifCaptureReady = captureOpen_;
+  if (packetMode) transferWindow_.stats.elapsed = bplus.TransferSeconds();
+  gifCaptureReady = captureOpen_;
   if (captureOpen_) {
     if (const pc::DosError closed = dos_.Close(captureHandle_)) {
       captures_.Failed("close", kCaptureName, closed);
-      GifCaptureReady = false;
+      gifCaptureReady = false;
     }
   }
   captureOpen_ = false;
-  if (PacketMode) {
+  if (packetMode) {
     if (!bplus.ReadPacketQuiet()) FailPicture("Invalid protocol termination packet received");
     bplus.SendAck();
   }
@@ -281,8 +281,8 @@ int GifReception::NegotiateGifStream() {
         return -1;
       }
       // Without a buffer from start-up, the heap may have room by now.
-      if (!StreamBuffer) StreamBuffer = pc::HeapBlock(machine_.heap(), kStreamBufferSize);
-      if (!StreamBuffer) {
+      if (!streamBuffer) streamBuffer = pc::HeapBlock(machine_.heap(), kStreamBufferSize);
+      if (!streamBuffer) {
         // Nowhere to keep a packet: tell the host, as for a failed exchange.
         bplus_.SendFailurePacket("AAborting");
         InitMessage("Protocol negotiation failure", kSecondLine, error);
@@ -292,7 +292,7 @@ int GifReception::NegotiateGifStream() {
       InitMessage("Protocol negotiation complete", kFirstLine, highlight);
       InitMessage("Processing GIF image header - Please wait", kSecondLine, highlight);
       decoder.byteSource = gif::GifByteSource(&PacketRefill, this, &stream);
-      PacketMode = true;
+      packetMode = true;
       // The bytes captured so far (the enquiry, the DLE) are not the
       // picture's: the capture starts again, a packet's data at a time.
       if (captureOpen_) dos_.Close(captureHandle_);
@@ -331,7 +331,7 @@ std::uint8_t GifReception::PacketStreamByte() {
         default: FailPicture("Image stream protocol failure - too many errors");
       }
     }
-    if (bplus.RxBuffer[0] == 'F' && bplus.rxLength > 0) {
+    if (bplus.rxBuffer[0] == 'F' && bplus.rxLength > 0) {
       // The host has given the stream up; its reason is no picture data.
       bplus.SendAck();
       FailPicture("Image stream aborted");
@@ -347,8 +347,8 @@ std::uint8_t GifReception::PacketStreamByte() {
       s.portRate = s.charsReceived / elapsed;
       s.dataRate = s.dataReceived / elapsed;
     }
-    std::memcpy(StreamBuffer.data(), bplus.RxBuffer.data() + 1, n);
-    if (captureOpen_) WriteCapture(StreamBuffer.as<std::uint8_t>(), n);
+    std::memcpy(streamBuffer.data(), bplus.rxBuffer.data() + 1, n);
+    if (captureOpen_) WriteCapture(streamBuffer.as<std::uint8_t>(), n);
     bplus.SendAck();
     if (n > 0) return HandOut(n);
   }
@@ -360,7 +360,7 @@ std::uint8_t GifReception::PacketRefill(void* self) { return static_cast<GifRece
 
 void GifReception::OpenGifCapture() {
   captureOpen_ = captures_.Create(kCaptureName, captureHandle_) == PictureCaptures::Open::kOpen;
-  GifCaptureReady = false;
+  gifCaptureReady = false;
 }
 
 void GifReception::WriteCapture(const std::uint8_t* data, std::size_t n) {
@@ -372,7 +372,7 @@ void GifReception::WriteCapture(const std::uint8_t* data, std::size_t n) {
 }
 
 void GifReception::CaptureByte(std::uint8_t b) {
-  if (!captureOpen_ || PacketMode) return;
+  if (!captureOpen_ || packetMode) return;
   WriteCapture(&b, 1);
 }
 
@@ -385,7 +385,7 @@ void GifReception::CloseCapture(bool erase) {
 
 void GifReception::DropCapture() {
   // A low tone: the picture goes on without its copy.
-  vanto::Sound(machine_, 100);
+  Sound(machine_, 100);
   machine_.Delay(500);
   NoSound(machine_);
   // A capture that could not be created has no handle to close.
@@ -405,15 +405,15 @@ void GifReception::FailPicture(std::string_view text) {
     kit.Delay(kFailMessageMs);
   }
   kit.NormalCursor();
-  PictureAborted = true;
+  pictureAborted = true;
   throw PictureAbort{};
 }
 
 void GifReception::AbortPictureByKey() {
   if (captureOpen_) DropCapture();
-  PictureAborted = true;
+  pictureAborted = true;
   video_.LeavePictureMode();
-  if (ClosePictureFileHook) ClosePictureFileHook();
+  if (closePictureFileHook) closePictureFileHook();
   throw PictureAbort{};
 }
 

@@ -244,12 +244,12 @@ void PickList::PathPrompt() {
   std::string path = edit.text;
   DropTrailingBackslash(path);
   gifPath = path.substr(0, kPathCapacity);
-  PathHook(gifPath);
+  pathHook(gifPath);
   ClearArea();
   for (PickEntry* e = first_; e; e = e->next) e->tagged = false;
   marked_ = pageTop_ = first_;
   DrawPage();
-  StatusHook();
+  statusHook();
 }
 
 // --- The list -----------------------------------------------------------------------------
@@ -282,12 +282,12 @@ bool PickList::HandlePickKey(std::uint16_t code, std::int16_t& result, std::stri
       UntagAll();
       DrawPage();
       break;
-    case kAltA: video_.state.AutoSize = !video_.state.AutoSize; break;
-    case kAltB: settings_.BandedIL = !settings_.BandedIL; break;
-    case kAltN: gif_.Sound = !gif_.Sound; break;
+    case kAltA: video_.state.autoSize = !video_.state.autoSize; break;
+    case kAltB: settings_.bandedIL = !settings_.bandedIL; break;
+    case kAltN: gif_.sound = !gif_.sound; break;
     case kAltP: PathPrompt(); break;
     case kAltH:
-    case kQuestion: HelpHook(true); break;
+    case kQuestion: helpHook(true); break;
     case key::kEnter:
     case kCtrlM:
       // With no entry under the marker (a path change emptied the list)
@@ -331,12 +331,12 @@ std::int16_t PickList::PickFile(int firstRow, int extraRows, bool saveScreen,
   UntagAll();
   marked_ = pageTop_ = first_;
   DrawPage();
-  StatusHook();
+  statusHook();
 
   std::int16_t result = kLeave;
   for (;;) {
     const bool done = HandlePickKey(kit.ReadKeyCode(), result, name);
-    StatusHook();
+    statusHook();
     if (done) break;
   }
 

@@ -77,9 +77,9 @@ class PickList {
   static std::string SearchMask(std::string_view path, std::string_view extension);
 
   // Hooks, installed by the viewer.
-  std::function<void(bool)> HelpHook = [](bool) {};
-  std::function<void()> StatusHook = [] {};
-  std::function<void(const std::string&)> PathHook = [](const std::string&) {};
+  std::function<void(bool)> helpHook = [](bool) {};
+  std::function<void()> statusHook = [] {};
+  std::function<void(const std::string&)> pathHook = [](const std::string&) {};
 
   PickEntry* first() const { return first_; }
   PickEntry* last() const { return last_; }

@@ -29,11 +29,11 @@ class Pictures {
 
   // Hand-off flags of RLE pictures, read by the capture naming:
   // "RLECAP.$$$" was created and every write to it worked ...
-  bool RleCaptureReady = false;
+  bool rleCaptureReady = false;
   // ... the last on-line RLE picture ended normally (not by Esc) ...
-  bool RlePictureDone = false;
+  bool rlePictureDone = false;
   // ... and its resolution.
-  bool RleHighRes = false;
+  bool rleHighRes = false;
 
   std::unique_ptr<RlePictures> rle;
   std::unique_ptr<PickList> pickList;

@@ -40,8 +40,8 @@ bool RlePictures::EscPressed() {
 }
 
 void RlePictures::Beep() {
-  if (!gif_.Sound) return;
-  vanto::Sound(machine_, 440);
+  if (!gif_.sound) return;
+  Sound(machine_, 440);
   machine_.Delay(100);
   NoSound(machine_);
 }
@@ -62,7 +62,7 @@ bool RlePictures::DecodeSerialRle(bool highRes) {
     captures_.Failed("write", kCaptureName, error ? error : pc::kDosDiskFull);
     dos.Close(capture_);
     captureOn_ = false;
-    pictures_.RleCaptureReady = false;
+    pictures_.rleCaptureReady = false;
     return false;
   };
   return rle::DecodeRle(
@@ -88,12 +88,12 @@ bool RlePictures::ReceiveRlePicture(bool highRes) {
   Pictures& pictures = pictures_;
   pc::DosFileSystem& dos = dos_;
   captureOn_ = captures_.Create(kCaptureName, capture_) == PictureCaptures::Open::kOpen;
-  pictures.RleCaptureReady = captureOn_;
+  pictures.rleCaptureReady = captureOn_;
 
   time_.showClock = false;
   time_.showTimers = false;
   video_.EnterRlePictureMode();
-  pictures.RleHighRes = highRes;
+  pictures.rleHighRes = highRes;
 
   const bool result = DecodeSerialRle(highRes);
   if (captureOn_) dos.Close(capture_);
@@ -105,7 +105,7 @@ bool RlePictures::ReceiveRlePicture(bool highRes) {
   kit_.ReinitScreen();
   time_.showClock = true;
   time_.showTimers = true;
-  pictures.RlePictureDone = result;
+  pictures.rlePictureDone = result;
   return result;
 }
 

@@ -21,7 +21,7 @@ constexpr std::int32_t kLastRowIndex = static_cast<std::int32_t>(gif::kRowBuffer
 RowPlacement::RowPlacement(const PictureServices& s, GifReception& reception)
     : kit_(s.kit), video_(s.video), settings_(s.settings), reception_(reception) {}
 
-int RowPlacement::RowFactor() const { return video_.state.DoubleRows ? 2 : 1; }
+int RowPlacement::RowFactor() const { return video_.state.doubleRows ? 2 : 1; }
 
 void RowPlacement::PrepareRowPlacement() {
   VideoOutput& video = video_;
@@ -30,24 +30,24 @@ void RowPlacement::PrepareRowPlacement() {
   PictureGeometry& g = video.geometry;
 
   ++g.imageCount;
-  g.RowStartX = d.imageLeft;
-  g.RowEndX = std::int32_t{d.imageLeft} + d.imageWidth;
+  g.rowStartX = d.imageLeft;
+  g.rowEndX = std::int32_t{d.imageLeft} + d.imageWidth;
   g.imageTopRow = d.imageTop;
   g.imageBottomRow = std::int32_t{d.imageTop} + d.imageHeight;
   // The row buffer holds the first 2048 pixels of a row, doubled or not.
   g.lastIndex = std::min<std::int32_t>(std::int32_t{d.imageWidth} - 1, kLastRowIndex);
-  if (v.DoubleColumns) {
-    g.RowStartX *= 2;
-    g.RowEndX *= 2;
+  if (v.doubleColumns) {
+    g.rowStartX *= 2;
+    g.rowEndX *= 2;
     g.lastIndex = std::min<std::int32_t>(2 * std::int32_t{d.imageWidth} - 1, kLastRowIndex);
   }
-  if (v.DoubleRows) {
+  if (v.doubleRows) {
     g.imageTopRow *= 2;
     g.imageBottomRow *= 2;
   }
-  if (v.ShrinkColumns) {
-    g.RowStartX /= 2;
-    g.RowEndX /= 2;
+  if (v.shrinkColumns) {
+    g.rowStartX /= 2;
+    g.rowEndX /= 2;
   }
   if (adapter::IsEgaFamily(v.adapterClass)) video.PreparePlanarRow();
 
@@ -62,9 +62,9 @@ void RowPlacement::PrepareRowPlacement() {
   std::copy_n(map.begin(), table.highestIndex + 1, video.palette.active.begin());
 
   GifReception& r = reception_;
-  if (v.ShrinkRows || v.ShrinkColumns || v.DoubleRows || v.DoubleColumns)
+  if (v.shrinkRows || v.shrinkColumns || v.doubleRows || v.doubleColumns)
     r.decoder.rowSink = gif::GifRowSink([](void* self) { static_cast<RowPlacement*>(self)->ScalingRowSink(); }, this);
-  else if (g.imageCount == 1 && interlaced && settings_.BandedIL)
+  else if (g.imageCount == 1 && interlaced && settings_.bandedIL)
     r.decoder.rowSink = gif::GifRowSink([](void* self) { static_cast<RowPlacement*>(self)->BandedRowSink(); }, this);
   else
     r.decoder.rowSink = gif::GifRowSink([](void* self) { static_cast<RowPlacement*>(self)->PlainRowSink(); }, this);
@@ -140,16 +140,16 @@ void RowPlacement::ScalingRowSink() {
   std::int32_t target = 0;
   if (!offScreen) {
     CheckKeys();
-    if (v.ShrinkColumns) {
+    if (v.shrinkColumns) {
       // Keeps the second pixel of every pair (and the last of an odd row).
       for (std::int32_t i = 0; i <= g.lastIndex; ++i) row[static_cast<std::size_t>(i / 2)] = row[static_cast<std::size_t>(i)];
-    } else if (v.DoubleColumns) {
+    } else if (v.doubleColumns) {
       for (std::int32_t i = g.lastIndex; i >= 0; --i) row[static_cast<std::size_t>(i)] = row[static_cast<std::size_t>(i / 2)];
     }
-    target = v.ShrinkRows ? g.currentRow / 2 : g.currentRow;
+    target = v.shrinkRows ? g.currentRow / 2 : g.currentRow;
     video.TranslateRow();
     video.RowWriter(target);
-    if (v.DoubleRows) video.RowWriter(target + 1);
+    if (v.doubleRows) video.RowWriter(target + 1);
     drawn = true;
   }
   Advance();

@@ -71,7 +71,7 @@ void Viewer::Clock(bool on) {
 // --- Start-up ------------------------------------------------------------------------
 
 bool Viewer::EnsureStreamBuffer() {
-  pc::HeapBlock& buffer = gif_.StreamBuffer;
+  pc::HeapBlock& buffer = gif_.streamBuffer;
   if (!buffer) buffer = pc::HeapBlock(machine_.heap(), GifReception::kStreamBufferSize);
   if (buffer) return true;
   // The clock and timer share row 25: they stay off while the message is
@@ -87,17 +87,17 @@ bool Viewer::EnsureStreamBuffer() {
 
 void Viewer::PrepareImageBuffers() {
   PickList& list = *pictures_.pickList;
-  list.PathHook = [this](const std::string& path) { LoadPictureList(path); };
+  list.pathHook = [this](const std::string& path) { LoadPictureList(path); };
   helpSave_ = pc::HeapBlock(machine_.heap(), kHelpSaveBytes);
   // The list's colours and hooks are set whether or not the stream buffer
   // can be had now: the viewer asks for it again when it is entered, and a
   // list shown then must have a mono display's colours.
   const bool mono = kit_.mono();
-  ListAttr = mono ? 0x07 : 0x06;
-  BarAttr = mono ? 0x70 : 0x1F;
-  gif_.GifPictureDone = false;
-  pictures_.RlePictureDone = false;
-  list.StatusHook = [this] { ShowViewerStatus(); };
+  listAttr = mono ? 0x07 : 0x06;
+  barAttr = mono ? 0x70 : 0x1F;
+  gif_.gifPictureDone = false;
+  pictures_.rlePictureDone = false;
+  list.statusHook = [this] { ShowViewerStatus(); };
   EnsureStreamBuffer();
 }
 
@@ -114,10 +114,10 @@ void Viewer::LoadPictureList(const std::string& path) {
 void Viewer::ShowViewerStatus() {
   std::string line = "BandedIL=            AutoSize=        Sound=                                   ";
   const auto put = [&line](std::size_t position, bool on) { line.replace(position - 1, 3, on ? "On " : "Off"); };
-  put(10, settings_.BandedIL);
-  put(31, video_.state.AutoSize);
-  put(45, gif_.Sound);
-  kit_.WriteAt(line, 22, 1, ListAttr);
+  put(10, settings_.bandedIL);
+  put(31, video_.state.autoSize);
+  put(45, gif_.sound);
+  kit_.WriteAt(line, 22, 1, listAttr);
 }
 
 void Viewer::ShowViewerHelp(bool) {
@@ -127,7 +127,7 @@ void Viewer::ShowViewerHelp(bool) {
     return;
   }
   kit.SaveRect(kHelpRows, helpSave_.as<std::uint8_t>());
-  for (int row = 2; row <= 24; ++row) kit.WriteAt(std::string(80, ' '), row, 1, ListAttr);
+  for (int row = 2; row <= 24; ++row) kit.WriteAt(std::string(80, ' '), row, 1, listAttr);
   for (const auto& [row, text] : kHelpLines) kit.WriteAt(text, std::stoi(row), 1, 0x07);
   kit.WriteAt(pc::Center("Press any key:", 80), 24, 1, 0x1F);
   kit.ReadKeyCode();
@@ -148,7 +148,7 @@ std::uint8_t Viewer::FileStreamByte() {
   if (!endOfFile_ && lastBlock_) endOfFile_ = true;
   if (!endOfFile_ && fileOpen_) {
     std::size_t count = 0;
-    if (machine_.DosRead(file_, gif.StreamBuffer.data(), GifReception::kStreamBufferSize, count) != pc::kDosOk)
+    if (machine_.DosRead(file_, gif.streamBuffer.data(), GifReception::kStreamBufferSize, count) != pc::kDosOk)
       count = 0;
     lastBlock_ = count < GifReception::kStreamBufferSize;
     // An empty read is the end: zeros from here on, not a byte left over
@@ -236,7 +236,7 @@ bool Viewer::ShowGifFile() {
 void Viewer::PostDisplayKeys() {
   VideoOutput& video = video_;
   VideoState& v = video.state;
-  const bool autoSize = v.AutoSize;
+  const bool autoSize = v.autoSize;
   const int pictureHeight = gif_.decoder.screenHeight;
   for (;;) {
     const std::uint16_t code = kit_.ReadKeyCode();
@@ -260,14 +260,14 @@ void Viewer::PostDisplayKeys() {
         break;
       case pc::key::kEnter:
       case pc::key::kEsc:
-        v.AutoSize = autoSize;
+        v.autoSize = autoSize;
         return;
       default:
         if ((code & 0xFF) == '2') {
-          v.AutoSize = true;
+          v.autoSize = true;
           ShowGifFile();
         } else if ((code & 0xFF) == '1') {
-          v.AutoSize = false;
+          v.autoSize = false;
           ShowGifFile();
         }
         break;
@@ -337,15 +337,15 @@ void Viewer::ViewerMain() {
   if (!EnsureStreamBuffer()) return;
 
   viewerSave_.Reset();
-  gif.PictureAborted = false;
-  video.state.AutoSize = false;
-  gif.Sound = true;
-  gif.OnlineMode = false;
-  gif.ClosePictureFileHook = [this] { ClosePictureFile(); };
+  gif.pictureAborted = false;
+  video.state.autoSize = false;
+  gif.sound = true;
+  gif.onlineMode = false;
+  gif.closePictureFileHook = [this] { ClosePictureFile(); };
   fileName.clear();
 
-  list.HelpHook = [this](bool flag) { ShowViewerHelp(flag); };
-  list.StatusHook = [this] { ShowViewerStatus(); };
+  list.helpHook = [this](bool flag) { ShowViewerHelp(flag); };
+  list.statusHook = [this] { ShowViewerStatus(); };
   video.DetectAdapter();
   gif.decoder.byteSource = FileSource();
   video.rowBuffer = &gif.decoder.rowBuffer;
@@ -361,12 +361,12 @@ void Viewer::ViewerMain() {
       kit.HiddenCursor();
       kit.WriteAt(pc::Center("VANTO GIF Viewer - version " + std::string(kVersion), 79), 1, 1, 0x0F);
       kit.WriteAt(kArrows + "=Move marker  [Enter]=Display  [AltX]=Exit   [Spacebar]=Tag  [AltS]=Slides", 23,
-                  1, ListAttr);
+                  1, listAttr);
       kit.WriteAt("While image is displayed: " + kArrows + "=scroll  [2]=Double small/Squash big  [1]=Normal",
-                  24, 1, ListAttr);
+                  24, 1, listAttr);
 
       std::string name;
-      const std::int16_t result = list.PickFile(kPickFirstRow, kPickExtraRows, false, ListAttr, BarAttr, name);
+      const std::int16_t result = list.PickFile(kPickFirstRow, kPickExtraRows, false, listAttr, barAttr, name);
       SaveViewerScreen();
       Clock(false);
 

@@ -50,8 +50,8 @@ class Viewer {
   // unless the path is empty or ends in one or in ':', then the name.
   std::string FullName(const std::string& name) const;
 
-  std::uint8_t ListAttr = 6;
-  std::uint8_t BarAttr = 0x1F;
+  std::uint8_t listAttr = 6;
+  std::uint8_t barAttr = 0x1F;
   // The file to show.
   std::string fileName;
 

@@ -55,7 +55,7 @@ struct TerminalSettings {
   bool forceMono = false;
   std::uint16_t baseOverride = 0;
   std::uint16_t irqOverride = 0;
-  bool BandedIL = false;
+  bool bandedIL = false;
   int scrollbackLines = 24;
   std::string transferPath;      // up to 255 characters; '' = current directory
   std::string gifPath;           // up to 64 characters

@@ -93,25 +93,25 @@ void VideoOutput::EnterRlePictureMode() {
   state.panRow = 0;
   switch (state.adapterClass) {
     case adapter::kHercMono:
-      state.PixelWriter = &VideoOutput::HerculesPixel;
+      state.pixelWriter = &VideoOutput::HerculesPixel;
       EnterHerculesGraphics();
       RecordMode(bios_mode::kHerculesGraphics);
       break;
     case adapter::kMcga:
     case adapter::kVga:
-      state.PixelWriter = &VideoOutput::LinearPixel;
+      state.pixelWriter = &VideoOutput::LinearPixel;
       BiosSetMode(bios_mode::kVga256);
       RecordMode(bios_mode::kVga256);
       break;
     case adapter::kCga:
-      state.PixelWriter = &VideoOutput::Cga4Pixel;
+      state.pixelWriter = &VideoOutput::Cga4Pixel;
       BiosSetMode(bios_mode::kCga4);
       RecordMode(bios_mode::kCga4);
       break;
     case adapter::kEga:
     case adapter::kEga64:
     case adapter::kEgaMono:
-      state.PixelWriter = &VideoOutput::PlanarPixel;
+      state.pixelWriter = &VideoOutput::PlanarPixel;
       BiosSetMode(bios_mode::kEga320);
       RecordMode(bios_mode::kEga320);
       break;

@@ -5,7 +5,7 @@
 // Everything reaches the display as a DOS program does: int 10h, the BIOS
 // data area, ports and video memory.  A picture goes
 //   PrepareScaling -> BuildPalette/DefaultPalette -> EnterPictureMode
-//   -> (PreparePlanarRow) TranslateRow + RowWriter per row -> LeavePictureMode
+//   -> (PreparePlanarRow) TranslateRow + rowWriter per row -> LeavePictureMode
 // and an RLE picture EnterRlePictureMode -> DrawRun ... -> LeavePictureMode.
 #pragma once
 
@@ -46,7 +46,7 @@ class VideoOutput {
   VideoOutput(pc::Machine& machine, pc::ScreenKit& kit, std::string& pictureDirectory);
 
   VideoState state;
-  // Set per image by the row placement; RowStartX and RowEndX are the
+  // Set per image by the row placement; rowStartX and rowEndX are the
   // writers' input.
   PictureGeometry geometry;
   Palettes palette;
@@ -92,13 +92,13 @@ class VideoOutput {
   [[noreturn]] void UnsupportedVideo();
 
   // --- Rows and pixels ----------------------------------------------------------
-  // Draws the row buffer's pixels on columns RowStartX to RowEndX - 1 of
+  // Draws the row buffer's pixels on columns rowStartX to rowEndX - 1 of
   // screen row y through the routine of the mode.
   void RowWriter(int y) {
-    if (state.RowWriter) (this->*state.RowWriter)(y);
+    if (state.rowWriter) (this->*state.rowWriter)(y);
   }
   void PixelWriter(int x, int y, std::uint8_t colour) {
-    if (state.PixelWriter) (this->*state.PixelWriter)(x, y, colour);
+    if (state.pixelWriter) (this->*state.pixelWriter)(x, y, colour);
   }
   // Pixels x1 to x2 of row y in colour 15; nothing when x1 > x2.
   void DrawRun(int y, int x1, int x2);
@@ -106,7 +106,7 @@ class VideoOutput {
   // Maps 64 KB bank `bank` of video memory into the window at A000h.
   void SelectBank(std::uint8_t bank);
 
-  // The row routines (RowWriter) ...
+  // The row routines (rowWriter) ...
   void PlanarRows(int y);
   void LinearRows(int y);
   void BankedRows(int y);
@@ -114,7 +114,7 @@ class VideoOutput {
   void Cga2Rows(int y);
   void Mcga2Rows(int y);
   void HerculesRows(int y);
-  // ... and the pixel routines (PixelWriter; the two-colour ones serve
+  // ... and the pixel routines (pixelWriter; the two-colour ones serve
   // their rows only).
   void PlanarPixel(int x, int y, std::uint8_t colour);
   void LinearPixel(int x, int y, std::uint8_t colour);

@@ -100,7 +100,7 @@ TEST_P(ModeChoice, RecordsTheModeItsGeometryAndItsWriter) {
   const ModeCase& c = GetParam();
   VideoRig rig;
   rig.Configure(c.adapterClass, c.chipset, c.max);
-  rig.state().Vga480 = c.vga480;
+  rig.state().vga480 = c.vga480;
   rig.video->ChooseVideoMode(c.w, c.h);
   const VideoState& s = rig.state();
   EXPECT_EQ(s.biosMode, c.mode);
@@ -109,9 +109,9 @@ TEST_P(ModeChoice, RecordsTheModeItsGeometryAndItsWriter) {
   EXPECT_EQ(s.colours, c.colours);
   EXPECT_EQ(s.bytesPerRow, c.bytesPerRow);
   EXPECT_EQ(s.svga, c.svga);
-  EXPECT_TRUE(s.RowWriter == c.writer);
+  EXPECT_TRUE(s.rowWriter == c.writer);
   EXPECT_EQ(s.adapterClass, c.classAfter);
-  EXPECT_EQ(s.Vga480, c.vga480After);
+  EXPECT_EQ(s.vga480, c.vga480After);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryBranch, ModeChoice, ::testing::ValuesIn(kModeCases),
@@ -135,7 +135,7 @@ TEST(ModeChoiceRun, ClassChangesLastForTheRestOfTheRun) {
   // An MCGA that has shown a small picture is a VGA from then on, and a
   // large picture then falls back to the EGA table instead of mode 11h.
   rig.Configure(adapter::kMcga);
-  rig.state().Vga480 = false;
+  rig.state().vga480 = false;
   v.ChooseVideoMode(320, 200);
   v.ChooseVideoMode(640, 480);
   EXPECT_EQ(rig.state().biosMode, 0x12);
@@ -270,14 +270,14 @@ TEST(PrepareScaling, DoublesAndShrinksOnlyWithAutoSizeAndWithinExactBounds) {
     SCOPED_TRACE(c.what);
     VideoRig rig;
     rig.Configure(c.adapterClass);
-    rig.state().AutoSize = c.autoSize;
+    rig.state().autoSize = c.autoSize;
     rig.video->geometry.imageCount = 4;
     rig.video->PrepareScaling(c.w, c.h);
     const VideoState& s = rig.state();
-    EXPECT_EQ(s.DoubleRows, c.doubleRows);
-    EXPECT_EQ(s.DoubleColumns, c.doubleColumns);
-    EXPECT_EQ(s.ShrinkRows, c.shrinkRows);
-    EXPECT_EQ(s.ShrinkColumns, c.shrinkColumns);
+    EXPECT_EQ(s.doubleRows, c.doubleRows);
+    EXPECT_EQ(s.doubleColumns, c.doubleColumns);
+    EXPECT_EQ(s.shrinkRows, c.shrinkRows);
+    EXPECT_EQ(s.shrinkColumns, c.shrinkColumns);
     EXPECT_EQ(rig.video->geometry.imageCount, 0);
   }
 }

@@ -49,8 +49,8 @@ void ShowPicture(VideoRig& rig, std::uint16_t w, std::uint16_t h, const gif::Col
   v.PrepareScaling(w, h);
   v.BuildPalette(table, gif::kGlobalTable);
   v.EnterPictureMode();
-  v.geometry.RowStartX = left;
-  v.geometry.RowEndX = left + w;
+  v.geometry.rowStartX = left;
+  v.geometry.rowEndX = left + w;
   v.geometry.lastIndex = w - 1;
   v.palette.active = v.palette.maps[0];
   if (adapter::IsEgaFamily(rig.state().adapterClass)) v.PreparePlanarRow();

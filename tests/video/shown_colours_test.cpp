@@ -46,8 +46,8 @@ pc::Frame Show(VideoRig& rig, const Picture& p, bool detect = true) {
   v.PrepareScaling(p.w, p.h);
   v.BuildPalette(p.Table(), gif::kGlobalTable);
   v.EnterPictureMode();
-  v.geometry.RowStartX = 0;
-  v.geometry.RowEndX = p.w;
+  v.geometry.rowStartX = 0;
+  v.geometry.rowEndX = p.w;
   v.geometry.lastIndex = p.w - 1;
   v.palette.active = v.palette.maps[0];
   if (adapter::IsEgaFamily(rig.state().adapterClass)) v.PreparePlanarRow();

@@ -49,8 +49,8 @@ void Draw(VideoRig& rig, const gif::ColourTableRecord& table, int w, int h) {
   v.PrepareScaling(static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h));
   v.BuildPalette(table, gif::kGlobalTable);
   v.EnterPictureMode();
-  v.geometry.RowStartX = 0;
-  v.geometry.RowEndX = w;
+  v.geometry.rowStartX = 0;
+  v.geometry.rowEndX = w;
   v.geometry.lastIndex = w - 1;
   v.palette.active = v.palette.maps[0];
   if (adapter::IsEgaFamily(rig.state().adapterClass)) v.PreparePlanarRow();

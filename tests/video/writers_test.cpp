@@ -167,19 +167,19 @@ TEST(PlanarRows, GeometryAndRowsBelowThePlaneEnd) {
   // wider than the screen what the screen shows: the rest would land at the
   // start of the next row.
   rig.state().screenWidth = 4096;
-  v.geometry.RowStartX = 0;
-  v.geometry.RowEndX = 5000;
+  v.geometry.rowStartX = 0;
+  v.geometry.rowEndX = 5000;
   v.PreparePlanarRow();
   EXPECT_EQ(v.planar.pixels, 2048);
   EXPECT_EQ(v.planar.fullBytes, 256);
   rig.state().screenWidth = 640;
-  v.geometry.RowStartX = 3;
-  v.geometry.RowEndX = 1024;
+  v.geometry.rowStartX = 3;
+  v.geometry.rowEndX = 1024;
   v.PreparePlanarRow();
   EXPECT_EQ(v.planar.pixels, 637);
   EXPECT_EQ(v.planar.fullBytes, 79);
   EXPECT_EQ(v.planar.tailCount, 0);
-  v.geometry.RowStartX = 700;
+  v.geometry.rowStartX = 700;
   v.PreparePlanarRow();
   EXPECT_EQ(v.planar.pixels, 0);
   rig.hw.Clear();
@@ -449,7 +449,7 @@ TEST(InterleavedPixels, RowsDrawPixelByPixelAndDrawRunIsInclusive) {
   EXPECT_EQ(rig.hw.memory[0x2000 + 80], 0x01);
   EXPECT_EQ(rig.hw.memory[0x2000 + 81], 0xB0);
 
-  rig.state().PixelWriter = &VideoOutput::Cga4Pixel;
+  rig.state().pixelWriter = &VideoOutput::Cga4Pixel;
   rig.hw.Clear();
   v.DrawRun(10, 8, 7);
   EXPECT_TRUE(rig.hw.MemWrites().empty());
