@@ -71,8 +71,8 @@ struct App {
 
   // Subsystems, in the order they are brought up.
   std::unique_ptr<SerialDriver> serial;
-  std::unique_ptr<Popups> popups;
   std::unique_ptr<TimeServices> time;
+  std::unique_ptr<Popups> popups;
   std::unique_ptr<Scrollback> scrollback;
   std::unique_ptr<Emulator> emulator;
   std::unique_ptr<Configuration> config;
