@@ -10,15 +10,25 @@
 #include "serial/popup_window.h"
 #include "serial/settings.h"
 
+namespace pc {
+class Machine;
+}  // namespace pc
+
 namespace vanto {
 
-struct App;
+class SerialDriver;
+class TimeServices;
 
 class Popups final : public PopupScreen {
  public:
   static constexpr std::size_t kBufferBytes = 4000;
 
-  explicit Popups(App& app);
+  // Pop-ups are drawn in `activeColours`, with the screen under them saved
+  // in the machine's heap; the status line shows the settings and the
+  // serial driver's emulation name, and a prompt on row 25 holds the
+  // clock displays of `time` while it is there.
+  Popups(pc::Machine& machine, pc::ScreenKit& kit, TimeServices& time, const SerialDriver& serial,
+         const TerminalSettings& settings, ColourSet& activeColours);
   // Initialisation: activeColours from the colour or the monochrome set.
   void Init();
 
@@ -38,7 +48,12 @@ class Popups final : public PopupScreen {
  private:
   void BeginPrompt();
   void EndPrompt();
-  App& app_;
+  pc::Machine& machine_;
+  pc::ScreenKit& kit_;
+  TimeServices& time_;
+  const SerialDriver& serial_;
+  const TerminalSettings& settings_;
+  ColourSet& activeColours_;
   pc::CursorState savedCursor_;
 };
 
