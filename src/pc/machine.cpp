@@ -61,7 +61,7 @@ Machine::Machine(Clock& clock, World& world, const MachineConfig& config)
   last_clock_read_ = now_;
 }
 
-Machine::~Machine() { dos().FlushAll(); }
+Machine::~Machine() = default;
 
 void World::Rest(Machine& machine, Nanos host_time) { WaitUntil(machine, machine.clock().Now() + host_time); }
 

@@ -72,7 +72,7 @@ class DosFileSystem {
   static constexpr DosHandle kHandleCount = 20;
 
   explicit DosFileSystem(FilePort& host);
-  ~DosFileSystem();  // closes every handle still open
+  ~DosFileSystem();  // closes every handle still open, writing out what it holds
   DosFileSystem(const DosFileSystem&) = delete;
   DosFileSystem& operator=(const DosFileSystem&) = delete;
 
