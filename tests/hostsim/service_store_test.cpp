@@ -148,6 +148,7 @@ TEST(ServiceStoreTest, TheOperatorsCommandsWorkWhileTheServiceRuns) {
   EXPECT_EQ(f.exit_code, 0) << f.out;
   EXPECT_EQ(RunCommand({"add-board", "trading", data}).exit_code, 1) << "there is one of that name";
   EXPECT_EQ(RunCommand({"add-board", "No good", data}).exit_code, 1);
+  EXPECT_EQ(RunCommand({"add-board", "Colours", "\x1b[5mBlink", data}).exit_code, 1);
   {
     TcpCaller c(port);
     ASSERT_TRUE(c.LogOn());
