@@ -34,13 +34,30 @@ std::string LineCollector::TakeLine() {
   return line;
 }
 
-Call::Call(HostIo& io, int idle_timeout_ms)
+Call::Call(HostIo& io, int idle_timeout_ms, Caller& caller)
     : io_(io),
+      caller_(&caller),
       idle_timeout_ms_(std::max(idle_timeout_ms, 1)),
       started_ms_(io.NowMs()),
-      last_input_ms_(started_ms_) {}
+      last_input_ms_(started_ms_) {
+  caller_->Attach(&io_);
+}
 
-Call::Input Call::ReadLineFor(int wait_ms, Echo echo, std::string& line, std::size_t max_length) {
+Call::Call(HostIo& io, int idle_timeout_ms)
+    : io_(io),
+      own_service_(std::make_unique<Service>()),
+      own_caller_(own_service_->Admit("this line")),
+      caller_(own_caller_.get()),
+      idle_timeout_ms_(std::max(idle_timeout_ms, 1)),
+      started_ms_(io.NowMs()),
+      last_input_ms_(started_ms_) {
+  caller_->Attach(&io_);
+}
+
+Call::~Call() { caller_->Attach(nullptr); }
+
+Call::Input Call::ReadLineFor(int wait_ms, Echo echo, std::string& line, std::size_t max_length,
+                              Wake wake) {
   if (ended_) return Input::kEnded;
   collector_.set_max_length(max_length);
   const std::uint64_t deadline = io_.NowMs() + static_cast<std::uint64_t>(std::max(wait_ms, 0));
@@ -48,14 +65,16 @@ Call::Input Call::ReadLineFor(int wait_ms, Echo echo, std::string& line, std::si
     const std::uint64_t now = io_.NowMs();
     const std::uint64_t idle_at = last_input_ms_ + static_cast<std::uint64_t>(idle_timeout_ms_);
     if (now >= idle_at) {
-      HangUp("\r\nNo input for a long time: the call is ended.\r\n");
+      HangUp("\r\nNo input for a long time: the call is ended.\r\n", "idle too long");
       return Input::kEnded;
     }
     if (now >= deadline) return Input::kTimeout;
-    const int b = io_.ReadByte(static_cast<int>(std::min(deadline, idle_at) - now));
+    const int left = static_cast<int>(std::min(deadline, idle_at) - now);
+    const int b = wake == Wake::kInputOrNotice ? io_.ReadByteOrNotice(left) : io_.ReadByte(left);
     if (b == kTimeout) continue;
+    if (b == kNotice) return Input::kNotice;
     if (b == kHangup) {
-      ended_ = true;
+      CallerGone();
       return Input::kEnded;
     }
     last_input_ms_ = io_.NowMs();
@@ -78,6 +97,7 @@ std::optional<std::string> Call::ReadLine(Echo echo, std::size_t max_length) {
       case Input::kEnded:
         return std::nullopt;
       case Input::kTimeout:
+      case Input::kNotice:
         break;
     }
   }
@@ -92,12 +112,18 @@ void Call::DiscardInput() {
   while (!ended_) {
     const int b = io_.ReadByte(0);
     if (b == kTimeout) return;
-    if (b == kHangup) ended_ = true;
+    if (b == kHangup) CallerGone();
   }
 }
 
-void Call::HangUp(std::string_view farewell) {
+void Call::CallerGone() {
+  if (!ended_) how_ended_ = "the caller hung up";
+  ended_ = true;
+}
+
+void Call::HangUp(std::string_view farewell, std::string_view why) {
   if (ended_) return;
+  how_ended_ = why;
   io_.Write(farewell);
   // Let the last words leave before the carrier drops.
   io_.Sleep(200);

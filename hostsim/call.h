@@ -3,12 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "hostsim/host_io.h"
+#include "hostsim/service.h"
 
 namespace hostsim {
 
@@ -55,18 +57,36 @@ struct Account {
 class Call {
  public:
   using Echo = LineCollector::Echo;
-  enum class Input { kLine, kTimeout, kEnded };
+  enum class Input {
+    kLine,
+    kTimeout,
+    kEnded,
+    kNotice,  // the call was told something (caller().TakeNotices())
+  };
+  // What ends a wait for the caller's line besides the line itself.
+  enum class Wake { kInput, kInputOrNotice };
 
+  // A call admitted to a shared service.
+  Call(HostIo& io, int idle_timeout_ms, Caller& caller);
+  // A call on a service of its own (a page run on its own, say).
   Call(HostIo& io, int idle_timeout_ms);
+  ~Call();
+  Call(const Call&) = delete;
+  Call& operator=(const Call&) = delete;
 
   HostIo& io() { return io_; }
+  Caller& caller() { return *caller_; }
+  Service& service() { return caller_->service(); }
   void Print(std::string_view text) { io_.Write(text); }
   void ClearScreen() { io_.Write(kClearScreen); }
 
   // Waits at most `wait_ms` for the caller to finish a line (a partial line
   // is kept for the next call).  kEnded when the call is over: the caller
   // hung up or sat idle too long (then the host has said so and hung up).
-  Input ReadLineFor(int wait_ms, Echo echo, std::string& line, std::size_t max_length = 78);
+  // With Wake::kInputOrNotice, kNotice as soon as the call is told
+  // something (Caller::Tell); being told is no activity of the caller's.
+  Input ReadLineFor(int wait_ms, Echo echo, std::string& line, std::size_t max_length = 78,
+                    Wake wake = Wake::kInput);
   // A whole line; nullopt when the call is over.
   std::optional<std::string> ReadLine(Echo echo = Echo::kOn, std::size_t max_length = 78);
   // "Press Enter" and wait for it; false when the call is over.
@@ -78,9 +98,11 @@ class Call {
   // transfer, say).
   void NoteActivity() { last_input_ms_ = io_.NowMs(); }
 
-  // Says `farewell` and drops the carrier.
-  void HangUp(std::string_view farewell);
+  // Says `farewell` and drops the carrier; `why` is for the call log.
+  void HangUp(std::string_view farewell, std::string_view why = "hung up on by the service");
   bool ended() const { return ended_; }
+  // How the call ended, for the call log ("the caller hung up", ...).
+  const std::string& how_ended() const { return how_ended_; }
   // Nobody until the log-on has succeeded.
   const Account& account() const { return account_; }
   void set_account(Account account) { account_ = std::move(account); }
@@ -91,12 +113,19 @@ class Call {
   std::uint64_t ConnectMs() { return io_.NowMs() - started_ms_; }
 
  private:
+  void CallerGone();
+
   HostIo& io_;
+  // A call on a service of its own owns both (the caller goes first).
+  std::unique_ptr<Service> own_service_;
+  std::unique_ptr<Caller> own_caller_;
+  Caller* caller_;
   int idle_timeout_ms_;
   LineCollector collector_;
   std::uint64_t started_ms_;
   std::uint64_t last_input_ms_;
   bool ended_ = false;
+  std::string how_ended_;
   Account account_;
   std::map<std::int64_t, std::int64_t> guest_marks_;
 };

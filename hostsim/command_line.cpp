@@ -13,6 +13,9 @@ namespace hostsim {
 
 namespace {
 
+// Each call takes a thread and two descriptors.
+constexpr int kMostCallers = 10000;
+
 bool ParseNumber(const std::string& text, long long low, long long high, long long& out) {
   const char* end = text.data() + text.size();
   const auto [p, ec] = std::from_chars(text.data(), end, out);
@@ -31,7 +34,7 @@ std::string UsageText() {
   std::string text =
       "usage: vanto-hostsim [option]...\n"
       "Plays the information service's side of the line for VANTO: listens on a TCP\n"
-      "port and serves each caller, one at a time, the service's text session.\n"
+      "port and serves every caller at once the service's text session.\n"
       "  --port=N          the TCP port to listen on (2323; 0 takes any free port)\n"
       "  --bind=ADDR       the IPv4 address to listen on (127.0.0.1)\n"
       "  --data=DIR        the service's folder: its store of members, forums and mail\n"
@@ -52,6 +55,9 @@ std::string UsageText() {
           std::to_string(defaults.idle_timeout_ms / 1000) + ")\n";
   text += "  --seed=N          what the conference's other callers say, and when (" +
           std::to_string(defaults.conference_seed) + ")\n";
+  text += "  --max-callers=N   how many calls are served at once (" +
+          std::to_string(ListenOptions{}.max_callers) + "); the next caller is\n"
+          "                    told the lines are busy\n";
   text +=
       "  --once            serve one caller, then end\n"
       "  --help            this text\n";
@@ -136,6 +142,12 @@ bool ParseCommandLine(const std::vector<std::string>& args, ListenOptions& optio
         return false;
       }
       options.session.idle_timeout_ms = static_cast<int>(n * 1000);
+    } else if (TakeValue(a, "--max-callers", v)) {
+      if (!ParseNumber(v, 1, kMostCallers, n)) {
+        error = "bad number of callers '" + v + "' (1 to " + std::to_string(kMostCallers) + ")";
+        return false;
+      }
+      options.max_callers = static_cast<int>(n);
     } else if (TakeValue(a, "--seed", v)) {
       if (!ParseNumber(v, 0, 0xFFFFFFFFll, n)) {
         error = "bad seed '" + v + "'";

@@ -12,6 +12,8 @@ struct ListenOptions {
   int port = 2323;  // 0: any free port (the one taken is reported)
   std::string bind_address = "127.0.0.1";
   bool once = false;
+  // Calls served at once; the next caller is told the lines are busy.
+  int max_callers = 200;
   bool help = false;
   bool pictures_given = false;  // --pictures named the folder
   bool library_given = false;   // --library named the folder

@@ -2,6 +2,11 @@
 // a byte with a time-out, write bytes, let time pass, hang up.  The same
 // session code runs over TCP in real time and in-process on a test's
 // simulated clock.
+//
+// A session that waits for its caller can also be woken by the rest of the
+// service (another caller's conference line for it): Notify() from any
+// thread makes a ReadByteOrNotice() that waits, or the next one, return
+// kNotice.  Plain ReadByte() never returns kNotice; the notice waits.
 #pragma once
 
 #include <cstdint>
@@ -12,12 +17,19 @@ namespace hostsim {
 
 constexpr int kTimeout = -1;  // ReadByte: nothing arrived in time
 constexpr int kHangup = -2;   // ReadByte: the caller is gone
+constexpr int kNotice = -3;   // ReadByteOrNotice: Notify() was called
 
 class HostIo {
  public:
   virtual ~HostIo() = default;
   // The next byte from the caller, kTimeout, or kHangup.
   virtual int ReadByte(int timeout_ms) = 0;
+  // ReadByte, or kNotice once Notify() has been called since the last
+  // kNotice.  A line that cannot be woken (a wrapper round another, used
+  // only while the session itself is busy) never reports a notice.
+  virtual int ReadByteOrNotice(int timeout_ms) { return ReadByte(timeout_ms); }
+  // Safe from any thread, at any time while the line exists.
+  virtual void Notify() {}
   virtual void Write(std::string_view bytes) = 0;
   void WriteByte(std::uint8_t b) {
     const char c = static_cast<char>(b);

@@ -1,15 +1,19 @@
-// The host simulator as a program: it listens on a TCP port and serves each
-// caller, one at a time, the service's session.
+// The host simulator as a program: it listens on a TCP port and serves every
+// caller at once the service's session, each in a thread of its own.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -19,10 +23,38 @@
 #include "hostsim/command_line.h"
 #include "hostsim/data_folder.h"
 #include "hostsim/operator_commands.h"
+#include "hostsim/service.h"
 #include "hostsim/session.h"
-#include "hostsim/tcp_host_io.h"
+#include "hostsim/tcp_listener.h"
 
 namespace {
+
+std::atomic<hostsim::TcpListener*> running_listener{nullptr};
+
+void StopOnSignal(int) {
+  if (hostsim::TcpListener* l = running_listener.load()) l->Stop();
+}
+
+// The call log on standard error, each line with the local time.
+void LogLine(const std::string& line) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
+  std::fprintf(stderr, "vanto-hostsim: %s %s\n", stamp, line.c_str());
+}
+
+// Each call takes two descriptors (its socket and its wake-up): the limit
+// of open files is raised as far as allowed to hold them.
+void MakeRoomFor(int callers) {
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) != 0) return;
+  const rlim_t wanted = static_cast<rlim_t>(callers) * 2 + 64;
+  if (files.rlim_cur >= wanted) return;
+  files.rlim_cur = files.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, files.rlim_max);
+  setrlimit(RLIMIT_NOFILE, &files);
+}
 
 // The listening socket, or -1 with the reason printed.
 int Listen(const hostsim::ListenOptions& options) {
@@ -39,7 +71,7 @@ int Listen(const hostsim::ListenOptions& options) {
   inet_pton(AF_INET, options.bind_address.c_str(), &addr.sin_addr);
   socklen_t len = sizeof addr;
   if (bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-      listen(listener, 4) != 0 ||
+      listen(listener, SOMAXCONN) != 0 ||
       getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
     std::fprintf(stderr, "vanto-hostsim: cannot listen on %s:%d: %s\n",
                  options.bind_address.c_str(), options.port, std::strerror(errno));
@@ -128,23 +160,24 @@ int main(int argc, char** argv) {
   options.session.transfers = &transfers;
   options.session.picture_transfers = &transfers;
   std::signal(SIGPIPE, SIG_IGN);
+  MakeRoomFor(options.max_callers);
   const int listener = Listen(options);
   if (listener < 0) return 1;
-  for (;;) {
-    const int fd = accept(listener, nullptr, nullptr);
-    if (fd < 0) {
-      if (errno == EINTR || errno == ECONNABORTED) continue;
-      std::fprintf(stderr, "vanto-hostsim: accept: %s\n", std::strerror(errno));
-      break;
-    }
-    const int yes = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-    {
-      hostsim::TcpHostIo io(fd);
-      hostsim::RunSession(io, options.session);
-    }
-    if (options.once) break;
+  hostsim::ServiceSettings service_settings;
+  service_settings.max_callers = options.max_callers;
+  service_settings.log = LogLine;
+  hostsim::Service service(service_settings);
+  bool ok = true;
+  {
+    hostsim::TcpListener calls(listener, service, options.session);
+    running_listener = &calls;
+    std::signal(SIGTERM, StopOnSignal);
+    std::signal(SIGINT, StopOnSignal);
+    ok = calls.Run(options.once);
+    std::signal(SIGTERM, SIG_DFL);
+    std::signal(SIGINT, SIG_DFL);
+    running_listener = nullptr;
   }
   close(listener);
-  return 0;
+  return ok ? 0 : 1;
 }

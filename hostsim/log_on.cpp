@@ -149,7 +149,7 @@ bool LogOn(Call& call, const SessionOptions& options) {
     }
     if (attempt < kLogOnAttempts) call.Print("Invalid user ID or password, please try again.\r\n");
   }
-  call.HangUp("Too many failed attempts.  Goodbye.\r\n");
+  call.HangUp("Too many failed attempts.  Goodbye.\r\n", "failed to log on");
   return false;
 }
 

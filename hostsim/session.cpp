@@ -81,14 +81,11 @@ void ShowMenu(Call& call, const std::string& above) {
 
 void Bye(Call& call) {
   call.HangUp("\r\nThank you for calling the VANTO test service.\r\nConnect time " +
-              FormatDuration(call.ConnectMs()) + ".\r\n");
+              FormatDuration(call.ConnectMs()) + ".\r\n",
+              "said Bye");
 }
 
-}  // namespace
-
-void RunSession(HostIo& io, const SessionOptions& options) {
-  Call call(io, options.idle_timeout_ms);
-  if (!AwaitCaller(call) || !LogOn(call, options)) return;
+void MainMenu(Call& call, const SessionOptions& options) {
   std::string above = Welcome(call);
   bool redraw = true;
   while (!call.ended()) {
@@ -113,6 +110,36 @@ void RunSession(HostIo& io, const SessionOptions& options) {
     entry->run(call, options);
     redraw = true;
   }
+}
+
+// From the greeting to the end of the call.
+void Serve(Call& call, const SessionOptions& options) {
+  if (!AwaitCaller(call) || !LogOn(call, options)) return;
+  const Account& account = call.account();
+  const std::string name =
+      call.service().SignOn(call.caller(), account.name.empty() ? account.id : account.name);
+  call.service().Log("call " + std::to_string(call.caller().number()) + ": " + name +
+                     (name == account.id ? "" : " (" + account.id + ")") + " logged on");
+  MainMenu(call, options);
+}
+
+}  // namespace
+
+void RunSession(HostIo& io, const SessionOptions& options) {
+  Service service;
+  const auto caller = service.Admit("this line");
+  RunSession(io, options, *caller);
+}
+
+void RunSession(HostIo& io, const SessionOptions& options, Caller& caller) {
+  Call call(io, options.idle_timeout_ms, caller);
+  const std::string call_name = "call " + std::to_string(caller.number());
+  call.service().Log(call_name + " from " + caller.from());
+  Serve(call, options);
+  const std::string who = caller.name();
+  caller.NoteEnd(call_name + " from " + caller.from() + " ended after " +
+              FormatDuration(call.ConnectMs()) + ": " + (who.empty() ? "not logged on" : who) +
+              ", " + (call.how_ended().empty() ? "the line dropped" : call.how_ended()));
 }
 
 }  // namespace hostsim

@@ -7,6 +7,7 @@
 #include "hostsim/file_library.h"
 #include "hostsim/host_io.h"
 #include "hostsim/pictures.h"
+#include "hostsim/service.h"
 
 namespace hostsim {
 
@@ -41,7 +42,10 @@ struct SessionOptions {
   std::uint32_t conference_seed = 1;
 };
 
-// Runs one call from the log-on to the caller's hang-up or "Bye".
+// Runs one call from the log-on to the caller's hang-up or "Bye", for a
+// caller the shared service has admitted.
+void RunSession(HostIo& io, const SessionOptions& options, Caller& caller);
+// The same on a service of its own: the only call there is.
 void RunSession(HostIo& io, const SessionOptions& options);
 
 }  // namespace hostsim

@@ -1,44 +1,98 @@
 #include "hostsim/tcp_host_io.h"
 
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <thread>
 
 namespace hostsim {
 
-TcpHostIo::~TcpHostIo() { Hangup(); }
+namespace {
 
-int TcpHostIo::ReadByte(int timeout_ms) {
+// Without an eventfd a wait for notices looks at the flag this often.
+constexpr int kNoticeLookMs = 50;
+
+}  // namespace
+
+TcpHostIo::TcpHostIo(int fd, int stall_ms)
+    : fd_(fd), wake_fd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)), stall_ms_(std::max(stall_ms, 1)) {
+  if (fd_ < 0) hung_up_ = true;
+}
+
+TcpHostIo::~TcpHostIo() {
+  if (fd_ >= 0) close(fd_);
+  if (wake_fd_ >= 0) close(wake_fd_);
+}
+
+int TcpHostIo::Read(int timeout_ms, bool notices) {
+  if (notices && notice_.exchange(false)) return kNotice;
   if (next_ < have_) return buffer_[next_++];
-  if (fd_ < 0) return kHangup;
-  pollfd p{fd_, POLLIN, 0};
-  const int ready = poll(&p, 1, timeout_ms);
-  if (ready == 0) return kTimeout;
-  if (ready < 0) return errno == EINTR ? kTimeout : kHangup;
-  const ssize_t n = read(fd_, buffer_, sizeof buffer_);
-  if (n <= 0) {
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return kTimeout;
-    Hangup();
-    return kHangup;
+  if (hung_up_) return kHangup;
+  const std::uint64_t deadline = NowMs() + static_cast<std::uint64_t>(std::max(timeout_ms, 0));
+  for (;;) {
+    const std::uint64_t now = NowMs();
+    int wait = timeout_ms < 0 ? -1 : static_cast<int>(deadline > now ? deadline - now : 0);
+    if (notices && wake_fd_ < 0 && (wait < 0 || wait > kNoticeLookMs)) wait = kNoticeLookMs;
+    pollfd p[2] = {{fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
+    const int ready = poll(p, notices && wake_fd_ >= 0 ? 2 : 1, wait);
+    if (ready < 0 && errno != EINTR) {
+      Hangup();
+      return kHangup;
+    }
+    if (notices) {
+      if (ready > 0 && p[1].revents) {
+        std::uint64_t count;
+        while (read(wake_fd_, &count, sizeof count) > 0) {
+        }
+      }
+      if (notice_.exchange(false)) return kNotice;
+    }
+    if (ready > 0 && p[0].revents) {
+      const ssize_t n = read(fd_, buffer_, sizeof buffer_);
+      if (n > 0) {
+        have_ = static_cast<int>(n);
+        next_ = 1;
+        return buffer_[0];
+      }
+      if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        Hangup();
+        return kHangup;
+      }
+    }
+    if (hung_up_) return kHangup;
+    if (timeout_ms >= 0 && NowMs() >= deadline) return kTimeout;
   }
-  have_ = static_cast<int>(n);
-  next_ = 1;
-  return buffer_[0];
+}
+
+void TcpHostIo::Notify() {
+  notice_ = true;
+  if (wake_fd_ >= 0) {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = write(wake_fd_, &one, sizeof one);
+  }
 }
 
 void TcpHostIo::Write(std::string_view bytes) {
-  while (fd_ >= 0 && !bytes.empty()) {
-    const ssize_t n = send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      Hangup();
-      return;
+  while (!hung_up_ && !bytes.empty()) {
+    const ssize_t n = send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n >= 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+      continue;
     }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      // The caller's side is full: only this call waits for it to take more.
+      pollfd p{fd_, POLLOUT, 0};
+      const int ready = poll(&p, 1, stall_ms_);
+      if (ready > 0 || (ready < 0 && errno == EINTR)) continue;
+    }
+    Hangup();
   }
 }
 
@@ -51,8 +105,16 @@ std::uint64_t TcpHostIo::NowMs() {
 }
 
 void TcpHostIo::Hangup() {
-  if (fd_ >= 0) close(fd_);
-  fd_ = -1;
+  if (hung_up_.exchange(true) || fd_ < 0) return;
+  shutdown(fd_, SHUT_RDWR);
+}
+
+void TcpHostIo::Cut(std::string_view farewell) {
+  if (fd_ < 0 || hung_up_) return;
+  [[maybe_unused]] const ssize_t n =
+      send(fd_, farewell.data(), farewell.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+  // The flag is left to the call's thread: its waits end on the shutdown.
+  shutdown(fd_, SHUT_RDWR);
 }
 
 }  // namespace hostsim

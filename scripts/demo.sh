@@ -54,10 +54,13 @@ cat >"$work/phonebook.txt" <<EOF
 # The demo's phone book: ATDS=demo (or ATDT demo) calls the host simulator.
 demo  $address
 EOF
-# F1 dials and logs on; F2 only dials.  An edited macros file is kept.
+# F1 dials and logs on; F2 only dials.  An edited macros file is kept.  It
+# is written beside its name and renamed, so that a demo broken off here
+# leaves no half file that would then be kept.
 if [ ! -e "$work/VANTO.FKS" ]; then
   printf '%s\r\n' 'ATDS=demo|@W"CONNECT"@W"log on."|@W"User ID:"GUEST|@W"Password:"demo|' \
-    'ATDS=demo|' >"$work/VANTO.FKS"
+    'ATDS=demo|' >"$work/.VANTO.FKS.$$"
+  mv -f "$work/.VANTO.FKS.$$" "$work/VANTO.FKS"
 fi
 
 cat <<EOF

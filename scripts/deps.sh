@@ -12,10 +12,11 @@ set -euo pipefail
 # screenshots are written with libpng.  The host simulator keeps its
 # service's members, forums and mail in SQLite and hashes their passwords
 # with libsodium.  tic (ncurses-bin) compiles the terminal description of
-# VANTO's emulation.
+# VANTO's emulation; the terminal display reads the terminfo database
+# (libncurses-dev's libtinfo) for the colours a terminal has.
 build_pkgs=(build-essential cmake g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
             libgif-dev netpbm imagemagick file dpkg-dev zlib1g-dev console-data vgabios
-            libsdl2-dev libpng-dev libsqlite3-dev libsodium-dev ncurses-bin)
+            libsdl2-dev libpng-dev libsqlite3-dev libsodium-dev ncurses-bin libncurses-dev)
 # The test corpus of the picture decoder is made with these tools, and the
 # independent decoder it is compared with comes from libgif-dev.  The
 # window's tests run on a bare X server (xvfb), type with xdotool and look

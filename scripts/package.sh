@@ -2,6 +2,8 @@
 # Builds the Debian package and tries what it installs:
 #   scripts/package.sh            install into a temporary prefix with
 #                                 `cmake --install`, try it, make the package
+#                                 and check that it depends on exactly what
+#                                 its programs need
 #   scripts/package.sh --install  the same, then install the package itself
 #                                 with apt-get (as root), try the installed
 #                                 programs and remove the package again
@@ -70,6 +72,57 @@ try() {
   echo "== $bin works"
 }
 
+# The Debian package that holds FILE (a library as ldd names it, which may
+# be under /lib or /usr/lib on a merged /usr).
+owner() {
+  local file=$1 alt
+  case "$file" in
+    /usr/*) alt=${file#/usr} ;;
+    *) alt=/usr$file ;;
+  esac
+  for f in "$file" "$alt" "$(readlink -f "$file")"; do
+    dpkg-query -S "$f" 2>/dev/null | sed -n '1s/^\([^:,]*\).*/\1/p' | grep . && return 0
+  done
+  echo "package: no Debian package holds $file" >&2
+  return 1
+}
+
+# The packages the programs in BIN need when they run: those of the
+# libraries they are linked with (their NEEDED entries, found where ldd
+# finds them; a library ldd cannot find fails), and nothing else: the fonts
+# are compiled in, the terminal description is the package's own, and the
+# /bin/sh of exec: lines is essential.
+needed_packages() {
+  local bin=$1 program ldd_out soname path
+  for program in "$bin"/vanto "$bin"/tintor "$bin"/brasko "$bin"/vanto-hostsim; do
+    ldd_out=$(ldd "$program")
+    if grep -q 'not found' <<<"$ldd_out"; then
+      echo "package: $program: a library is missing:" >&2
+      grep 'not found' <<<"$ldd_out" >&2
+      return 1
+    fi
+    for soname in $(objdump -p "$program" | awk '$1 == "NEEDED" {print $2}'); do
+      path=$(awk -v s="$soname" '$1 == s && $2 == "=>" {print $3}' <<<"$ldd_out")
+      [ -n "$path" ] || { echo "package: $program: ldd does not say where $soname is" >&2; return 1; }
+      owner "$path"
+    done
+  done | sort -u
+}
+
+# Fails unless the package DEB depends on exactly the packages its programs
+# need (installed under BIN).
+check_depends() {
+  local deb=$1 bin=$2 needed declared
+  needed=$(needed_packages "$bin") || return 1
+  declared=$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/[|(].*//; s/ //g' | grep . | sort -u)
+  if [ "$needed" != "$declared" ]; then
+    echo "package: its dependencies are not what its programs need" >&2
+    diff <(echo "$declared") <(echo "$needed") | sed 's/^</  declared only:/; s/^>/  needed only:/' | grep only >&2
+    return 1
+  fi
+  echo "== it depends on exactly what its programs need: $(echo $needed)"
+}
+
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
@@ -79,11 +132,13 @@ try "$prefix/bin" "$prefix/share"
 deb=$(ls "$build"/vanto_*.deb)
 echo "== made $deb"
 dpkg-deb --info "$deb" | sed -n 's/^ *\(Package\|Version\|Depends\):/  &/p'
+check_depends "$deb" "$prefix/bin"
 
 if [ "${1:-}" = "--install" ]; then
   if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "$deb" >/dev/null
   try /usr/bin /usr/share
+  check_depends "$deb" /usr/bin
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get remove -y -qq vanto >/dev/null
   echo "== the package installs, runs and is removed again"
 fi

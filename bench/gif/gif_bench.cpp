@@ -45,15 +45,15 @@ std::uint64_t DecodeHooks(const Bytes& data) {
   std::uint64_t rows = 0;
   auto sink = [&rows] { ++rows; };
   decoder.rowSink = gif::GifRowSink::Bind(sink);
-  gif::WalkGifStream(decoder, data.data(), data.size(), {});
+  gif::WalkGifMemory(decoder, data.data(), data.size());
   return rows;
 }
 
 std::uint64_t DecodeInline(const Bytes& data) {
   gif::GifDecoder& decoder = Decoder();
   std::uint64_t rows = 0;
-  gif::GifMemorySource source(data.data(), data.size());
-  gif::WalkGifStreamWith(decoder, source, source, [&rows] { ++rows; }, {});
+  gif::GifWalkEvents events;
+  gif::WalkGifMemoryInline(decoder, data.data(), data.size(), [&rows] { ++rows; }, events);
   return rows;
 }
 
@@ -69,7 +69,7 @@ std::uint64_t CountPixels(const Bytes& data) {
   std::uint64_t pixels = 0;
   auto sink = [&] { pixels += decoder.imageWidth; };
   decoder.rowSink = gif::GifRowSink::Bind(sink);
-  gif::WalkGifStream(decoder, data.data(), data.size(), {});
+  gif::WalkGifMemory(decoder, data.data(), data.size());
   return pixels;
 }
 

@@ -63,8 +63,8 @@ double RowsPerSecond(const Case& c, double seconds, std::string& mode) {
   char m[48];
   std::snprintf(m, sizeof m, "%ux%u mode %02Xh", v.state.screenWidth, v.state.screenHeight, v.state.biosMode);
   mode = m;
-  v.geometry.RowStartX = 0;
-  v.geometry.RowEndX = c.w;
+  v.geometry.rowStartX = 0;
+  v.geometry.rowEndX = c.w;
   v.PreparePlanarRow();
   for (int x = 0; x < c.w; ++x) (*v.rowBuffer)[static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(x * 7);
 

@@ -107,7 +107,7 @@ inline void RunInput(const std::uint8_t* data, std::size_t size) {
         continue;
       }
       Check(pending || b.errorCode == 0);
-      if (b.RxBuffer[0] == '+') {
+      if (b.rxBuffer[0] == '+') {
         app.params->ProcessParams();
         CheckInvariants(b);
       } else {

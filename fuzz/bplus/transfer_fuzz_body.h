@@ -199,7 +199,7 @@ class ScriptWorld final : public pc::World {
       case 6: Packet(op, script_.Bytes(script_.Byte() * 5)); break;
       case 7: {
         const vanto::BPlus& b = *app_->bplus;
-        const int d = b.SendSlot[b.oldestSlot].seq;
+        const int d = b.sendSlot[b.oldestSlot].seq;
         line_.PeerWrite(std::string{'\x10', static_cast<char>('0' + d)});
         seq_ = d;
         break;

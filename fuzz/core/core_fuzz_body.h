@@ -73,7 +73,7 @@ inline bool SameSettings(const vanto::TerminalSettings& a, const vanto::Terminal
          a.noise == b.noise && a.dropDtrOnExit == b.dropDtrOnExit &&
          a.exitAfterTransfer == b.exitAfterTransfer && a.sendXonAtStart == b.sendXonAtStart &&
          a.forceMono == b.forceMono && a.baseOverride == b.baseOverride &&
-         a.irqOverride == b.irqOverride && a.BandedIL == b.BandedIL &&
+         a.irqOverride == b.irqOverride && a.bandedIL == b.bandedIL &&
          a.scrollbackLines == b.scrollbackLines && a.transferPath == b.transferPath &&
          a.gifPath == b.gifPath && a.macroFileName == b.macroFileName;
 }

@@ -1,5 +1,6 @@
 // One fuzz input through the GIF decoder, shared by the libFuzzer target and
-// the regression test that replays saved inputs.
+// the regression test that replays saved inputs.  Every pass runs the
+// picture code's own walk (image/gif_stream.h).
 //
 // Input layout: byte 0 is the row at which the row sink throws (0: never),
 // byte 1 times 16 the byte at which the byte source throws in the third pass
@@ -65,10 +66,14 @@ struct ThrowingSource {
   std::size_t throwAt;
   std::size_t lent = 0;
   bool threw = false;
+  bool ended = false;  // a byte past the end was asked for
   gif::GifByteWindow window{};
   static std::uint8_t Refill(void* context) {
     auto* self = static_cast<ThrowingSource*>(context);
-    if (self->lent >= self->size) return 0;
+    if (self->lent >= self->size) {
+      self->ended = true;
+      return 0;
+    }
     if (self->throwAt != 0 && self->lent >= self->throwAt) {
       self->threw = true;
       throw Abort{};
@@ -79,31 +84,14 @@ struct ThrowingSource {
     self->window = {begin + 1, begin + n};
     return *begin;
   }
-  bool Exhausted() const { return lent >= size && window.next == window.end; }
 };
 
-// The block loop through the operations without arguments, over source.
-inline void WalkWithHooks(gif::GifDecoder& decoder, ThrowingSource& source) {
-  decoder.byteSource = gif::GifByteSource(&ThrowingSource::Refill, &source, &source.window);
-  decoder.ReadGifSignature();
-  if (decoder.signature.View().substr(0, 3) != "GIF") return;
-  decoder.ReadScreenDescriptor();
-  while (!source.Exhausted()) {
-    switch (decoder.byteSource()) {
-      case ',':
-        decoder.ReadImageDescriptor();
-        if (decoder.GifDecode() != 0) return;
-        break;
-      case '!':
-        decoder.SkipExtension();
-        break;
-      case ';':
-        return;
-      default:
-        break;
-    }
-  }
-}
+// Counts the images whose decoding starts.
+struct ImageCount : gif::GifWalkEvents {
+  Outcome* outcome;
+  explicit ImageCount(Outcome& o) : outcome(&o) {}
+  void ImageStart() { ++outcome->images; }
+};
 
 inline void RunInput(const std::uint8_t* input, std::size_t size) {
   if (size < 2) return;
@@ -118,9 +106,9 @@ inline void RunInput(const std::uint8_t* input, std::size_t size) {
   {
     RowCheck check{&kept, &a, throwAtRow, true};
     kept.rowSink = gif::GifRowSink::Bind(check);
-    auto count = [&] { ++a.images; };
+    ImageCount count(a);
     try {
-      const auto r = gif::WalkGifStream(kept, data, size, count);
+      const auto r = gif::WalkGifMemory(kept, data, size, count);
       a.end = r.end;
       Check(r.images == a.images);
     } catch (const Abort&) {
@@ -132,10 +120,9 @@ inline void RunInput(const std::uint8_t* input, std::size_t size) {
   {
     auto fresh = std::make_unique<gif::GifDecoder>();
     RowCheck check{fresh.get(), &b, throwAtRow, false};
-    gif::GifMemorySource source(data, size);
-    auto count = [&] { ++b.images; };
+    ImageCount count(b);
     try {
-      const auto r = gif::WalkGifStreamWith(*fresh, source, source, check, count);
+      const auto r = gif::WalkGifMemoryInline(*fresh, data, size, check, count);
       b.end = r.end;
       Check(r.images == b.images);
     } catch (const Abort&) {
@@ -149,8 +136,11 @@ inline void RunInput(const std::uint8_t* input, std::size_t size) {
     RowCheck check{&kept, &c, throwAtRow, false};
     kept.rowSink = gif::GifRowSink::Bind(check);
     ThrowingSource source{data, size, throwAtByte};
+    kept.byteSource = gif::GifByteSource(&ThrowingSource::Refill, &source, &source.window);
+    gif::GifHookReader reader(kept, &source.ended);
+    gif::GifWalkEvents none;
     try {
-      WalkWithHooks(kept, source);
+      gif::WalkGifStream(kept, reader, none);
     } catch (const Abort&) {
       c.aborted = true;
     }

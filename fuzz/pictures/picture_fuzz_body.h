@@ -8,7 +8,7 @@
 //
 //   byte 0   bits 0-2: the adapter: VGA, EGA, CGA, Hercules, VGA with a
 //            Tseng Labs chipset, MCGA, EGA64, EGA on a monochrome display
-//            bit 3: B Plus packets   bit 4: with the CRC   bit 5: BandedIL
+//            bit 3: B Plus packets   bit 4: with the CRC   bit 5: bandedIL
 //            bit 6: F1 and another key once rows are drawn
 //            bit 7: Esc once rows are drawn
 //   byte 1   the screen row from which those keys come; in packets also
@@ -157,7 +157,7 @@ class HostWorld final : public pc::World {
         // One counter serves both ways: the host's next packet follows it.
         const vanto::BPlus& b = *app_->bplus;
         if (b.outstanding > 0) {
-          seq_ = b.SendSlot[b.oldestSlot].seq;
+          seq_ = b.sendSlot[b.oldestSlot].seq;
           line_.PeerWrite(std::string{'\x10', static_cast<char>('0' + seq_)});
         }
         return;
@@ -235,7 +235,7 @@ inline void RunInput(const std::uint8_t* data, std::size_t size) {
     Check(app.serial->OpenPort(1));
     app.settings.baud = 9600;
     app.settings.noise = false;
-    app.settings.BandedIL = o.banded;
+    app.settings.bandedIL = o.banded;
     app.emulator->SelectEmulation(true);
     vanto::SerialDriver& serial = *app.serial;
     for (;;) {
@@ -243,7 +243,7 @@ inline void RunInput(const std::uint8_t* data, std::size_t size) {
         app.ProcessIncomingByte(serial.GetByte());
         const vanto::PictureGeometry& g = app.video->geometry;
         Check(g.pass >= 1 && g.pass <= 6);
-        Check(!app.gif->OnlineMode);
+        Check(!app.gif->onlineMode);
       } else {
         machine.Yield();
       }
@@ -260,7 +260,7 @@ inline void RunInput(const std::uint8_t* data, std::size_t size) {
     Check(kept.size() <= sent.size() && sent.compare(0, kept.size(), kept) == 0);
     // Plain bytes are kept up to the trailer; packets whole, so the last
     // one may hold bytes after it.
-    if (app.gif->GifCaptureReady)
+    if (app.gif->gifCaptureReady)
       Check(o.packets ? kept.find(';') != std::string::npos : !kept.empty() && kept.back() == ';');
   }
 }

@@ -250,10 +250,10 @@ inline void RunInput(const std::uint8_t* data, std::size_t size) {
       const bool ended = receive(highRes);
       inPicture = false;
       const vanto::Pictures& p = *app.pictures;
-      Check(p.RleHighRes == highRes);
+      Check(p.rleHighRes == highRes);
       Check(!app.video->state.graphicsActive);
       // A capture offered for saving holds the whole picture.
-      checkCapture(ended && p.RleCaptureReady);
+      checkCapture(ended && p.rleCaptureReady);
       return ended;
     };
     for (;;) app.MainLoopPass();

@@ -5,7 +5,7 @@
 // Input layout (missing bytes read as 0):
 //   0      adapter class, by index into 1 2 3 4 5 7 9 6
 //   1      chipset number (any byte)          2  largest SVGA mode (any byte)
-//   3      flags: 1 AutoSize, 2 Vga480, 4 local table, 8 no table (default
+//   3      flags: 1 autoSize, 2 vga480, 4 local table, 8 no table (default
 //          palette), 16 an RLE picture, 32 a bank already selected
 //   4-5    picture width, 6-7 height (low byte first)
 //   8      bits per pixel - 1 (low three bits), then 3 bytes per table entry
@@ -100,8 +100,8 @@ inline void RunInput(const std::uint8_t* data, std::size_t size) {
   v.state.SetChipset(in.Byte());
   v.state.maxSvgaMode = in.Byte();
   const std::uint8_t flags = in.Byte();
-  v.state.AutoSize = flags & 1;
-  v.state.Vga480 = flags & 2;
+  v.state.autoSize = flags & 1;
+  v.state.vga480 = flags & 2;
   const auto width = static_cast<std::uint16_t>(in.Word());
   const auto height = static_cast<std::uint16_t>(in.Word());
   vanto::gif::ColourTableRecord table;
@@ -117,7 +117,7 @@ inline void RunInput(const std::uint8_t* data, std::size_t size) {
       v.EnterRlePictureMode();
     } else {
       v.PrepareScaling(width, height);
-      Check(!(v.state.DoubleRows || v.state.DoubleColumns) || !(v.state.ShrinkRows || v.state.ShrinkColumns));
+      Check(!(v.state.doubleRows || v.state.doubleColumns) || !(v.state.shrinkRows || v.state.shrinkColumns));
       if (flags & 8) {
         v.DefaultPalette(table, selector);
       } else {
@@ -143,8 +143,8 @@ inline void RunInput(const std::uint8_t* data, std::size_t size) {
     const std::uint32_t count = in.Word();
     const auto y = static_cast<int>(in.Word());
     const int delta = in.Byte();
-    v.geometry.RowStartX = static_cast<std::int32_t>(start);
-    v.geometry.RowEndX = static_cast<std::int32_t>(start + count);
+    v.geometry.rowStartX = static_cast<std::int32_t>(start);
+    v.geometry.rowEndX = static_cast<std::int32_t>(start + count);
     v.geometry.lastIndex = static_cast<std::int32_t>(count) - 128 + delta;
     for (auto& b : *v.rowBuffer) b = in.more() ? in.Byte() : b;
     if (flags & 16) {

@@ -110,25 +110,32 @@ std::string LibraryName(const std::string& path) {
 
 template <typename F>
 TransferReport BPlusTransfers::Run(HostIo& io, F transfer) {
-  ++transfers_;
+  const int number = transfers_++;
   if (!settings_.faults.any()) return transfer(io);
   FaultPlan plan = settings_.faults;
-  plan.noise_seed += static_cast<std::uint64_t>(transfers_ - 1);  // fresh noise each time
+  plan.noise_seed += static_cast<std::uint64_t>(number);  // fresh noise each time
   FaultyHostIo faulty(io, plan);
   return transfer(faulty);
 }
 
-void BPlusTransfers::Log(const char* what, const std::string& name, const TransferReport& r) {
-  if (!log_) return;
-  std::fprintf(log_, "vanto-hostsim: %s %s: %s", what, name.c_str(), OutcomeName(r.outcome));
-  if (!r.failure.empty()) std::fprintf(log_, " (\"%s\")", r.failure.c_str());
-  if (r.bplus)
-    std::fprintf(log_, "; B Plus, %s, %d-byte blocks, %d in flight", r.crc ? "CRC" : "checksum",
-                 r.block_bytes, r.window);
-  else
-    std::fprintf(log_, "; plain B");
-  if (r.resumed_from) std::fprintf(log_, ", resumed at %llu", (unsigned long long)r.resumed_from);
-  std::fprintf(log_, "; %d packets resent\n", r.stats.retransmissions);
+void BPlusTransfers::Done(const char* what, const std::string& name, const TransferReport& r) {
+  if (log_) {
+    // One write for the line, so that the lines of calls at once stay whole.
+    std::string line = std::string("vanto-hostsim: ") + what + " " + name + ": " +
+                       OutcomeName(r.outcome);
+    if (!r.failure.empty()) line += " (\"" + r.failure + "\")";
+    if (r.bplus)
+      line += std::string("; B Plus, ") + (r.crc ? "CRC" : "checksum") + ", " +
+              std::to_string(r.block_bytes) + "-byte blocks, " + std::to_string(r.window) +
+              " in flight";
+    else
+      line += "; plain B";
+    if (r.resumed_from) line += ", resumed at " + std::to_string(r.resumed_from);
+    line += "; " + std::to_string(r.stats.retransmissions) + " packets resent\n";
+    std::fputs(line.c_str(), log_);
+  }
+  std::lock_guard lock(last_mu_);
+  last_ = r;
 }
 
 bool BPlusTransfers::Download(HostIo& io, const std::string& path) {
@@ -139,27 +146,29 @@ bool BPlusTransfers::Download(HostIo& io, const std::string& path) {
   contents << in.rdbuf();
   if (in.bad() || contents.str().size() > kMaxFile) return false;
   const std::string data = contents.str();
-  last_ = Run(io, [&](HostIo& line) {
+  const TransferReport r = Run(io, [&](HostIo& line) {
     return BPlusHost(line, settings_.host).Download(name, data);
   });
-  Log("download", name, last_);
-  return last_.ok();
+  Done("download", name, r);
+  return r.ok();
 }
 
 bool BPlusTransfers::Upload(HostIo& io, const std::string& path) {
   const std::string name = LibraryName(path);
   if (name.empty()) return false;
-  last_ = Run(io, [&](HostIo& line) { return BPlusHost(line, settings_.host).Upload(name); });
-  Log("upload", name, last_);
-  if (!last_.ok()) return false;
+  const TransferReport r =
+      Run(io, [&](HostIo& line) { return BPlusHost(line, settings_.host).Upload(name); });
+  Done("upload", name, r);
+  if (!r.ok()) return false;
   // Only a complete file is kept, and nothing already there is replaced.
-  return AddFileToFolder(path, last_.data);
+  return AddFileToFolder(path, r.data);
 }
 
 bool BPlusTransfers::SendInPackets(HostIo& io, const std::string& name, std::string_view stream) {
-  last_ = Run(io, [&](HostIo& line) { return BPlusHost(line, settings_.host).SendStream(stream); });
-  Log("picture", name, last_);
-  return last_.ok();
+  const TransferReport r =
+      Run(io, [&](HostIo& line) { return BPlusHost(line, settings_.host).SendStream(stream); });
+  Done("picture", name, r);
+  return r.ok();
 }
 
 }  // namespace hostsim::bplus

@@ -2,7 +2,9 @@
 // vanto-hostsim that set how the host speaks it and what the line does.
 #pragma once
 
+#include <atomic>
 #include <cstdio>
+#include <mutex>
 #include <string>
 
 #include "hostsim/bplus/fault_io.h"
@@ -26,7 +28,8 @@ std::string TransferUsageText();
 std::string LibraryName(const std::string& path);
 
 // The file library's transfers and the pictures sent in packets, with the
-// same settings and line faults.
+// same settings and line faults.  One serves every call of the service:
+// each transfer runs on its caller's thread.
 class BPlusTransfers final : public FileTransfers, public PictureTransfers {
  public:
   // A library file larger than this is not offered.
@@ -35,19 +38,32 @@ class BPlusTransfers final : public FileTransfers, public PictureTransfers {
   // `log`, when given, gets one line per transfer.
   explicit BPlusTransfers(TransferSettings settings, std::FILE* log = nullptr)
       : settings_(settings), log_(log) {}
+  BPlusTransfers& operator=(BPlusTransfers&& other) {
+    settings_ = other.settings_;
+    log_ = other.log_;
+    transfers_ = other.transfers_.load();
+    last_ = other.last();
+    return *this;
+  }
   bool Download(HostIo& io, const std::string& path) override;
   bool Upload(HostIo& io, const std::string& path) override;
   bool SendInPackets(HostIo& io, const std::string& name, std::string_view stream) override;
-  const TransferReport& last() const { return last_; }
+  // The report of the transfer that ended last, on whichever call.
+  TransferReport last() const {
+    std::lock_guard lock(last_mu_);
+    return last_;
+  }
 
  private:
   template <typename F>
   TransferReport Run(HostIo& io, F transfer);
-  void Log(const char* what, const std::string& name, const TransferReport& r);
+  // Logs the transfer and keeps its report as last().
+  void Done(const char* what, const std::string& name, const TransferReport& r);
 
   TransferSettings settings_;
   std::FILE* log_;
-  int transfers_ = 0;
+  std::atomic<int> transfers_{0};
+  mutable std::mutex last_mu_;
   TransferReport last_;
 };
 

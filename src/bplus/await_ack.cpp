@@ -3,7 +3,6 @@
 // retransmission of what is outstanding.
 #include "bplus/packets.h"
 #include "bplus/transfer_window.h"
-#include "core/app.h"
 #include "pc/machine.h"
 
 namespace vanto {
@@ -43,21 +42,9 @@ bool BPlus::AwaitAck() {
   for (;;) {
     switch (state) {
       case kWait: {
-        if (!aborting) {
-          const int a = CheckAbort();
-          if (a == 2) {
-            Message("Carrier dropped - performing EOA");
-            app_.machine.Delay(1500);
-          } else if (a == 1) {
-            Message("Keyboard Aborting requested - processing");
-            lastByte = ResyncWithHost();
-            SendFailurePacket("AAborted by user");
-          }
-          if (a != 0) {
-            errorCode = kErrAborted;
-            return false;
-          }
-        }
+        if (AbortBetweenBytes("Keyboard Aborting requested - processing", /*resync=*/true,
+                              /*quietCarrier=*/false))
+          return false;
         if (!ReadLineByte()) state = readFailed();
         else if (lastByte == bp::kDle) state = kAfterDle;
         else if (lastByte == bp::kNak) state = kNakOrTimeout;
@@ -82,13 +69,13 @@ bool BPlus::AwaitAck() {
       case kAckDigit: {
         Show(FieldPortSent, s.charsSent);
         Show(FieldPortRead, s.charsReceived);
-        const int oldestSeq = SendSlot[oldestSlot].seq;
+        const int oldestSeq = sendSlot[oldestSlot].seq;
         if (d == oldestSeq) {
           ReleaseSlots(1);
           if (recoveryLevel > 0) --recoveryLevel;
           return true;
         }
-        if (outstanding == 2 && d == SendSlot[(oldestSlot + 1) % kSlotCount].seq) {
+        if (outstanding == 2 && d == sendSlot[(oldestSlot + 1) % kSlotCount].seq) {
           ReleaseSlots(2);  // the later acknowledgement covers both
           if (recoveryLevel > 0) --recoveryLevel;
           return true;
@@ -113,7 +100,7 @@ bool BPlus::AwaitAck() {
           break;
         }
         packetPending = true;
-        if (RxBuffer[0] == 'F') {
+        if (rxBuffer[0] == 'F') {
           SendAck();
           errorCode = kErrFailure;
           return false;

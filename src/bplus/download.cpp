@@ -8,16 +8,14 @@
 #include "bplus/params.h"
 #include "bplus/transfer.h"
 #include "bplus/transfer_window.h"
-#include "core/app.h"
-#include "pc/machine.h"
 
 namespace vanto {
 
 bool Transfer::Download(const std::string& name) {
-  BPlus& b = *app_.bplus;
-  TransferWindow& w = *app_.transferWindow;
+  BPlus& b = bplus_;
+  TransferWindow& w = window_;
   TransferStats& s = w.stats;
-  pc::DosFileSystem& dos = app_.machine.dos();
+  pc::DosFileSystem& dos = dos_;
   transferFileName = name;
 
   bool resume = false;
@@ -25,7 +23,7 @@ bool Transfer::Download(const std::string& name) {
   pc::DosHandle probe = 0;
   if (dos.Open(name, pc::DosAccess::kRead, probe) == pc::kDosOk) {
     dos.Close(probe);
-    if (app_.params->agreedResume >= 1) {
+    if (bplus_.agreedResume >= 1) {
       w.ShowField(FieldMessage, "File exists.  You may abort now or request resume.");
       if (w.AskYesNo("Continue (if you go on, you may overwrite the file)? [Y/N] ", 'N') == 'N') {
         b.SendFailurePacket("AAborted");
@@ -38,7 +36,8 @@ bool Transfer::Download(const std::string& name) {
   }
 
   if (!resume) {
-    if (dos.Create(name, 0, file_) != pc::kDosOk) {
+    if (const pc::DosError error = dos.Create(name, 0, file_)) {
+      w.ShowField(FieldMessage, "Cannot create " + name + " (" + pc::DosErrorText(error) + ") - aborting");
       b.SendFailurePacket("CCannot create file");
       return false;
     }
@@ -58,15 +57,15 @@ bool Transfer::Download(const std::string& name) {
       OfferRetainPartial();
       return false;
     }
-    const std::uint8_t type = b.RxBuffer[0];
+    const std::uint8_t type = b.rxBuffer[0];
     if (type == 'N') {
-      if (resumePending) {
+      if (bplus_.resumePending) {
         w.ShowField(FieldMessage, "Resuming Download");
-        resumePending = false;
+        bplus_.resumePending = false;
       }
       const int n = std::max(b.rxLength - 1, 0);
       std::size_t written = 0;
-      const pc::DosError error = dos.Write(file_, b.RxBuffer.data() + 1, static_cast<std::size_t>(n), written);
+      const pc::DosError error = dos.Write(file_, b.rxBuffer.data() + 1, static_cast<std::size_t>(n), written);
       const std::int32_t e = b.TransferSeconds();
       s.elapsed = e;
       s.dataReceived += n;
@@ -92,7 +91,7 @@ bool Transfer::Download(const std::string& name) {
         return false;
       }
       b.SendAck();
-    } else if (type == 'T' && b.RxBuffer[1] == 'C') {
+    } else if (type == 'T' && b.rxBuffer[1] == 'C') {
       w.ShowField(FieldMessage, "*** Transfer Complete ***");
       fileOpen_ = false;
       if (dos.Close(file_) != pc::kDosOk) {
@@ -103,7 +102,7 @@ bool Transfer::Download(const std::string& name) {
       }
       b.SendAck();
       return true;
-    } else if (type == 'T' && b.RxBuffer[1] == 'I') {
+    } else if (type == 'T' && b.rxBuffer[1] == 'I') {
       b.SendAck();
       ReadFileInfo();
     } else if (type == 'T') {
@@ -122,10 +121,12 @@ bool Transfer::Download(const std::string& name) {
 }
 
 bool Transfer::RequestResume(std::uint32_t& size) {
-  BPlus& b = *app_.bplus;
-  TransferWindow& w = *app_.transferWindow;
-  pc::DosFileSystem& dos = app_.machine.dos();
-  if (dos.Open(transferFileName, pc::DosAccess::kReadWrite, file_) != pc::kDosOk) {
+  BPlus& b = bplus_;
+  TransferWindow& w = window_;
+  pc::DosFileSystem& dos = dos_;
+  if (const pc::DosError error = dos.Open(transferFileName, pc::DosAccess::kReadWrite, file_)) {
+    w.ShowField(FieldMessage,
+                "Cannot open " + transferFileName + " to resume (" + pc::DosErrorText(error) + ") - aborting");
     b.SendFailurePacket("MFile not found");
     return false;
   }
@@ -136,7 +137,7 @@ bool Transfer::RequestResume(std::uint32_t& size) {
   // From here on the file holds the user's data before anything of ours.
   resumedFrom_ = size;
 
-  auto& data = b.SendSlot[b.nextSlot].data;
+  auto& data = b.sendSlot[b.nextSlot].data;
   const std::string request = "Tr" + std::to_string(size) + " " + std::to_string(crc) + " ";
   std::copy(request.begin(), request.end(), data.begin());
   if (!b.SendPacket(static_cast<int>(request.size()) - 1) || !b.AwaitAllAcks()) {
@@ -148,14 +149,14 @@ bool Transfer::RequestResume(std::uint32_t& size) {
   w.stats.filePosition = static_cast<std::int32_t>(size);
   w.ShowNumber(FieldFileRead, w.stats.filePosition);
   w.ShowField(FieldMessage, "Host calculating CRC...");
-  resumePending = true;
+  bplus_.resumePending = true;
   return true;
 }
 
 std::uint16_t Transfer::FileCrc() {
-  BPlus& b = *app_.bplus;
-  pc::DosFileSystem& dos = app_.machine.dos();
-  auto& block = b.SendSlot[b.nextSlot].data;
+  BPlus& b = bplus_;
+  pc::DosFileSystem& dos = dos_;
+  auto& block = b.sendSlot[b.nextSlot].data;
   std::uint16_t crc = CrcStart();
   std::int32_t deadline = b.TransferSeconds() + 10;
   for (;;) {
@@ -168,22 +169,22 @@ std::uint16_t Transfer::FileCrc() {
       deadline = b.TransferSeconds() + 10;
       b.SendLineByte(bp::kDle);
       b.SendLineByte(bp::kWack);
-      app_.transferWindow->ShowNumber(FieldPortSent, app_.transferWindow->stats.charsSent);
+      window_.ShowNumber(FieldPortSent, window_.stats.charsSent);
     }
   }
   return crc;
 }
 
 void Transfer::ReadFileInfo() {
-  const BPlus& b = *app_.bplus;
-  TransferWindow& w = *app_.transferWindow;
+  const BPlus& b = bplus_;
+  TransferWindow& w = window_;
   int i = 4;
-  while (i < b.rxLength && !(b.RxBuffer[i] >= '0' && b.RxBuffer[i] <= '9')) ++i;
+  while (i < b.rxLength && !(b.rxBuffer[i] >= '0' && b.rxBuffer[i] <= '9')) ++i;
   std::int64_t size = 0;
   bool any = false, fits = true;
-  for (; i < b.rxLength && b.RxBuffer[i] >= '0' && b.RxBuffer[i] <= '9'; ++i) {
+  for (; i < b.rxLength && b.rxBuffer[i] >= '0' && b.rxBuffer[i] <= '9'; ++i) {
     any = true;
-    size = size * 10 + (b.RxBuffer[i] - '0');
+    size = size * 10 + (b.rxBuffer[i] - '0');
     if (size > INT32_MAX) {
       fits = false;
       size = INT32_MAX;
@@ -199,8 +200,8 @@ void Transfer::ReadFileInfo() {
 
 void Transfer::OfferRetainPartial() {
   CloseFile();
-  TransferWindow& w = *app_.transferWindow;
-  pc::DosFileSystem& dos = app_.machine.dos();
+  TransferWindow& w = window_;
+  pc::DosFileSystem& dos = dos_;
   if (w.AskYesNo("Retain partial file? (Y/N) ", 'Y') == 'N') {
     if (resumedFrom_) {
       // A resumed file was there before the transfer: only what this

@@ -2,31 +2,31 @@
 
 #include <algorithm>
 
-#include "bplus/params.h"
-#include "bplus/transfer.h"
 #include "bplus/transfer_window.h"
-#include "core/app.h"
+#include "pc/kit/screen_kit.h"
 #include "pc/machine.h"
-#include "pc/memory.h"
 #include "serial/serial_driver.h"
+#include "serial/settings.h"
 
 namespace vanto {
 
-BPlus::BPlus(App& app) : app_(app) {}
+BPlus::BPlus(pc::Machine& machine, pc::ScreenKit& kit, SerialDriver& serial, TransferWindow& window,
+             const TerminalSettings& settings)
+    : machine_(machine), kit_(kit), serial_(serial), window_(window), settings_(settings) {}
 
 void BPlus::Init() {
   ResetProtocol();
   aborting = false;
 }
 
-TransferStats& BPlus::stats() { return app_.transferWindow->stats; }
+TransferStats& BPlus::stats() { return window_.stats; }
 
 void BPlus::Message(std::string_view text) {
-  if (!quiet_) app_.transferWindow->ShowField(FieldMessage, text);
+  if (!quiet_) window_.ShowField(FieldMessage, text);
 }
 
 void BPlus::Show(int field, std::int32_t value) {
-  if (!quiet_) app_.transferWindow->ShowNumber(field, value);
+  if (!quiet_) window_.ShowNumber(field, value);
 }
 
 // --- Resets ---------------------------------------------------------------------------
@@ -36,20 +36,23 @@ void BPlus::AnswerEnquiry() {
   aborting = false;
   pendingAbort_ = 0;
   for (std::uint8_t b : {bp::kDle, std::uint8_t{'+'}, std::uint8_t{'+'}, bp::kDle, std::uint8_t{'0'}})
-    app_.serial->SendByte(b);
+    serial_.SendByte(b);
 }
 
 void BPlus::ResetProtocol() {
   seqNum = 0;
   packetSize = 512;
-  app_.params->ResetAgreed();
+  agreedBlockSize = 4;
+  agreedCheckMethod = 0;
+  agreedResume = 0;
+  agreedWindow = 0;
   bPlusActive = false;
   useCrc = false;
   sendWindow = 1;
   recoveryLevel = 0;
-  app_.params->quoteSetInUse = DefaultQuoteSet;
-  QuoteTable.Clear();
-  QuoteTable.AddQuoteSet(DefaultQuoteSet);
+  quoteSetInUse = DefaultQuoteSet;
+  quoteTable.Clear();
+  quoteTable.AddQuoteSet(DefaultQuoteSet);
 }
 
 void BPlus::ResetTransfer() {
@@ -59,22 +62,22 @@ void BPlus::ResetTransfer() {
   packetPending = false;
   pendingAbort_ = 0;
   errorCode = kErrNone;
-  app_.transfer->resumePending = false;
+  resumePending = false;
   TransferStats& s = stats();
   s.charsSent = s.charsReceived = 0;
   s.dataSent = s.dataReceived = 0;
   s.fileSent = s.filePosition = 0;
   s.packetsSent = s.packetsReceived = 0;
   s.sendErrors = s.receiveErrors = 0;
-  const std::uint16_t baud = app_.settings.baud;
+  const std::uint16_t baud = settings_.baud;
   if (baud == 300) {
-    app_.params->ourBlockSize = 1;
+    ourBlockSize = 1;
     s.updateInterval = 30;
   } else if (baud == 1200) {
-    app_.params->ourBlockSize = 4;
+    ourBlockSize = 4;
     s.updateInterval = 120;
   } else {
-    app_.params->ourBlockSize = 8;
+    ourBlockSize = 8;
     // About one redraw per second of line time; an unknown speed reads as
     // 0 and must not stop the counters for good.
     s.updateInterval = static_cast<std::uint16_t>(std::max(1, baud / 10));
@@ -86,7 +89,7 @@ void BPlus::ResetTransfer() {
 bool BPlus::ReadLineByte() {
   const std::uint32_t attempts = aborting ? kAbortingReadAttempts : kReadAttempts;
   for (std::uint32_t i = 0; i < attempts; ++i) {
-    const std::uint16_t r = app_.serial->ReceiveByteTimeout(1);
+    const std::uint16_t r = serial_.ReceiveByteTimeout(1);
     if (aborting) {
       const int a = CheckAbort();
       if (a == 2) abortPresses = 3;
@@ -123,14 +126,14 @@ bool BPlus::ReadDataByte() {
 }
 
 void BPlus::SendLineByte(std::uint8_t b) {
-  app_.serial->SendByte(b);
+  serial_.SendByte(b);
   TransferStats& s = stats();
   ++s.charsSent;
   if (s.charsSent % s.updateInterval == 0) Show(FieldPortSent, s.charsSent);
 }
 
 void BPlus::SendQuotedByte(std::uint8_t b) {
-  if (const std::uint8_t letter = QuoteTable.MaskLetter(b)) {
+  if (const std::uint8_t letter = quoteTable.MaskLetter(b)) {
     SendLineByte(bp::kDle);
     SendLineByte(letter);
   } else {
@@ -148,7 +151,7 @@ void BPlus::SendNak() { SendLineByte(bp::kNak); }
 // --- Sending packets ------------------------------------------------------------------
 
 void BPlus::TransmitSlot(int k) {
-  const SendSlotRecord& slot = SendSlot[k];
+  const SendSlotRecord& slot = sendSlot[k];
   PacketCheck check(bPlusActive && useCrc);
   SendLineByte(bp::kDle);
   SendLineByte(bp::kLead);
@@ -173,7 +176,7 @@ bool BPlus::SendPacket(int lastIndex) {
   while (outstanding >= sendWindow)
     if (!AwaitAck()) return false;
   seqNum = (seqNum + 1) % 10;
-  SendSlotRecord& slot = SendSlot[nextSlot];
+  SendSlotRecord& slot = sendSlot[nextSlot];
   slot.seq = seqNum;
   slot.lastIndex = std::clamp(lastIndex, 0, static_cast<int>(slot.data.size()) - 1);
   TransmitSlot(nextSlot);
@@ -195,7 +198,7 @@ void BPlus::ReleaseSlots(int count) {
 void BPlus::SendFailurePacket(std::string_view text) {
   oldestSlot = nextSlot = outstanding = 0;
   aborting = true;
-  SendSlotRecord& slot = SendSlot[0];
+  SendSlotRecord& slot = sendSlot[0];
   const std::size_t n = std::min(text.size(), slot.data.size() - 1);
   slot.data[0] = 'F';
   std::copy_n(text.begin(), n, slot.data.begin() + 1);
@@ -209,15 +212,31 @@ int BPlus::CheckAbort() {
     pendingAbort_ = 0;
     return pending;
   }
-  if (!app_.serial->CarrierDetect()) return 2;
-  if (app_.kit.KeyWaiting()) return (app_.kit.ReadKeyCode() & 0xFF) == 27 ? 1 : 0;
+  if (!serial_.CarrierDetect()) return 2;
+  if (kit_.KeyWaiting()) return (kit_.ReadKeyCode() & 0xFF) == 27 ? 1 : 0;
   return 0;
 }
 
-void BPlus::StartTransferTimer() { timerStart_ = app_.machine.TickCount(); }
+bool BPlus::AbortBetweenBytes(std::string_view escMessage, bool resync, bool quietCarrier) {
+  if (aborting) return false;
+  const int a = CheckAbort();
+  if (a == 0) return false;
+  if (a == 2 && !quietCarrier) {
+    Message("Carrier dropped - performing EOA");
+    machine_.Delay(1500);
+  } else if (a == 1) {
+    Message(escMessage);
+    if (resync) lastByte = ResyncWithHost();
+    SendFailurePacket("AAborted by user");
+  }
+  errorCode = kErrAborted;
+  return true;
+}
+
+void BPlus::StartTransferTimer() { timerStart_ = machine_.TickCount(); }
 
 std::int32_t BPlus::TransferSeconds() {
-  std::int64_t t = static_cast<std::int64_t>(app_.machine.TickCount()) - timerStart_;
+  std::int64_t t = static_cast<std::int64_t>(machine_.TickCount()) - timerStart_;
   // The day counter starts again at midnight.
   if (t < 0) t += pc::bda::kTicksPerDay;
   return static_cast<std::int32_t>(t * 3600 / 65536);

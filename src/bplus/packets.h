@@ -15,9 +15,16 @@
 #include "bplus/check.h"
 #include "bplus/quoting.h"
 
+namespace pc {
+class Machine;
+class ScreenKit;
+}  // namespace pc
+
 namespace vanto {
 
-struct App;
+class SerialDriver;
+class TransferWindow;
+struct TerminalSettings;
 struct TransferStats;
 
 // Byte values of the protocol.
@@ -45,7 +52,11 @@ class BPlus {
   // more often than this in one wait counts an error for each further one.
   static constexpr int kMaxRepeatedAcks = 3;
 
-  explicit BPlus(App& app);
+  // Packets go over `serial`; messages and counters to `window`; Esc on
+  // the keyboard of `kit` aborts; the settings' line speed chooses our
+  // block size; the machine gives the delays, the tones and the timer.
+  BPlus(pc::Machine& machine, pc::ScreenKit& kit, SerialDriver& serial, TransferWindow& window,
+        const TerminalSettings& settings);
   void Init();
 
   // --- Entry points --------------------------------------------------------
@@ -56,7 +67,7 @@ class BPlus {
   void ResetTransfer();
 
   // --- Receiving -------------------------------------------------------------
-  // One packet into RxBuffer; `leadSeen`: DLE 'B' already read.  Never
+  // One packet into rxBuffer; `leadSeen`: DLE 'B' already read.  Never
   // acknowledges: the caller sends SendAck once it has dealt with it.
   bool ReadPacket(bool leadSeen, bool noRetry);
   // The same for picture streams: no messages or fields, no special WACK,
@@ -66,7 +77,7 @@ class BPlus {
   void SendNak();
 
   // --- Sending ---------------------------------------------------------------
-  // Sends SendSlot[nextSlot], prepared by the caller, waiting first while
+  // Sends sendSlot[nextSlot], prepared by the caller, waiting first while
   // the window is full.
   bool SendPacket(int lastIndex);
   bool AwaitAck();
@@ -91,17 +102,23 @@ class BPlus {
   // 0, 1 (Esc pressed) or 2 (carrier lost).  An Esc or a carrier loss
   // that ended a read comes first.
   int CheckAbort();
+  // The abort check of both state machines' waits (outside the aborting
+  // state): Esc shows `escMessage`, resynchronises with the host first when
+  // `resync`, and tells the host; a lost carrier is shown and waited on
+  // (unless `quietCarrier`).  True when the exchange ends so (errorCode
+  // kErrAborted).
+  bool AbortBetweenBytes(std::string_view escMessage, bool resync, bool quietCarrier);
 
-  void AddQuoteSet(const QuoteSet& set) { QuoteTable.AddQuoteSet(set); }
-  void ClearQuoteTable() { QuoteTable.Clear(); }
+  void AddQuoteSet(const QuoteSet& set) { quoteTable.AddQuoteSet(set); }
+  void ClearQuoteTable() { quoteTable.Clear(); }
 
   void StartTransferTimer();
   std::int32_t TransferSeconds();
 
   // --- State -------------------------------------------------------------------
-  std::array<std::uint8_t, kRxBufferSize> RxBuffer{};
+  std::array<std::uint8_t, kRxBufferSize> rxBuffer{};
   int rxLength = 0;
-  std::array<SendSlotRecord, kSlotCount> SendSlot{};
+  std::array<SendSlotRecord, kSlotCount> sendSlot{};
   int oldestSlot = 0, nextSlot = 0;
   int outstanding = 0;
   int sendWindow = 1;
@@ -110,7 +127,7 @@ class BPlus {
   int packetSize = 512;
   bool bPlusActive = false;
   bool useCrc = false;
-  vanto::QuoteTable QuoteTable;
+  vanto::QuoteTable quoteTable;
   std::uint8_t errorCode = kErrNone;
   bool aborting = false;
   int abortPresses = 0;
@@ -118,6 +135,18 @@ class BPlus {
   bool packetPending = false;
   int lastByte = 0;
   bool lastQuoted = false;
+
+  // The transport parameters: what we offer (1 block of 128 bytes at 300
+  // baud, 4 at 1200, 8 otherwise, chosen by ResetTransfer) and what the
+  // last negotiation agreed (Params); ResetProtocol puts plain B back.
+  std::uint8_t ourBlockSize = 8;
+  QuoteSet quoteSetInUse = DefaultQuoteSet;
+  std::uint8_t agreedBlockSize = 4;
+  std::uint8_t agreedCheckMethod = 0;
+  std::uint8_t agreedResume = 0;
+  std::uint8_t agreedWindow = 0;
+  // A resume request is out; the host is computing its own CRC.
+  bool resumePending = false;
 
  private:
   bool RunReadMachine(bool leadSeen, bool noRetry, bool quiet);
@@ -129,7 +158,11 @@ class BPlus {
   void Show(int field, std::int32_t value);
   TransferStats& stats();
 
-  App& app_;
+  pc::Machine& machine_;
+  pc::ScreenKit& kit_;
+  SerialDriver& serial_;
+  TransferWindow& window_;
+  const TerminalSettings& settings_;
   bool quiet_ = false;  // inside ReadPacketQuiet: no messages, no fields
   // What ended the last read early (1 Esc, 2 carrier lost), for the next
   // CheckAbort: the keyboard and the carrier are looked at between the

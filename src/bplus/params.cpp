@@ -3,26 +3,18 @@
 #include <algorithm>
 
 #include "bplus/packets.h"
-#include "core/app.h"
 
 namespace vanto {
 
-Params::Params(App& app) : app_(app) {}
-
-void Params::ResetAgreed() {
-  agreedBlockSize = 4;
-  agreedCheckMethod = 0;
-  agreedResume = 0;
-  agreedWindow = 0;
-}
+Params::Params(BPlus& bplus) : bplus_(bplus) {}
 
 void Params::ProcessParams() {
-  BPlus& b = *app_.bplus;
-  quoteSetInUse = DefaultQuoteSet;
+  BPlus& b = bplus_;
+  b.quoteSetInUse = DefaultQuoteSet;
   // A short packet reads as if its missing bytes were 0.
   const int from = std::clamp(b.rxLength, 0, BPlus::kRxBufferSize);
-  std::fill(b.RxBuffer.begin() + from, b.RxBuffer.begin() + std::max(from, 513), 0);
-  const auto& rx = b.RxBuffer;
+  std::fill(b.rxBuffer.begin() + from, b.rxBuffer.begin() + std::max(from, 513), 0);
+  const auto& rx = b.rxBuffer;
   host.windowReceive = rx[kWindowReceive];
   host.blockSize = rx[kBlockSize];
   host.checkMethod = rx[kCheckMethod];
@@ -35,34 +27,34 @@ void Params::ProcessParams() {
   b.AddQuoteSet(FullQuoteSet);
   if (!SendOurParams()) return;
 
-  agreedBlockSize = std::min(host.blockSize, ourBlockSize);
-  if (agreedBlockSize == 0) agreedBlockSize = 4;
-  agreedCheckMethod = std::min<std::uint8_t>(host.checkMethod, 1);
-  agreedResume = std::min<std::uint8_t>(host.downloadResume, 1);
-  agreedWindow = std::min<std::uint8_t>(host.windowReceive, 1);
-  b.packetSize = agreedBlockSize * 128;
+  b.agreedBlockSize = std::min(host.blockSize, b.ourBlockSize);
+  if (b.agreedBlockSize == 0) b.agreedBlockSize = 4;
+  b.agreedCheckMethod = std::min<std::uint8_t>(host.checkMethod, 1);
+  b.agreedResume = std::min<std::uint8_t>(host.downloadResume, 1);
+  b.agreedWindow = std::min<std::uint8_t>(host.windowReceive, 1);
+  b.packetSize = b.agreedBlockSize * 128;
   b.bPlusActive = true;
-  b.useCrc = agreedCheckMethod == 1;
-  if (agreedWindow != 0) b.sendWindow = 2;
+  b.useCrc = b.agreedCheckMethod == 1;
+  if (b.agreedWindow != 0) b.sendWindow = 2;
 
   // We quote the union of our own set and the host's.
   b.ClearQuoteTable();
-  b.AddQuoteSet(quoteSetInUse);
+  b.AddQuoteSet(b.quoteSetInUse);
   if (host.hasQuoteSet) b.AddQuoteSet(host.quoteSet);
   b.StartTransferTimer();
 }
 
 bool Params::SendOurParams() {
-  BPlus& b = *app_.bplus;
-  auto& data = b.SendSlot[b.nextSlot].data;
+  BPlus& b = bplus_;
+  auto& data = b.sendSlot[b.nextSlot].data;
   data[0] = '+';
   data[kWindowSend] = 1;
   data[kWindowReceive] = 1;
-  data[kBlockSize] = ourBlockSize;
+  data[kBlockSize] = b.ourBlockSize;
   data[kCheckMethod] = 1;
   data[5] = 1;
   data[6] = 0;
-  std::copy(quoteSetInUse.begin(), quoteSetInUse.end(), data.begin() + kQuoteSet);
+  std::copy(b.quoteSetInUse.begin(), b.quoteSetInUse.end(), data.begin() + kQuoteSet);
   data[kDownloadResume] = 1;
   data[kUploadResume] = 0;
   data[kFileInfo] = 1;
@@ -72,12 +64,12 @@ bool Params::SendOurParams() {
 }
 
 bool Params::NegotiatePictureStream() {
-  BPlus& b = *app_.bplus;
+  BPlus& b = bplus_;
   if (b.aborting) return false;
   b.ResetTransfer();
   if (!b.ReadLineByte() || b.lastByte != bp::kLead) return false;
   if (!b.ReadPacket(true, false)) return false;
-  if (b.RxBuffer[0] == '+') {
+  if (b.rxBuffer[0] == '+') {
     ProcessParams();
     return true;  // also when our reply failed: the picture goes on in plain B
   }

@@ -1,6 +1,8 @@
 // Transport-parameter negotiation: the host's '+' packet says what it can
 // do, ours answers, and both sides switch to what they have in common
-// (block size, check method, send-ahead, quoting, download resume).
+// (block size, check method, send-ahead, quoting, download resume).  What
+// we offer and what was agreed is the packet layer's (BPlus), which goes
+// back to plain B on every enquiry.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +11,7 @@
 
 namespace vanto {
 
-struct App;
+class BPlus;
 
 // What the host's '+' packet offered.
 struct HostParams {
@@ -28,9 +30,9 @@ class Params {
                        kQuoteSet = 7, kDownloadResume = 15, kUploadResume = 16, kFileInfo = 17;
   static constexpr int kOurLength = 18;
 
-  explicit Params(App& app);
+  explicit Params(BPlus& bplus);
 
-  // Acts on the '+' packet just read into RxBuffer.  Success shows as
+  // Acts on the '+' packet just read into rxBuffer.  Success shows as
   // bPlusActive.
   void ProcessParams();
   // Our '+' packet; true when it was acknowledged.
@@ -38,21 +40,10 @@ class Params {
   // After a DLE at the start of a picture stream.
   bool NegotiatePictureStream();
 
-  // Back to the values of plain B.
-  void ResetAgreed();
-
-  // 1 at 300 baud, 4 at 1200, 8 otherwise (chosen by ResetTransfer).
-  std::uint8_t ourBlockSize = 8;
-  QuoteSet quoteSetInUse = DefaultQuoteSet;
   HostParams host;
 
-  std::uint8_t agreedBlockSize = 4;
-  std::uint8_t agreedCheckMethod = 0;
-  std::uint8_t agreedResume = 0;
-  std::uint8_t agreedWindow = 0;
-
  private:
-  App& app_;
+  BPlus& bplus_;
 };
 
 }  // namespace vanto

@@ -3,11 +3,9 @@
 #include <algorithm>
 
 #include "bplus/packets.h"
-#include "bplus/transfer.h"
 #include "bplus/transfer_window.h"
-#include "core/app.h"
-#include "serial/sound.h"
 #include "pc/machine.h"
+#include "serial/sound.h"
 
 namespace vanto {
 
@@ -64,32 +62,21 @@ bool BPlus::RunReadMachine(bool leadSeen, bool noRetry, bool quiet) {
   auto readFailed = [this] { return abortPending() ? kWaitDle : kTimeout; };
   // A packet whose lead was read by the caller starts from a clean buffer
   // too, so a short packet never shows bytes of an earlier one.
-  if (leadSeen) std::fill_n(RxBuffer.begin(), std::min(packetSize, kRxBufferSize), 0);
+  if (leadSeen) std::fill_n(rxBuffer.begin(), std::min(packetSize, kRxBufferSize), 0);
 
   for (;;) {
     switch (state) {
       case kWaitDle: {
-        if (!aborting) {
-          const int a = CheckAbort();
-          if (a == 2 && !quiet) {
-            Message("Carrier dropped - performing EOA");
-            app_.machine.Delay(1500);
-          } else if (a == 1) {
-            Message("Keyboard Abort requested - processing");
-            SendFailurePacket("AAborted by user");
-          }
-          if (a != 0) {
-            errorCode = kErrAborted;
-            return false;
-          }
-        }
+        if (AbortBetweenBytes("Keyboard Abort requested - processing", /*resync=*/false,
+                              /*quietCarrier=*/quiet))
+          return false;
         if (!ReadLineByte()) state = readFailed();
         else if (lastByte == bp::kDle) state = kAfterDle;
         else if (lastByte == bp::kEnq) state = kEnquiryOrRepeat;
         break;
       }
       case kAfterDle:
-        std::fill_n(RxBuffer.begin(), std::min(packetSize, kRxBufferSize), 0);
+        std::fill_n(rxBuffer.begin(), std::min(packetSize, kRxBufferSize), 0);
         if (!ReadLineByte()) {
           state = readFailed();
         } else if (lastByte == bp::kLead) {
@@ -102,7 +89,7 @@ bool BPlus::RunReadMachine(bool leadSeen, bool noRetry, bool quiet) {
         }
         break;
       case kAfterLead:
-        if (!quiet && app_.transfer->resumePending) {
+        if (!quiet && resumePending) {
           // The host has finished its own CRC: time the rest from here.
           StartTransferTimer();
           s.charsReceived = 2;
@@ -130,7 +117,7 @@ bool BPlus::RunReadMachine(bool leadSeen, bool noRetry, bool quiet) {
           Message("CRC/Checksum Error");
           state = kError;
         } else {
-          RxBuffer[index++] = static_cast<std::uint8_t>(lastByte);
+          rxBuffer[index++] = static_cast<std::uint8_t>(lastByte);
           check.Add(static_cast<std::uint8_t>(lastByte));
         }
         break;
@@ -153,7 +140,7 @@ bool BPlus::RunReadMachine(bool leadSeen, bool noRetry, bool quiet) {
         if (!right) {
           Message("CRC/Checksum Error");
           state = kError;
-        } else if (RxBuffer[0] == 'F') {
+        } else if (rxBuffer[0] == 'F') {
           state = kAccept;  // failure packets count whatever their number
         } else if (packetSeq == seqNum) {
           state = kEnquiryOrRepeat;  // the host repeated what we accepted
@@ -190,9 +177,9 @@ bool BPlus::RunReadMachine(bool leadSeen, bool noRetry, bool quiet) {
         nakSent = true;
         SendNak();
         if (quiet) {
-          Sound(app_.machine, 200);
-          app_.machine.Delay(200);
-          NoSound(app_.machine);
+          Sound(machine_, 200);
+          machine_.Delay(200);
+          NoSound(machine_);
         }
         state = kWaitDle;
         break;

@@ -13,11 +13,17 @@
 
 namespace vanto {
 
-struct App;
+class BPlus;
+class Params;
+class TransferWindow;
+struct TerminalSettings;
 
 class Transfer {
  public:
-  explicit Transfer(App& app);
+  // Files come from `dos`, in the settings' transfer directory; the
+  // packets go through `bplus`, negotiated by `params`, shown in `window`.
+  Transfer(pc::DosFileSystem& dos, BPlus& bplus, Params& params, TransferWindow& window,
+           const TerminalSettings& settings);
   void Init();
 
   // The main loop's DLE entry.  Afterwards transferStarted says whether a
@@ -29,8 +35,6 @@ class Transfer {
   bool Upload(const std::string& name);
 
   bool transferStarted = false;
-  // A resume request is out; the host is computing its own CRC.
-  bool resumePending = false;
   std::string transferFileName;  // up to 255 characters
 
  private:
@@ -47,7 +51,11 @@ class Transfer {
   void CloseFile();
   void ShowRates(std::int32_t lineBytes, std::int32_t dataBytes, std::int32_t e);
 
-  App& app_;
+  pc::DosFileSystem& dos_;
+  BPlus& bplus_;
+  Params& params_;
+  TransferWindow& window_;
+  const TerminalSettings& settings_;
   // The size of the file a download resumes, which the transfer found
   // there and must never take away; empty for a new or overwritten file.
   std::optional<std::uint32_t> resumedFrom_;

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "core/app.h"
-#include "serial/sound.h"
 #include "pc/machine.h"
+#include "serial/settings.h"
+#include "serial/sound.h"
 
 namespace vanto {
 
@@ -56,14 +56,16 @@ std::string FormatDuration(std::int32_t seconds) {
   return out;
 }
 
-TransferWindow::TransferWindow(App& app) : app_(app), layout_(&kColourLayout) {}
+TransferWindow::TransferWindow(pc::Machine& machine, pc::ScreenKit& kit, PopupScreen& popups,
+                               TerminalSettings& settings, const ColourSet& colours)
+    : machine_(machine), kit_(kit), popups_(popups), settings_(settings), colours_(colours), layout_(&kColourLayout) {}
 
 void TransferWindow::Init() {
   transferWindowOpen = false;
-  layout_ = app_.machine.memory().Read8(pc::bda::kVideoMode) == 7 ? &kMonoLayout : &kColourLayout;
-  app_.settings.transferPath.clear();
-  app_.settings.noise = true;
-  app_.settings.exitAfterTransfer = false;
+  layout_ = machine_.memory().Read8(pc::bda::kVideoMode) == 7 ? &kMonoLayout : &kColourLayout;
+  settings_.transferPath.clear();
+  settings_.noise = true;
+  settings_.exitAfterTransfer = false;
 }
 
 void TransferWindow::OpenTransferWindow() {
@@ -71,15 +73,15 @@ void TransferWindow::OpenTransferWindow() {
   const pc::Rect& r = kWindowRect;
   // Without room to save what is underneath, the transfer runs unseen
   // rather than overwriting the terminal screen.
-  if (!app_.popups->OpenPopup(window_, r.x1, r.y1, r.x2, r.y2, kTitle)) return;
-  app_.kit.HiddenCursor();
+  if (!popups_.OpenPopup(window_, r.x1, r.y1, r.x2, r.y2, kTitle)) return;
+  kit_.HiddenCursor();
   transferWindowOpen = true;
   for (const Label& label : kLabels)
-    WriteInside(label.text, label.column, label.row, app_.activeColours[kWindowNormal]);
+    WriteInside(label.text, label.column, label.row, colours_[kWindowNormal]);
 }
 
 std::uint8_t TransferWindow::FieldColour(int n) const {
-  const ColourSet& c = app_.activeColours;
+  const ColourSet& c = colours_;
   if (n == FieldErrorsRead || n == FieldErrorsSent) return c[kWindowError];
   if (n == FieldMessage) return c[kWindowInfo];
   return c[kWindowHighlight];
@@ -89,7 +91,7 @@ void TransferWindow::WriteInside(std::string_view text, int column, int row, std
   const int x = kWindowRect.x1 + column;
   const int room = kWindowRect.x2 - x;
   if (room <= 0) return;
-  app_.kit.WriteAt(text.substr(0, static_cast<std::size_t>(room)), kWindowRect.y1 + row, x, attr);
+  kit_.WriteAt(text.substr(0, static_cast<std::size_t>(room)), kWindowRect.y1 + row, x, attr);
 }
 
 void TransferWindow::ShowField(int n, std::string_view text) {
@@ -125,7 +127,7 @@ char TransferWindow::AskYesNo(std::string_view prompt, char unseen) {
   ShowField(FieldPrompt, prompt);
   char answer = 0;
   while (answer != 'Y' && answer != 'N') {
-    const char c = static_cast<char>(app_.kit.ReadKeyCode() & 0xFF);
+    const char c = static_cast<char>(kit_.ReadKeyCode() & 0xFF);
     answer = (c == 'y' || c == 'n') ? static_cast<char>(c - 'a' + 'A') : c;
   }
   const FieldEntry& prompt_line = FieldLayout()[FieldPrompt];
@@ -139,19 +141,19 @@ void TransferWindow::CloseTransferWindow(bool wait) {
     ShowField(FieldPrompt, pc::Center(kPressAnyKey, kMessageWidth));
     for (;;) {
       SoundAlarm();
-      if (app_.kit.KeyWaiting()) {
-        app_.kit.ReadKeyCode();
+      if (kit_.KeyWaiting()) {
+        kit_.ReadKeyCode();
         break;
       }
-      app_.kit.Delay(500);
+      kit_.Delay(500);
     }
   } else {
-    app_.kit.Delay(3000);
+    kit_.Delay(3000);
   }
   transferWindowOpen = false;
-  app_.popups->ClosePopup(window_);
+  popups_.ClosePopup(window_);
 }
 
-void TransferWindow::SoundAlarm() { vanto::SoundAlarm(app_.machine, app_.settings.noise); }
+void TransferWindow::SoundAlarm() { vanto::SoundAlarm(machine_, settings_.noise); }
 
 }  // namespace vanto

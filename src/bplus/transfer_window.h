@@ -10,12 +10,17 @@
 #include <string>
 #include <string_view>
 
-#include "core/popups.h"
 #include "pc/kit/screen_kit.h"
+#include "serial/popup_window.h"
+
+namespace pc {
+class Machine;
+}  // namespace pc
 
 namespace vanto {
 
-struct App;
+struct ColourSet;
+struct TerminalSettings;
 
 // The field numbers are fixed.
 enum TransferField : int {
@@ -82,8 +87,13 @@ class TransferWindow {
   static constexpr pc::Rect kWindowRect{1, 11, 80, 23};
   static constexpr std::string_view kTitle = " CIS B/BPlus Transfer in Progress ";
 
-  explicit TransferWindow(App& app);
-  // Program initialisation: closed, the layout for the display in use.
+  // The window is one of `popups`, drawn in `colours`; the alarm follows
+  // the settings' noise switch, and initialisation sets the transfer
+  // settings' defaults.
+  TransferWindow(pc::Machine& machine, pc::ScreenKit& kit, PopupScreen& popups, TerminalSettings& settings,
+                 const ColourSet& colours);
+  // Program initialisation: closed, the layout for the display in use, the
+  // transfer directory, the alarm and exit-after-transfer at their defaults.
   void Init();
 
   void OpenTransferWindow();
@@ -110,7 +120,11 @@ class TransferWindow {
   // inner cell; what would pass the inner right edge is cut off.
   void WriteInside(std::string_view text, int column, int row, std::uint8_t attr);
 
-  App& app_;
+  pc::Machine& machine_;
+  pc::ScreenKit& kit_;
+  PopupScreen& popups_;
+  TerminalSettings& settings_;
+  const ColourSet& colours_;
   const TransferFieldLayout* layout_;
   PopupWindow window_;
 };

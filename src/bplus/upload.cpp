@@ -4,16 +4,14 @@
 #include "bplus/packets.h"
 #include "bplus/transfer.h"
 #include "bplus/transfer_window.h"
-#include "core/app.h"
-#include "pc/machine.h"
 
 namespace vanto {
 
 bool Transfer::Upload(const std::string& name) {
-  BPlus& b = *app_.bplus;
-  TransferWindow& w = *app_.transferWindow;
+  BPlus& b = bplus_;
+  TransferWindow& w = window_;
   TransferStats& s = w.stats;
-  pc::DosFileSystem& dos = app_.machine.dos();
+  pc::DosFileSystem& dos = dos_;
   transferFileName = name;
 
   // No acknowledgement for the host's transfer packet: our first data
@@ -30,7 +28,7 @@ bool Transfer::Upload(const std::string& name) {
   w.ShowNumber(FieldRemainSent, s.remainingUp);
 
   for (;;) {
-    auto& data = b.SendSlot[b.nextSlot].data;
+    auto& data = b.sendSlot[b.nextSlot].data;
     data[0] = 'N';
     std::size_t done = 0;
     const std::size_t want = std::min<std::size_t>(static_cast<std::size_t>(b.packetSize), data.size() - 1);
@@ -80,12 +78,12 @@ bool Transfer::Upload(const std::string& name) {
 }
 
 void Transfer::GiveUpUpload() {
-  BPlus& b = *app_.bplus;
+  BPlus& b = bplus_;
   // After Esc the host has been told, and without carrier nobody is there;
   // otherwise it is still waiting for our next packet.
   if (b.aborting || b.errorCode == kErrAborted) return;
-  TransferWindow& w = *app_.transferWindow;
-  if (b.packetPending && b.RxBuffer[0] == 'F') {
+  TransferWindow& w = window_;
+  if (b.packetPending && b.rxBuffer[0] == 'F') {
     // The host gave up first; its failure packet has been acknowledged.
     w.ShowField(FieldMessage, "Failure Packet received - aborting");
     return;

@@ -12,6 +12,7 @@
 #include "core/popups.h"
 #include "core/split_screen.h"
 #include "image/gif_reception.h"
+#include "image/picture_captures.h"
 #include "image/pictures.h"
 #include "image/rle_pictures.h"
 #include "pc/machine.h"
@@ -28,8 +29,8 @@ App::App(pc::Machine& m, std::vector<std::string> args)
       kit(m),
       arguments(std::move(args)),
       serial(std::make_unique<SerialDriver>(m, kit, hooks, settings)),
-      popups(std::make_unique<Popups>(*this)),
       time(std::make_unique<TimeServices>(m, kit)),
+      popups(std::make_unique<Popups>(m, kit, *time, *serial, settings, activeColours)),
       scrollback(std::make_unique<Scrollback>(kit, m.heap(), settings)),
       emulator(std::make_unique<Emulator>(kit, *serial, *scrollback, hooks, pictureHooks, settings)),
       config(std::make_unique<Configuration>(*this)),
@@ -38,19 +39,25 @@ App::App(pc::Machine& m, std::vector<std::string> args)
       capture(std::make_unique<CaptureFiles>(*this)),
       split(std::make_unique<SplitScreen>(*this)),
       shell(std::make_unique<DosShell>(*this)),
-      bplus(std::make_unique<BPlus>(*this)),
-      params(std::make_unique<Params>(*this)),
-      transfer(std::make_unique<Transfer>(*this)),
-      transferWindow(std::make_unique<TransferWindow>(*this)),
+      transferWindow(std::make_unique<TransferWindow>(m, kit, *popups, settings, activeColours)),
+      bplus(std::make_unique<BPlus>(m, kit, *serial, *transferWindow, settings)),
+      params(std::make_unique<Params>(*bplus)),
+      transfer(std::make_unique<Transfer>(m.dos(), *bplus, *params, *transferWindow, settings)),
       video(std::make_unique<VideoOutput>(m, kit, settings.gifPath)),
-      gif(std::make_unique<GifReception>(*this)),
-      pictures(std::make_unique<Pictures>(*this)) {
+      captures(std::make_unique<PictureCaptures>(m.dos())),
+      gif(std::make_unique<GifReception>(PictureParts())),
+      pictures(std::make_unique<Pictures>(PictureParts(), *gif)) {
   pictureHooks.gifPictureHook = [this] { gif->RunOnlineGif(); };
   pictureHooks.rlePictureHook = [this](bool highRes) { return pictures->rle->ReceiveRlePicture(highRes); };
-  pictureHooks.rlePictureDoneHook = [this](bool ended) { pictures->RlePictureDone = ended; };
+  pictureHooks.rlePictureDoneHook = [this](bool ended) { pictures->rlePictureDone = ended; };
 }
 
 App::~App() = default;
+
+PictureServices App::PictureParts() {
+  return {machine, machine.dos(), kit,     *serial,  *time,    *video,
+          *bplus,  *params,       *transferWindow, *popups, settings, activeColours, *captures};
+}
 
 int VantoMain(pc::Machine& machine, std::vector<std::string> arguments) {
   App app(machine, std::move(arguments));

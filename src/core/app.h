@@ -11,7 +11,9 @@
 
 #include "serial/output_hooks.h"
 #include "serial/settings.h"
+#include "serial/version.h"
 #include "term/emulator.h"
+#include "image/picture_services.h"
 #include "pc/heap.h"
 #include "pc/kit/screen_kit.h"
 
@@ -38,10 +40,7 @@ class TransferWindow;
 class Pictures;
 class VideoOutput;
 class GifReception;
-
-// The program's version, as the banner shows it.
-inline constexpr std::string_view kVersion = "9.4d";
-inline constexpr std::string_view kBuildDate = __DATE__;
+class PictureCaptures;
 
 struct App {
   App(pc::Machine& machine, std::vector<std::string> arguments);
@@ -72,8 +71,8 @@ struct App {
 
   // Subsystems, in the order they are brought up.
   std::unique_ptr<SerialDriver> serial;
-  std::unique_ptr<Popups> popups;
   std::unique_ptr<TimeServices> time;
+  std::unique_ptr<Popups> popups;
   std::unique_ptr<Scrollback> scrollback;
   std::unique_ptr<Emulator> emulator;
   std::unique_ptr<Configuration> config;
@@ -82,11 +81,12 @@ struct App {
   std::unique_ptr<CaptureFiles> capture;
   std::unique_ptr<SplitScreen> split;
   std::unique_ptr<DosShell> shell;
+  std::unique_ptr<TransferWindow> transferWindow;
   std::unique_ptr<BPlus> bplus;
   std::unique_ptr<Params> params;
   std::unique_ptr<Transfer> transfer;
-  std::unique_ptr<TransferWindow> transferWindow;
   std::unique_ptr<VideoOutput> video;
+  std::unique_ptr<PictureCaptures> captures;  // the pictures' capture files
   std::unique_ptr<GifReception> gif;
   std::unique_ptr<Pictures> pictures;
 
@@ -108,6 +108,10 @@ struct App {
   void ShowControlChar(std::uint8_t x);
   // Terminal colours from the normal-text attribute of activeColours.
   void SetTerminalColours();
+
+ private:
+  // What the picture classes are built with.
+  PictureServices PictureParts();
 };
 
 // Runs VANTO on `machine` with the DOS command line `arguments` and returns

@@ -7,6 +7,7 @@
 #include "core/app.h"
 #include "core/popups.h"
 #include "image/gif_reception.h"
+#include "image/picture_captures.h"
 #include "image/pictures.h"
 #include "pc/dos/dos_text_file.h"
 #include "pc/machine.h"
@@ -28,15 +29,21 @@ std::string TrimRight(std::string text) {
 
 CaptureFiles::CaptureFiles(App& app) : app_(app) {}
 
+void CaptureFiles::TellCaptureProblem() {
+  const std::string problem = app_.captures->TakeProblem();
+  if (!problem.empty()) app_.popups->ShowStatusError(problem);
+}
+
 void CaptureFiles::CheckGifCaptureNaming() {
   GifReception& gif = *app_.gif;
-  if (!gif.GifPictureDone) return;
-  gif.GifPictureDone = false;
-  if (!gif.GifCaptureReady) return;
+  TellCaptureProblem();
+  if (!gif.gifPictureDone) return;
+  gif.gifPictureDone = false;
+  if (!gif.gifCaptureReady) return;
 
   // A picture that came in packets shows its transfer figures meanwhile.
   PopupWindow specs;
-  if (gif.PacketMode) ShowTransferSpecs(specs);
+  if (gif.packetMode) ShowTransferSpecs(specs);
   const std::string name = app_.popups->EditPrompt("GIF capture file name (blank if no-save): ", "");
   app_.popups->ClosePopup(specs);
   SaveCapture(name, GifReception::kCaptureName, "GIF");
@@ -44,11 +51,12 @@ void CaptureFiles::CheckGifCaptureNaming() {
 
 void CaptureFiles::CheckRleCaptureNaming() {
   Pictures& pictures = *app_.pictures;
-  if (!pictures.RlePictureDone) return;
-  pictures.RlePictureDone = false;
-  if (!pictures.RleCaptureReady) return;
+  TellCaptureProblem();
+  if (!pictures.rlePictureDone) return;
+  pictures.rlePictureDone = false;
+  if (!pictures.rleCaptureReady) return;
   const std::string name = app_.popups->EditPrompt("RLE capture file name (blank if no-save): ", "");
-  SaveCapture(name, kRleCaptureName, pictures.RleHighRes ? "RLE" : "RLM");
+  SaveCapture(name, kRleCaptureName, pictures.rleHighRes ? "RLE" : "RLM");
 }
 
 void CaptureFiles::ShowTransferSpecs(PopupWindow& window) {
@@ -93,7 +101,13 @@ bool CaptureFiles::CopyFile(std::string_view source, std::string_view target) {
   if (!buffer) return false;
   pc::DosHandle in = 0, out = 0;
   if (dos.Open(source, pc::DosAccess::kRead, in) != pc::kDosOk) return false;
-  bool failed = dos.Create(target, 0, out) != pc::kDosOk;
+  // The copy is written under a name of its own beside the target and takes
+  // the target's name only when it is whole: a copy cut short leaves the
+  // file that had the name as it was.
+  const std::size_t folder = target.find_last_of("\\:");
+  std::string copy;
+  bool failed = dos.CreateTemp(target.substr(0, folder == std::string_view::npos ? 0 : folder + 1), 0, out,
+                               copy) != pc::kDosOk;
   const bool outOpen = !failed;
 
   while (!failed) {
@@ -108,6 +122,8 @@ bool CaptureFiles::CopyFile(std::string_view source, std::string_view target) {
   }
   if (dos.Close(in) != pc::kDosOk) failed = true;
   if (outOpen && dos.Close(out) != pc::kDosOk) failed = true;
+  if (!failed && dos.Replace(copy, target) != pc::kDosOk) failed = true;
+  if (failed && outOpen) dos.Delete(copy);
   return !failed;
 }
 

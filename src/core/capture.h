@@ -51,6 +51,8 @@ class CaptureFiles {
   // The " Transfer Specs " window with the figures of the last packet picture.
   void ShowTransferSpecs(PopupWindow& window);
   void SaveCapture(std::string_view name, std::string_view capture, std::string_view extension);
+  // What went wrong with the last picture's capture, on the status line.
+  void TellCaptureProblem();
 
   App& app_;
 };

@@ -68,13 +68,6 @@ std::uint16_t OverrideValue(std::string_view text) {
   return static_cast<std::uint16_t>(*n);
 }
 
-void DropTrailingBackslash(std::string& path) {
-  const std::size_t n = path.size();
-  if (n == 0 || path[n - 1] != '\\') return;
-  if (n >= 2 && path[n - 2] == ':') return;
-  path.pop_back();
-}
-
 std::optional<Option> OptionOf(std::string_view argument) {
   if (argument.size() < 2 || (argument[0] != '/' && argument[0] != '-')) return std::nullopt;
   return Option{Upper(argument[1]), argument.substr(2)};
@@ -85,7 +78,7 @@ bool ApplyEnvironment(TerminalSettings& s, const EnvReader& getEnv) {
     switch (Upper(c)) {
       case 'D': s.dropDtrOnExit = true; break;
       case 'H': s.fullDuplex = false; break;
-      case 'I': s.BandedIL = true; break;
+      case 'I': s.bandedIL = true; break;
       case 'N': s.noise = false; break;
       case 'Q': s.sendXonAtStart = true; break;
       case 'X': s.exitAfterTransfer = true; break;
@@ -111,6 +104,10 @@ bool WantsUsage(const std::vector<std::string>& args) { return AnyOption(args, '
 bool WantsViewerAtOnce(const std::vector<std::string>& args) { return AnyOption(args, 'E'); }
 bool WantsViewerAfterOptions(const std::vector<std::string>& args) { return AnyOption(args, 'O'); }
 
+bool OpensNoLine(const std::vector<std::string>& args) {
+  return WantsUsage(args) || WantsViewerAtOnce(args) || WantsViewerAfterOptions(args);
+}
+
 void ApplyStartOption(TerminalSettings& s, const Option& o) {
   const std::string_view v = o.value;
   switch (o.letter) {
@@ -126,7 +123,7 @@ void ApplyStartOption(TerminalSettings& s, const Option& o) {
     case 'H': s.fullDuplex = false; break;
     case 'I':
       if (v.empty())
-        s.BandedIL = true;
+        s.bandedIL = true;
       else
         s.irqOverride = OverrideValue(v);
       break;

@@ -26,8 +26,8 @@ std::optional<std::int64_t> ParseNumber(std::string_view text);
 // An address or IRQ override: the number when it fits 16 bits, else 0.
 std::uint16_t OverrideValue(std::string_view text);
 
-// Drops a final '\' unless it follows ':' (a drive root keeps it).
-void DropTrailingBackslash(std::string& path);
+// Drops a final '\' unless it follows ':' (serial/settings.h).
+using vanto::DropTrailingBackslash;
 
 struct Option {
   char letter = 0;         // upper-cased
@@ -47,6 +47,8 @@ bool ApplyEnvironment(TerminalSettings& s, const EnvReader& getEnv);
 bool WantsUsage(const std::vector<std::string>& args);                 // /?
 bool WantsViewerAtOnce(const std::vector<std::string>& args);          // /E
 bool WantsViewerAfterOptions(const std::vector<std::string>& args);    // /O
+// None of the three ever opens a serial port.
+bool OpensNoLine(const std::vector<std::string>& args);
 
 // Every start option in argument order; later ones win.
 void ApplyStartOptions(TerminalSettings& s, const std::vector<std::string>& args);

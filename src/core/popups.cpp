@@ -2,36 +2,42 @@
 
 #include <cctype>
 
-#include "core/app.h"
 #include "core/patch_data.h"
-#include "serial/sound.h"
 #include "pc/machine.h"
 #include "serial/serial_driver.h"
+#include "serial/sound.h"
 #include "serial/time_services.h"
 
 namespace vanto {
 
-Popups::Popups(App& app) : app_(app) {}
+Popups::Popups(pc::Machine& machine, pc::ScreenKit& kit, TimeServices& time, const SerialDriver& serial,
+               const TerminalSettings& settings, ColourSet& activeColours)
+    : machine_(machine),
+      kit_(kit),
+      time_(time),
+      serial_(serial),
+      settings_(settings),
+      activeColours_(activeColours) {}
 
 void Popups::Init() {
   // The display mode as the BIOS keeps it: 7 is the monochrome text mode.
-  const bool mono = app_.machine.memory().Read8(pc::bda::kVideoMode) == 7;
-  app_.activeColours = mono ? StoredMonoSet() : StoredColourSet();
+  const bool mono = machine_.memory().Read8(pc::bda::kVideoMode) == 7;
+  activeColours_ = mono ? StoredMonoSet() : StoredColourSet();
 }
 
 ColourSet Popups::StoredMono() { return StoredMonoSet(); }
 
 bool Popups::OpenPopup(PopupWindow& w, int x1, int y1, int x2, int y2, std::string_view title) {
-  pc::ScreenKit& kit = app_.kit;
+  pc::ScreenKit& kit = kit_;
   const pc::Rect rect{x1, y1, x2, y2};
-  pc::HeapBlock buffer(app_.machine.heap(), kBufferBytes);
+  pc::HeapBlock buffer(machine_.heap(), kBufferBytes);
   if (!buffer || pc::ScreenKit::RectBytes(rect) > kBufferBytes) return false;
   w.savedWindow = kit.window();
   w.savedCursor = kit.SaveCursor();
   w.buffer = std::move(buffer);
   w.rect = rect;
   kit.SaveRect(rect, w.buffer.as<std::uint8_t>());
-  const ColourSet& c = app_.activeColours;
+  const ColourSet& c = activeColours_;
   kit.DrawFrame(rect, c[kWindowFrame], c[kWindowHeader], title);
   const std::string blanks(static_cast<std::size_t>(x2 - x1 - 1), ' ');
   for (int y = y1 + 1; y <= y2 - 1; ++y) kit.WriteAt(blanks, y, x1 + 1, c[kWindowNormal]);
@@ -43,7 +49,7 @@ bool Popups::OpenPopup(PopupWindow& w, int x1, int y1, int x2, int y2, std::stri
 
 void Popups::ClosePopup(PopupWindow& w) {
   if (!w.open) return;
-  pc::ScreenKit& kit = app_.kit;
+  pc::ScreenKit& kit = kit_;
   kit.SetWindow(w.savedWindow);
   kit.RestoreRect(w.rect, w.buffer.as<std::uint8_t>());
   kit.RestoreCursor(w.savedCursor);
@@ -62,7 +68,7 @@ std::string Popups::StatusTemplate() {
 }
 
 std::string Popups::SettingsField() const {
-  const TerminalSettings& s = app_.settings;
+  const TerminalSettings& s = settings_;
   std::string f(40, ' ');
   auto put = [&f](int column, std::string_view text) {
     f.replace(static_cast<std::size_t>(column - 1), text.size(), text);
@@ -79,49 +85,49 @@ std::string Popups::SettingsField() const {
   if (s.exitAfterTransfer) put(22, "X");
   put(24, s.fullDuplex ? "FD" : "HD");
   if (s.pictureFlag) put(27, "B");
-  put(30, std::string_view(app_.serial->emulationName).substr(0, 10));
+  put(30, std::string_view(serial_.emulationName).substr(0, 10));
   return f;
 }
 
 void Popups::DrawStatusLine() {
-  app_.kit.WriteAt(SettingsField(), 25, 1, app_.activeColours[kStatusLine]);
+  kit_.WriteAt(SettingsField(), 25, 1, activeColours_[kStatusLine]);
 }
 
 void Popups::WriteStatusTemplate() {
-  app_.kit.WriteAt(StatusTemplate(), 25, 1, app_.activeColours[kStatusLine]);
+  kit_.WriteAt(StatusTemplate(), 25, 1, activeColours_[kStatusLine]);
 }
 
 void Popups::BeginPrompt() {
-  savedCursor_ = app_.kit.SaveCursor();
-  app_.time->showClock = false;
-  app_.time->showTimers = false;
-  app_.kit.WriteAt(std::string(80, ' '), 25, 1, app_.activeColours[kStatusLine]);
+  savedCursor_ = kit_.SaveCursor();
+  time_.showClock = false;
+  time_.showTimers = false;
+  kit_.WriteAt(std::string(80, ' '), 25, 1, activeColours_[kStatusLine]);
 }
 
 void Popups::EndPrompt() {
   WriteStatusTemplate();
-  app_.time->showClock = true;
-  app_.time->showTimers = true;
+  time_.showClock = true;
+  time_.showTimers = true;
   DrawStatusLine();
-  app_.kit.RestoreCursor(savedCursor_);
+  kit_.RestoreCursor(savedCursor_);
 }
 
 std::string Popups::EditPrompt(std::string_view prompt, std::string_view defaultText) {
   BeginPrompt();
-  const std::uint8_t status = app_.activeColours[kStatusLine];
+  const std::uint8_t status = activeColours_[kStatusLine];
   const int maxLength = 78 - static_cast<int>(prompt.size());
-  const pc::EditResult r = app_.kit.EditLine(prompt, 25, 1, maxLength, status, status,
-                                             app_.activeColours[kNormalText], defaultText);
+  const pc::EditResult r = kit_.EditLine(prompt, 25, 1, maxLength, status, status,
+                                             activeColours_[kNormalText], defaultText);
   EndPrompt();
   return r.escaped ? std::string(defaultText) : r.text;
 }
 
 char Popups::ChoicePrompt(std::string_view prompt, std::string_view allowed) {
   BeginPrompt();
-  pc::ScreenKit& kit = app_.kit;
+  pc::ScreenKit& kit = kit_;
   std::string text(prompt);
   text += ' ';
-  kit.WriteAt(text, 25, 1, app_.activeColours[kStatusLine]);
+  kit.WriteAt(text, 25, 1, activeColours_[kStatusLine]);
   kit.PlaceCursor(25, static_cast<int>(prompt.size()) + 1);
   char answer = 0;
   for (;;) {
@@ -139,9 +145,9 @@ char Popups::ChoicePrompt(std::string_view prompt, std::string_view allowed) {
 void Popups::ShowStatusError(std::string_view message) {
   std::string text(message);
   if (text.size() < 39) text.resize(39, ' ');
-  app_.kit.WriteAt(text, 25, 1, app_.activeColours[kErrorMessages]);
-  SoundAlarm(app_.machine, app_.settings.noise);
-  app_.kit.Delay(3000);
+  kit_.WriteAt(text, 25, 1, activeColours_[kErrorMessages]);
+  SoundAlarm(machine_, settings_.noise);
+  kit_.Delay(3000);
   DrawStatusLine();
 }
 

@@ -6,34 +6,34 @@
 #include <string>
 #include <string_view>
 
-#include "serial/settings.h"
-#include "pc/heap.h"
 #include "pc/kit/screen_kit.h"
+#include "serial/popup_window.h"
+#include "serial/settings.h"
+
+namespace pc {
+class Machine;
+}  // namespace pc
 
 namespace vanto {
 
-struct App;
+class SerialDriver;
+class TimeServices;
 
-struct PopupWindow {
-  pc::Rect savedWindow;
-  pc::Rect rect;
-  pc::CursorState savedCursor;
-  pc::HeapBlock buffer;  // the covered cells; a full screen fits
-  bool open = false;
-};
-
-class Popups {
+class Popups final : public PopupScreen {
  public:
   static constexpr std::size_t kBufferBytes = 4000;
 
-  explicit Popups(App& app);
+  // Pop-ups are drawn in `activeColours`, with the screen under them saved
+  // in the machine's heap; the status line shows the settings and the
+  // serial driver's emulation name, and a prompt on row 25 holds the
+  // clock displays of `time` while it is there.
+  Popups(pc::Machine& machine, pc::ScreenKit& kit, TimeServices& time, const SerialDriver& serial,
+         const TerminalSettings& settings, ColourSet& activeColours);
   // Initialisation: activeColours from the colour or the monochrome set.
   void Init();
 
-  // Opens the pop-up; false (and nothing changed) when its buffer cannot
-  // be allocated.
-  bool OpenPopup(PopupWindow& w, int x1, int y1, int x2, int y2, std::string_view title);
-  void ClosePopup(PopupWindow& w);
+  bool OpenPopup(PopupWindow& w, int x1, int y1, int x2, int y2, std::string_view title) override;
+  void ClosePopup(PopupWindow& w) override;
 
   static ColourSet StoredMono();
   static std::string StatusTemplate();
@@ -48,7 +48,12 @@ class Popups {
  private:
   void BeginPrompt();
   void EndPrompt();
-  App& app_;
+  pc::Machine& machine_;
+  pc::ScreenKit& kit_;
+  TimeServices& time_;
+  const SerialDriver& serial_;
+  const TerminalSettings& settings_;
+  ColourSet& activeColours_;
   pc::CursorState savedCursor_;
 };
 

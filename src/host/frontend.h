@@ -77,7 +77,7 @@ class Frontend {
 struct FrontendOptions {
   std::string title = "VANTO";  // the window's name
   bool smooth_scaling = false;  // the window: filtered, filling it
-  std::string tty_graphics = "auto";  // auto, blocks or sixel
+  std::string tty_graphics = "auto";  // auto, blocks or sixel[,16|256|24bit]
 };
 
 // "tty", "sdl" or "none"; null with `error` for an unknown name.

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <sstream>
 
+#include "host/frontend/terminal_colours.h"
+
 namespace host {
 
 namespace {
@@ -66,8 +68,9 @@ bool ParseOne(const std::string& arg, HostOptions& o, std::string& error) {
     return true;
   }
   if (name == "--tty-graphics") {
-    if (value != "auto" && value != "blocks" && value != "sixel") {
-      error = "option '--tty-graphics' wants auto, blocks or sixel";
+    if (!ParseTtyGraphics(value)) {
+      error = "option '--tty-graphics' wants auto, blocks or sixel, a colour level (16, 256 or 24bit),"
+              " or both, as in blocks,256";
       return false;
     }
     o.tty_graphics = value;
@@ -204,8 +207,10 @@ std::string HostOptionsHelp(const std::string& program) {
          "                             else sdl (a window) when there is a display\n"
          "  --scale=integer|smooth     the window: whole rows, aspect kept (integer),\n"
          "                             or filling the window, filtered (smooth)\n"
-         "  --tty-graphics=auto|blocks|sixel  graphics in a terminal: sixel images\n"
-         "                             when it has them (auto), else coloured blocks\n"
+         "  --tty-graphics=auto|blocks|sixel[,16|256|24bit]  graphics in a terminal:\n"
+         "                             sixel images when it has them (auto), else\n"
+         "                             coloured blocks; in as many colours as\n"
+         "                             COLORTERM, terminfo and TERM say, unless given\n"
          "  --screenshots=DIR          where F12 writes vanto-NNNN.png (this folder)\n"
          "  --screenshot-at-exit=FILE  the last screen as a PNG when the program ends\n"
          "  --drive=D:PATH             mount a host folder as drive D: (C: is the\n"

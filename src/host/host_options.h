@@ -24,7 +24,7 @@ struct HostOptions {
   std::array<std::string, 4> com;  // line specs for COM1..COM4; empty: no UART
   std::string display;             // tty, sdl or none; empty: see DefaultDisplay
   bool smooth_scaling = false;     // --scale=smooth: the window filters; else whole rows
-  std::string tty_graphics = "auto";  // --tty-graphics=auto|blocks|sixel
+  std::string tty_graphics = "auto";  // --tty-graphics=auto|blocks|sixel[,16|256|24bit]
   std::string screenshots;         // --screenshots=DIR: where F12 writes (empty: here)
   std::string screenshot_at_exit;  // --screenshot-at-exit=FILE
   std::vector<std::pair<char, std::string>> drives;  // --drive=C:PATH

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <csignal>
 
+#include "host/frontend/cp437.h"
 #include "host/screenshot/frame_image.h"
 
 namespace host {
@@ -67,6 +68,29 @@ RgbImage HostWorld::CurrentImage(pc::Machine& machine) {
   pc::Frame frame;
   machine.video().Render(frame, pc::RenderDetail::kPixels);
   return ImageOf(frame);
+}
+
+std::string HostWorld::ScreenText(pc::Machine& machine) {
+  pc::Frame frame;
+  machine.video().Render(frame, pc::RenderDetail::kCellsOnly);
+  if (!frame.text) return {};
+  std::string text, blank_rows;
+  for (int row = 0; row < frame.rows; ++row) {
+    std::string line;
+    std::size_t kept = 0;
+    for (int column = 0; column < frame.columns; ++column) {
+      const std::uint8_t c = frame.cells[(static_cast<std::size_t>(row) * frame.columns + column) * 2];
+      AppendUtf8(line, Cp437Glyph(c));
+      if (c != ' ' && c != 0 && c != 0xFF) kept = line.size();
+    }
+    line.resize(kept);
+    blank_rows += line + "\n";
+    if (!line.empty()) {
+      text += blank_rows;
+      blank_rows.clear();
+    }
+  }
+  return text;
 }
 
 void HostWorld::Present(pc::Machine& machine) {

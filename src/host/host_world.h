@@ -39,6 +39,9 @@ class HostWorld final : public pc::World {
 
   // The screen as it is now, at its own size.
   static RgbImage CurrentImage(pc::Machine& machine);
+  // A text screen as lines of UTF-8, each without its trailing blanks, up
+  // to the last that is not blank; empty in a graphics mode.
+  static std::string ScreenText(pc::Machine& machine);
   // The user closed the display: the machine was switched off.
   bool quit() const { return quit_; }
 

@@ -233,23 +233,35 @@ concept GifWindowedSource = requires(Source& source) {
 };
 
 // A byte source over a block of memory that delivers zeros once the block is
-// exhausted, as the picture file source does. Hook() hands the block to the
-// decoder as a window; operator() serves the inline paths.
+// exhausted, as the picture file source does, and says so (EndedFlag) as
+// that source sets the picture code's streamEnded. Hook() hands the block
+// to the decoder as a window; operator() serves the inline paths.
 class GifMemorySource {
  public:
   GifMemorySource(const std::uint8_t* data, std::size_t size) : data_(data), window_{data, data + size} {}
   GifMemorySource(const GifMemorySource&) = delete;
   GifMemorySource& operator=(const GifMemorySource&) = delete;
 
-  std::uint8_t operator()() { return window_.next != window_.end ? *window_.next++ : std::uint8_t{0}; }
-  GifByteSource Hook() { return GifByteSource([](void*) -> std::uint8_t { return 0; }, this, &window_); }
+  std::uint8_t operator()() {
+    if (window_.next != window_.end) return *window_.next++;
+    ended_ = true;
+    return 0;
+  }
+  GifByteSource Hook() { return GifByteSource(&Dry, this, &window_); }
   GifByteWindow& Window() { return window_; }
   std::size_t Position() const { return static_cast<std::size_t>(window_.next - data_); }
   bool Exhausted() const { return window_.next == window_.end; }
+  // Set once a byte past the end was asked for (and given as 0).
+  const bool* EndedFlag() const { return &ended_; }
 
  private:
+  static std::uint8_t Dry(void* self) {
+    static_cast<GifMemorySource*>(self)->ended_ = true;
+    return 0;
+  }
   const std::uint8_t* data_;
   GifByteWindow window_;
+  bool ended_ = false;
 };
 
 // ---------------------------------------------------------------------------

@@ -1,15 +1,20 @@
 #include "image/gif_reception.h"
 
+#include "image/picture_captures.h"
+
 #include <algorithm>
 #include <cstring>
 
 #include "bplus/packets.h"
 #include "bplus/params.h"
 #include "bplus/transfer_window.h"
-#include "core/app.h"
-#include "serial/sound.h"
+#include "image/gif_stream.h"
+#include "pc/dos/dos_file_system.h"
+#include "pc/kit/screen_kit.h"
 #include "pc/machine.h"
 #include "serial/serial_driver.h"
+#include "serial/settings.h"
+#include "serial/sound.h"
 #include "serial/time_services.h"
 #include "video/video_output.h"
 
@@ -27,7 +32,21 @@ constexpr int kTextColumn = 11, kTextWidth = 58, kFirstLine = 12, kSecondLine = 
 
 }  // namespace
 
-GifReception::GifReception(App& app) : placement(app, *this), app_(app) {}
+GifReception::GifReception(const PictureServices& s)
+    : placement(s, *this),
+      machine_(s.machine),
+      dos_(s.dos),
+      kit_(s.kit),
+      serial_(s.serial),
+      time_(s.time),
+      video_(s.video),
+      bplus_(s.bplus),
+      params_(s.params),
+      transferWindow_(s.transferWindow),
+      popups_(s.popups),
+      settings_(s.settings),
+      colours_(s.colours),
+      captures_(s.captures) {}
 
 // --- The stream window ----------------------------------------------------------------
 
@@ -37,7 +56,7 @@ void GifReception::ResetStream() {
 }
 
 std::uint8_t GifReception::HandOut(std::size_t count) {
-  auto* buffer = StreamBuffer.as<std::uint8_t>();
+  auto* buffer = streamBuffer.as<std::uint8_t>();
   if (!buffer || count == 0) {
     stream = {};
     return 0;
@@ -48,52 +67,52 @@ std::uint8_t GifReception::HandOut(std::size_t count) {
 }
 
 std::size_t GifReception::StreamIndex() const {
-  return stream.next ? static_cast<std::size_t>(stream.next - StreamBuffer.as<std::uint8_t>()) : 0;
+  return stream.next ? static_cast<std::size_t>(stream.next - streamBuffer.as<std::uint8_t>()) : 0;
 }
 
 std::size_t GifReception::StreamCount() const {
-  return stream.end ? static_cast<std::size_t>(stream.end - StreamBuffer.as<std::uint8_t>()) : 0;
+  return stream.end ? static_cast<std::size_t>(stream.end - streamBuffer.as<std::uint8_t>()) : 0;
 }
 
 // --- Start and end of an on-line picture -------------------------------------------
 
 void GifReception::RunOnlineGif() {
-  PictureAborted = false;
-  app_.video->state.AutoSize = false;
-  Sound = app_.settings.noise;
-  OnlineMode = true;
-  PacketMode = false;
-  pc::ScreenKit& kit = app_.kit;
+  pictureAborted = false;
+  video_.state.autoSize = false;
+  sound = settings_.noise;
+  onlineMode = true;
+  packetMode = false;
+  pc::ScreenKit& kit = kit_;
   try {
     decoder.byteSource = gif::GifByteSource(&SerialRefill, this);
     kit.SetTextAttr(0x07);
-    app_.popups->OpenPopup(initWindow_, kWindowX1, kWindowY1, kWindowX2, kWindowY2, " GIF Initialization ");
+    popups_.OpenPopup(initWindow_, kWindowX1, kWindowY1, kWindowX2, kWindowY2, " GIF Initialization ");
     kit.HiddenCursor();
-    InitMessage("Waiting for GIF initialization", kFirstLine, app_.activeColours[kWindowHighlight]);
+    InitMessage("Waiting for GIF initialization", kFirstLine, colours_[kWindowHighlight]);
     ShowGifStream();
     // Only Enter leaves a picture; nothing asks for it.
     awaitingEnter_ = true;
     while ((kit.ReadKeyCode() & 0xFF) != kCr) {
     }
     awaitingEnter_ = false;
-    app_.serial->SendByte(kCr);
-    GifPictureDone = true;
+    serial_.SendByte(kCr);
+    gifPictureDone = true;
     AbortPictureByKey();
   } catch (const PictureAbort&) {
     // Whatever ended the picture, its window and capture are given back.
     CloseInitWindow();
     if (captureOpen_) CloseCapture(true);
-    app_.time->showClock = true;
-    app_.time->showTimers = true;
+    time_.showClock = true;
+    time_.showTimers = true;
   }
-  OnlineMode = false;
+  onlineMode = false;
 }
 
 void GifReception::InitMessage(std::string_view text, int row, std::uint8_t attr) {
-  app_.kit.WriteAt(pc::Center(text, kTextWidth), row, kTextColumn, attr);
+  kit_.WriteAt(pc::Center(text, kTextWidth), row, kTextColumn, attr);
 }
 
-void GifReception::CloseInitWindow() { app_.popups->ClosePopup(initWindow_); }
+void GifReception::CloseInitWindow() { popups_.ClosePopup(initWindow_); }
 
 // --- The picture loop ----------------------------------------------------------------
 
@@ -104,12 +123,11 @@ bool GifReception::SignatureValid(std::string_view s) {
 
 void GifReception::ShowGifStream() {
   captureOpen_ = false;
-  endOfStream_ = false;
   ResetStream();
   decoder.tableSelector = gif::kGlobalTable;
   placement.offScreen = false;
 
-  if (OnlineMode) {
+  if (onlineMode) {
     OpenGifCapture();
     const int how = NegotiateGifStream();
     if (how < 0) {
@@ -121,12 +139,12 @@ void GifReception::ShowGifStream() {
     decoder.ReadGifSignature();
   }
   if (!SignatureValid(decoder.signature.View())) {
-    if (OnlineMode && PacketMode) app_.bplus->SendFailurePacket("AAborting");
-    if (OnlineMode) CloseInitWindow();
+    if (onlineMode && packetMode) bplus_.SendFailurePacket("AAborting");
+    if (onlineMode) CloseInitWindow();
     FailPicture("Invalid GIF signature");
   }
 
-  VideoOutput& video = *app_.video;
+  VideoOutput& video = video_;
   // The writers and the colour translation work on the decoder's row.
   video.rowBuffer = &decoder.rowBuffer;
   decoder.ReadScreenDescriptor();
@@ -136,27 +154,27 @@ void GifReception::ShowGifStream() {
   else
     video.DefaultPalette(decoder.globalTable, gif::kGlobalTable);
 
-  if (OnlineMode) {
+  if (onlineMode) {
     PaceHost();
     CloseInitWindow();
   }
   // The status-line clock must not draw into graphics memory.
-  app_.time->showClock = false;
-  app_.time->showTimers = false;
+  time_.showClock = false;
+  time_.showTimers = false;
   video.EnterPictureMode();
-  if (OnlineMode) app_.serial->SendByte(kXon);
+  if (onlineMode) serial_.SendByte(kXon);
 
   BlockLoop();
-  if (Sound) {
-    vanto::Sound(app_.machine, 440);
-    app_.machine.Delay(100);
-    NoSound(app_.machine);
+  if (sound) {
+    Sound(machine_, 440);
+    machine_.Delay(100);
+    NoSound(machine_);
   }
 }
 
 // XOFF until the line falls quiet; at most eleven XOFFs and ten waits.
 void GifReception::PaceHost() {
-  SerialDriver& serial = *app_.serial;
+  SerialDriver& serial = serial_;
   for (int xoffs = 1;; ++xoffs) {
     serial.SendByte(kXoff);
     if (xoffs == kMaxXoffs) break;
@@ -167,7 +185,7 @@ void GifReception::PaceHost() {
 }
 
 void GifReception::LoadDisplayPalette() {
-  VideoOutput& video = *app_.video;
+  VideoOutput& video = video_;
   const std::int16_t c = video.state.adapterClass;
   if (adapter::IsEgaFamily(c))
     video.LoadEgaPalette();
@@ -175,68 +193,59 @@ void GifReception::LoadDisplayPalette() {
     video.LoadDac();
 }
 
-void GifReception::BlockLoop() {
-  VideoOutput& video = *app_.video;
+// The picture's side of the walk over the stream's blocks.
+struct GifReception::WalkEvents : gif::GifWalkEvents {
+  GifReception& reception;
   // Whether the display holds a local table's palette instead of the
   // global one.
   bool localPaletteLoaded = false;
-  while (!endOfStream_) {
-    const std::uint8_t separator = decoder.byteSource();
-    // A file source gives zeros once its file is exhausted: a stream
-    // without a trailer ends there.
-    if (streamEnded) break;
-    switch (separator) {
-      case ',':
-        decoder.ReadImageDescriptor();
-        if (decoder.localTable.present) {
-          decoder.tableSelector = gif::kLocalTable;
-          video.BuildPalette(decoder.localTable, gif::kLocalTable);
-          LoadDisplayPalette();
-          localPaletteLoaded = true;
-        } else {
-          decoder.tableSelector = gif::kGlobalTable;
-          if (localPaletteLoaded) {
-            // The display still shows the last local table's colours.
-            if (decoder.globalTable.present)
-              video.BuildPalette(decoder.globalTable, gif::kGlobalTable);
-            else
-              video.DefaultPalette(decoder.globalTable, gif::kGlobalTable);
-            LoadDisplayPalette();
-            localPaletteLoaded = false;
-          }
-        }
-        placement.PrepareRowPlacement();
-        if (decoder.GifDecode() != 0) AbortPictureByKey();
-        SkipImageRest();
-        break;
-      case '!':
-        decoder.SkipExtension();
-        break;
-      case ';':
-        endOfStream_ = true;
-        if (OnlineMode) Trailer();
-        break;
-      default:
-        break;  // filler between blocks
+
+  explicit WalkEvents(GifReception& r) : reception(r) {}
+
+  void ImageTable() {
+    VideoOutput& video = reception.video_;
+    gif::GifDecoder& d = reception.decoder;
+    if (d.localTable.present) {
+      video.BuildPalette(d.localTable, gif::kLocalTable);
+      reception.LoadDisplayPalette();
+      localPaletteLoaded = true;
+    } else if (localPaletteLoaded) {
+      // The display still shows the last local table's colours.
+      if (d.globalTable.present)
+        video.BuildPalette(d.globalTable, gif::kGlobalTable);
+      else
+        video.DefaultPalette(d.globalTable, gif::kGlobalTable);
+      reception.LoadDisplayPalette();
+      localPaletteLoaded = false;
     }
   }
-}
-
-void GifReception::SkipImageRest() {
-  const gif::GifByteSource& next = decoder.byteSource;
-  for (unsigned n = decoder.BytesLeftInSubBlock(); n > 0 && !streamEnded; --n) next();
-  for (unsigned n = next(); n != 0 && !streamEnded; n = next()) {
-    while (n-- > 0 && !streamEnded) next();
+  void ImageStart() { reception.placement.PrepareRowPlacement(); }
+  void ImageDamaged() { reception.AbortPictureByKey(); }
+  void Trailer() {
+    if (reception.onlineMode) reception.Trailer();
   }
+};
+
+void GifReception::BlockLoop() {
+  // A file source gives zeros once its file is exhausted and sets
+  // streamEnded: a stream without a trailer ends there.
+  gif::GifHookReader reader(decoder, &streamEnded);
+  WalkEvents events(*this);
+  gif::WalkGifBlocks(decoder, reader, events);
 }
 
 void GifReception::Trailer() {
-  BPlus& bplus = *app_.bplus;
-  if (PacketMode) app_.transferWindow->stats.elapsed = bplus.TransferSeconds();
-  GifCaptureReady = captureOpen_;
-  if (!captureOpen_ || app_.machine.dos().Close(captureHandle_) != pc::kDosOk) GifCaptureReady = false;
+  BPlus& bplus = bplus_;
+  if (packetMode) transferWindow_.stats.elapsed = bplus.TransferSeconds();
+  gifCaptureReady = captureOpen_;
+  if (captureOpen_) {
+    if (const pc::DosError closed = dos_.Close(captureHandle_)) {
+      captures_.Failed("close", kCaptureName, closed);
+      gifCaptureReady = false;
+    }
+  }
   captureOpen_ = false;
-  if (PacketMode) {
+  if (packetMode) {
     if (!bplus.ReadPacketQuiet()) FailPicture("Invalid protocol termination packet received");
     bplus.SendAck();
   }
@@ -245,9 +254,9 @@ void GifReception::Trailer() {
 // --- Negotiation ---------------------------------------------------------------------
 
 int GifReception::NegotiateGifStream() {
-  SerialDriver& serial = *app_.serial;
-  const std::uint8_t highlight = app_.activeColours[kWindowHighlight];
-  const std::uint8_t error = app_.activeColours[kWindowError];
+  SerialDriver& serial = serial_;
+  const std::uint8_t highlight = colours_[kWindowHighlight];
+  const std::uint8_t error = colours_[kWindowError];
   gif::GifSignature& signature = decoder.signature;
   signature.length = 0;
   for (int count = 1; count <= kSignatureBytes; ++count) {
@@ -255,41 +264,42 @@ int GifReception::NegotiateGifStream() {
     CaptureByte(static_cast<std::uint8_t>(got & 0xFF));
     if (got == SerialDriver::kTimedOut) {
       InitMessage("TIMEOUT receiving initialization", kFirstLine, error);
-      app_.kit.Delay(kInitMessageMs);
+      kit_.Delay(kInitMessageMs);
       return -1;
     }
     if (got == kEnq) {
       InitMessage("Responding to protocol enquiry", kFirstLine, highlight);
-      app_.bplus->AnswerEnquiry();
+      bplus_.AnswerEnquiry();
       --count;  // an enquiry is not part of the stream
       continue;
     }
     if (got == kDle) {
       InitMessage("Negotiating parameters", kFirstLine, highlight);
-      if (!app_.params->NegotiatePictureStream()) {
+      if (!params_.NegotiatePictureStream()) {
         InitMessage("Protocol negotiation failure", kSecondLine, error);
-        app_.kit.Delay(kInitMessageMs);
+        kit_.Delay(kInitMessageMs);
         return -1;
       }
       // Without a buffer from start-up, the heap may have room by now.
-      if (!StreamBuffer) StreamBuffer = pc::HeapBlock(app_.machine.heap(), kStreamBufferSize);
-      if (!StreamBuffer) {
+      if (!streamBuffer) streamBuffer = pc::HeapBlock(machine_.heap(), kStreamBufferSize);
+      if (!streamBuffer) {
         // Nowhere to keep a packet: tell the host, as for a failed exchange.
-        app_.bplus->SendFailurePacket("AAborting");
+        bplus_.SendFailurePacket("AAborting");
         InitMessage("Protocol negotiation failure", kSecondLine, error);
-        app_.kit.Delay(kInitMessageMs);
+        kit_.Delay(kInitMessageMs);
         return -1;
       }
       InitMessage("Protocol negotiation complete", kFirstLine, highlight);
       InitMessage("Processing GIF image header - Please wait", kSecondLine, highlight);
       decoder.byteSource = gif::GifByteSource(&PacketRefill, this, &stream);
-      PacketMode = true;
+      packetMode = true;
       // The bytes captured so far (the enquiry, the DLE) are not the
       // picture's: the capture starts again, a packet's data at a time.
-      if (captureOpen_) app_.machine.dos().Close(captureHandle_);
-      captureOpen_ = app_.machine.dos().Create(kCaptureName, 0, captureHandle_) == pc::kDosOk;
-      if (!captureOpen_) DropCapture();
-      app_.time->ResetTimer(3);
+      if (captureOpen_) dos_.Close(captureHandle_);
+      const PictureCaptures::Open opened = captures_.Create(kCaptureName, captureHandle_);
+      captureOpen_ = opened == PictureCaptures::Open::kOpen;
+      if (opened == PictureCaptures::Open::kFailed) DropCapture();
+      time_.ResetTimer(3);
       return 1;
     }
     signature.text[signature.length++] = static_cast<char>(got);
@@ -300,7 +310,7 @@ int GifReception::NegotiateGifStream() {
 // --- Byte sources ----------------------------------------------------------------------
 
 std::uint8_t GifReception::SerialStreamByte() {
-  const std::uint16_t got = app_.serial->ReceiveByteTimeout(kStreamSeconds);
+  const std::uint16_t got = serial_.ReceiveByteTimeout(kStreamSeconds);
   if (got == SerialDriver::kTimedOut) FailPicture("Timeout waiting for port");
   const auto b = static_cast<std::uint8_t>(got);
   CaptureByte(b);
@@ -311,8 +321,8 @@ std::uint8_t GifReception::SerialRefill(void* self) { return static_cast<GifRece
 
 std::uint8_t GifReception::PacketStreamByte() {
   if (stream.next != stream.end) return *stream.next++;
-  BPlus& bplus = *app_.bplus;
-  TransferStats& s = app_.transferWindow->stats;
+  BPlus& bplus = bplus_;
+  TransferStats& s = transferWindow_.stats;
   for (;;) {
     if (!bplus.ReadPacketQuiet()) {
       switch (bplus.errorCode) {
@@ -321,7 +331,7 @@ std::uint8_t GifReception::PacketStreamByte() {
         default: FailPicture("Image stream protocol failure - too many errors");
       }
     }
-    if (bplus.RxBuffer[0] == 'F' && bplus.rxLength > 0) {
+    if (bplus.rxBuffer[0] == 'F' && bplus.rxLength > 0) {
       // The host has given the stream up; its reason is no picture data.
       bplus.SendAck();
       FailPicture("Image stream aborted");
@@ -337,8 +347,8 @@ std::uint8_t GifReception::PacketStreamByte() {
       s.portRate = s.charsReceived / elapsed;
       s.dataRate = s.dataReceived / elapsed;
     }
-    std::memcpy(StreamBuffer.data(), bplus.RxBuffer.data() + 1, n);
-    if (captureOpen_ && !WriteCapture(StreamBuffer.as<std::uint8_t>(), n)) DropCapture();
+    std::memcpy(streamBuffer.data(), bplus.rxBuffer.data() + 1, n);
+    if (captureOpen_) WriteCapture(streamBuffer.as<std::uint8_t>(), n);
     bplus.SendAck();
     if (n > 0) return HandOut(n);
   }
@@ -349,22 +359,25 @@ std::uint8_t GifReception::PacketRefill(void* self) { return static_cast<GifRece
 // --- Capture ------------------------------------------------------------------------------
 
 void GifReception::OpenGifCapture() {
-  captureOpen_ = app_.machine.dos().Create(kCaptureName, 0, captureHandle_) == pc::kDosOk;
-  GifCaptureReady = false;
+  captureOpen_ = captures_.Create(kCaptureName, captureHandle_) == PictureCaptures::Open::kOpen;
+  gifCaptureReady = false;
 }
 
-bool GifReception::WriteCapture(const std::uint8_t* data, std::size_t n) {
+void GifReception::WriteCapture(const std::uint8_t* data, std::size_t n) {
   std::size_t written = 0;
-  return app_.machine.dos().Write(captureHandle_, data, n, written) == pc::kDosOk && written == n;
+  const pc::DosError error = dos_.Write(captureHandle_, data, n, written);
+  if (error == pc::kDosOk && written == n) return;
+  captures_.Failed("write", kCaptureName, error ? error : pc::kDosDiskFull);
+  DropCapture();
 }
 
 void GifReception::CaptureByte(std::uint8_t b) {
-  if (!captureOpen_ || PacketMode) return;
-  if (!WriteCapture(&b, 1)) DropCapture();
+  if (!captureOpen_ || packetMode) return;
+  WriteCapture(&b, 1);
 }
 
 void GifReception::CloseCapture(bool erase) {
-  pc::DosFileSystem& dos = app_.machine.dos();
+  pc::DosFileSystem& dos = dos_;
   dos.Close(captureHandle_);
   if (erase) dos.Delete(kCaptureName);
   captureOpen_ = false;
@@ -372,34 +385,35 @@ void GifReception::CloseCapture(bool erase) {
 
 void GifReception::DropCapture() {
   // A low tone: the picture goes on without its copy.
-  vanto::Sound(app_.machine, 100);
-  app_.machine.Delay(500);
-  NoSound(app_.machine);
-  CloseCapture(true);
+  Sound(machine_, 100);
+  machine_.Delay(500);
+  NoSound(machine_);
+  // A capture that could not be created has no handle to close.
+  if (captureOpen_) CloseCapture(true);
 }
 
 // --- Ending a picture ------------------------------------------------------------------
 
 void GifReception::FailPicture(std::string_view text) {
   if (captureOpen_) DropCapture();
-  app_.video->LeavePictureMode();
+  video_.LeavePictureMode();
   CloseInitWindow();
-  pc::ScreenKit& kit = app_.kit;
+  pc::ScreenKit& kit = kit_;
   kit.ClearWindow();
   if (!text.empty()) {
     kit.WriteLine(text);
     kit.Delay(kFailMessageMs);
   }
   kit.NormalCursor();
-  PictureAborted = true;
+  pictureAborted = true;
   throw PictureAbort{};
 }
 
 void GifReception::AbortPictureByKey() {
   if (captureOpen_) DropCapture();
-  PictureAborted = true;
-  app_.video->LeavePictureMode();
-  if (ClosePictureFileHook) ClosePictureFileHook();
+  pictureAborted = true;
+  video_.LeavePictureMode();
+  if (closePictureFileHook) closePictureFileHook();
   throw PictureAbort{};
 }
 

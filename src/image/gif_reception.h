@@ -15,12 +15,13 @@
 
 #include "image/gif_decoder.h"
 #include "image/row_placement.h"
-#include "core/popups.h"
+#include "image/picture_services.h"
 #include "pc/heap.h"
+#include "serial/popup_window.h"
 
 namespace vanto {
 
-struct App;
+class PictureCaptures;
 
 // The non-local exit that ends a picture.  Not derived from std::exception,
 // so nothing catches it by accident.
@@ -34,7 +35,7 @@ class GifReception {
   static constexpr int kSignatureBytes = 6;
   static constexpr int kMaxXoffs = 11;
 
-  explicit GifReception(App& app);
+  explicit GifReception(const PictureServices& services);
 
   // --- Shared with the viewer ----------------------------------------------------
   // The decoder; its byteSource is the GifByteSource hook (SerialStreamByte,
@@ -44,12 +45,12 @@ class GifReception {
   // The data of the current packet (packet transport) or file block
   // (viewer).  Allocated at start-up; empty when that failed, and then
   // asked for again by the next packet picture or viewer run.
-  pc::HeapBlock StreamBuffer;
-  // The bytes of StreamBuffer still to hand out: the stream index is
+  pc::HeapBlock streamBuffer;
+  // The bytes of streamBuffer still to hand out: the stream index is
   // stream.next, the stream count stream.end (both relative to the buffer).
   // A buffered source is installed as
   //   decoder.byteSource = gif::GifByteSource(&Refill, context, &stream);
-  // its Refill fills StreamBuffer and returns HandOut(count).
+  // its Refill fills streamBuffer and returns HandOut(count).
   gif::GifByteWindow stream;
   // Set by a source that has nothing more to give (the file source past the
   // end of its file, which then delivers zeros): the block loop stops there
@@ -58,7 +59,7 @@ class GifReception {
 
   // Empties the stream window, so the next byte refills; clears streamEnded.
   void ResetStream();
-  // Makes StreamBuffer[0, count) the stream's next bytes and hands out the
+  // Makes streamBuffer[0, count) the stream's next bytes and hands out the
   // first one (0 when count is 0, with nothing handed out).
   std::uint8_t HandOut(std::size_t count);
   std::size_t StreamIndex() const;
@@ -66,17 +67,17 @@ class GifReception {
 
   // The viewer's picture file, closed when a picture is ended by Esc; the
   // viewer sets it (nothing is open on-line).
-  std::function<void()> ClosePictureFileHook;
+  std::function<void()> closePictureFileHook;
 
   // --- State -------------------------------------------------------------------------
-  bool OnlineMode = false;      // an on-line picture is being handled
-  bool PacketMode = false;      // B Plus was negotiated for this picture
-  bool PictureAborted = false;  // the last picture ended through PictureAbort
-  bool Sound = true;            // beep when a picture completes
+  bool onlineMode = false;      // an on-line picture is being handled
+  bool packetMode = false;      // B Plus was negotiated for this picture
+  bool pictureAborted = false;  // the last picture ended through PictureAbort
+  bool sound = true;            // beep when a picture completes
   // Hand-offs to the capture naming: a picture was dismissed with Enter;
   // the capture file holds it whole.
-  bool GifPictureDone = false;
-  bool GifCaptureReady = false;
+  bool gifPictureDone = false;
+  bool gifCaptureReady = false;
   bool captureOpen() const { return captureOpen_; }
   // The picture is complete and shown; only Enter leaves it.
   bool awaitingEnter() const { return awaitingEnter_; }
@@ -118,19 +119,31 @@ class GifReception {
   void PaceHost();
   // The display palette for the table in use, as the mode entry loads it.
   void LoadDisplayPalette();
+  // The walk over the stream's blocks (image/gif_stream.h), with the
+  // palette, the row placement and the picture's end as its events.
+  struct WalkEvents;
   void BlockLoop();
   void Trailer();
-  // The rest of an image's data after its end code: the bytes left in the
-  // last sub-block, any further sub-blocks and the terminator.
-  void SkipImageRest();
-  bool WriteCapture(const std::uint8_t* data, std::size_t n);
+  // A write that fails is told after the picture, and the capture dropped.
+  void WriteCapture(const std::uint8_t* data, std::size_t n);
   void CloseCapture(bool erase);
 
-  App& app_;
+  pc::Machine& machine_;
+  pc::DosFileSystem& dos_;
+  pc::ScreenKit& kit_;
+  SerialDriver& serial_;
+  TimeServices& time_;
+  VideoOutput& video_;
+  BPlus& bplus_;
+  Params& params_;
+  TransferWindow& transferWindow_;
+  PopupScreen& popups_;
+  TerminalSettings& settings_;
+  const ColourSet& colours_;
+  PictureCaptures& captures_;
   PopupWindow initWindow_;
   bool captureOpen_ = false;
   std::uint16_t captureHandle_ = 0;
-  bool endOfStream_ = false;
   bool awaitingEnter_ = false;
 };
 

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <new>
 
-#include "core/app.h"
-#include "core/config_options.h"
 #include "image/gif_reception.h"
 #include "image/pictures.h"
 #include "pc/dos/dos_file_system.h"
 #include "pc/keyboard.h"
+#include "pc/kit/screen_kit.h"
 #include "pc/machine.h"
+#include "serial/settings.h"
 #include "video/video_output.h"
 
 namespace vanto {
@@ -28,7 +28,8 @@ constexpr std::size_t kPathCapacity = 64;
 
 }  // namespace
 
-PickList::PickList(App& app) : app_(app) {}
+PickList::PickList(const PictureServices& s, GifReception& gif)
+    : heap_(s.machine.heap()), dos_(s.dos), kit_(s.kit), video_(s.video), settings_(s.settings), gif_(gif) {}
 
 PickList::~PickList() { FreeList(); }
 
@@ -41,7 +42,7 @@ std::string PickList::SearchMask(std::string_view path, std::string_view extensi
 }
 
 void PickList::FreeList() {
-  pc::Heap& heap = app_.machine.heap();
+  pc::Heap& heap = heap_;
   // From the last entry back, each entry's successor, then the first.
   for (PickEntry* e = last_; e;) {
     PickEntry* previous = e->previous;
@@ -63,8 +64,8 @@ std::uint16_t PickList::AppendPickList(std::string_view path, std::string_view e
 }
 
 std::uint16_t PickList::Scan(std::string_view path, std::string_view extension) {
-  pc::DosFileSystem& dos = app_.machine.dos();
-  pc::Heap& heap = app_.machine.heap();
+  pc::DosFileSystem& dos = dos_;
+  pc::Heap& heap = heap_;
   pc::DosFindRecord found;
   pc::DosError error = dos.FindFirst(SearchMask(path, extension), pc::dos_attr::kAll, found);
   while (error == pc::kDosOk) {
@@ -94,7 +95,7 @@ std::uint16_t PickList::Scan(std::string_view path, std::string_view extension) 
 // --- Drawing -------------------------------------------------------------------------
 
 void PickList::DrawPage() {
-  pc::ScreenKit& kit = app_.kit;
+  pc::ScreenKit& kit = kit_;
   markerColumn_ = 1;
   markerRow_ = firstRow_;
   marked_ = pageTop_;
@@ -116,12 +117,12 @@ void PickList::DrawPage() {
 
 void PickList::Unmark() {
   if (!marked_) return;
-  app_.kit.PaintAt(markerRow_, markerColumn_, kCellWidth, CellColour(marked_, normalColour_));
+  kit_.PaintAt(markerRow_, markerColumn_, kCellWidth, CellColour(marked_, normalColour_));
 }
 
 void PickList::Mark() {
   if (!marked_) return;
-  app_.kit.PaintAt(markerRow_, markerColumn_, kCellWidth, CellColour(marked_, markerColour_));
+  kit_.PaintAt(markerRow_, markerColumn_, kCellWidth, CellColour(marked_, markerColour_));
 }
 
 void PickList::CellForward() {
@@ -142,7 +143,7 @@ void PickList::CellBack() {
 
 void PickList::ClearArea() {
   for (int row = firstRow_; row <= lastRow_; ++row)
-    app_.kit.WriteAt(std::string(80, ' '), row, 1, normalColour_);
+    kit_.WriteAt(std::string(80, ' '), row, 1, normalColour_);
 }
 
 // --- Moving the marker ------------------------------------------------------------
@@ -231,8 +232,8 @@ void PickList::UntagAll() {
 // --- The path prompt ------------------------------------------------------------------
 
 void PickList::PathPrompt() {
-  pc::ScreenKit& kit = app_.kit;
-  std::string& gifPath = app_.settings.gifPath;
+  pc::ScreenKit& kit = kit_;
+  std::string& gifPath = settings_.gifPath;
   const std::string saved = kit.ReadAt(kPromptRow, 1, 80);
   kit.WriteAt(std::string(80, ' '), kPromptRow, 1, markerColour_);
   const pc::EditResult edit = kit.EditLine("New GIF Files path: ", kPromptRow, 1, kPathFieldLength,
@@ -241,14 +242,14 @@ void PickList::PathPrompt() {
   if (edit.escaped || edit.text.empty()) return;
 
   std::string path = edit.text;
-  options::DropTrailingBackslash(path);
+  DropTrailingBackslash(path);
   gifPath = path.substr(0, kPathCapacity);
-  PathHook(gifPath);
+  pathHook(gifPath);
   ClearArea();
   for (PickEntry* e = first_; e; e = e->next) e->tagged = false;
   marked_ = pageTop_ = first_;
   DrawPage();
-  StatusHook();
+  statusHook();
 }
 
 // --- The list -----------------------------------------------------------------------------
@@ -281,12 +282,12 @@ bool PickList::HandlePickKey(std::uint16_t code, std::int16_t& result, std::stri
       UntagAll();
       DrawPage();
       break;
-    case kAltA: app_.video->state.AutoSize = !app_.video->state.AutoSize; break;
-    case kAltB: app_.settings.BandedIL = !app_.settings.BandedIL; break;
-    case kAltN: app_.gif->Sound = !app_.gif->Sound; break;
+    case kAltA: video_.state.autoSize = !video_.state.autoSize; break;
+    case kAltB: settings_.bandedIL = !settings_.bandedIL; break;
+    case kAltN: gif_.sound = !gif_.sound; break;
     case kAltP: PathPrompt(); break;
     case kAltH:
-    case kQuestion: HelpHook(true); break;
+    case kQuestion: helpHook(true); break;
     case key::kEnter:
     case kCtrlM:
       // With no entry under the marker (a path change emptied the list)
@@ -312,7 +313,7 @@ bool PickList::HandlePickKey(std::uint16_t code, std::int16_t& result, std::stri
 std::int16_t PickList::PickFile(int firstRow, int extraRows, bool saveScreen,
                                 std::uint8_t normalColour, std::uint8_t markerColour,
                                 std::string& name) {
-  pc::ScreenKit& kit = app_.kit;
+  pc::ScreenKit& kit = kit_;
   name.clear();
   if (fileCount_ <= 0) return kEmpty;
   firstRow_ = firstRow;
@@ -330,12 +331,12 @@ std::int16_t PickList::PickFile(int firstRow, int extraRows, bool saveScreen,
   UntagAll();
   marked_ = pageTop_ = first_;
   DrawPage();
-  StatusHook();
+  statusHook();
 
   std::int16_t result = kLeave;
   for (;;) {
     const bool done = HandlePickKey(kit.ReadKeyCode(), result, name);
-    StatusHook();
+    statusHook();
     if (done) break;
   }
 

@@ -10,9 +10,12 @@
 #include <string>
 #include <string_view>
 
+#include "image/picture_services.h"
+#include "pc/heap.h"
+
 namespace vanto {
 
-struct App;
+class GifReception;
 
 // One file of the list.  Entries are taken from the program's heap when a
 // directory is scanned and given back when the list is built anew.
@@ -40,7 +43,10 @@ class PickList {
   static constexpr int kCellWidth = 15;
   static constexpr int kColumns = 5;
 
-  explicit PickList(App& app);
+  // The settings' picture directory and the picture switches (Alt-A, Alt-B,
+  // Alt-N: the video output's autosizing, the settings' banded display,
+  // `gif`'s beep) are changed from the list.
+  PickList(const PictureServices& services, GifReception& gif);
   ~PickList();
   PickList(const PickList&) = delete;
   PickList& operator=(const PickList&) = delete;
@@ -71,9 +77,9 @@ class PickList {
   static std::string SearchMask(std::string_view path, std::string_view extension);
 
   // Hooks, installed by the viewer.
-  std::function<void(bool)> HelpHook = [](bool) {};
-  std::function<void()> StatusHook = [] {};
-  std::function<void(const std::string&)> PathHook = [](const std::string&) {};
+  std::function<void(bool)> helpHook = [](bool) {};
+  std::function<void()> statusHook = [] {};
+  std::function<void(const std::string&)> pathHook = [](const std::string&) {};
 
   PickEntry* first() const { return first_; }
   PickEntry* last() const { return last_; }
@@ -118,7 +124,12 @@ class PickList {
   // Runs one key; true when the list returns, with `result` and `name`.
   bool HandlePickKey(std::uint16_t code, std::int16_t& result, std::string& name);
 
-  App& app_;
+  pc::Heap& heap_;
+  pc::DosFileSystem& dos_;
+  pc::ScreenKit& kit_;
+  VideoOutput& video_;
+  TerminalSettings& settings_;
+  GifReception& gif_;
   PickEntry* first_ = nullptr;
   PickEntry* last_ = nullptr;
   int fileCount_ = 0;

@@ -6,10 +6,10 @@
 
 namespace vanto {
 
-Pictures::Pictures(App& app)
-    : rle(std::make_unique<RlePictures>(app)),
-      pickList(std::make_unique<PickList>(app)),
-      viewer(std::make_unique<Viewer>(app)) {}
+Pictures::Pictures(const PictureServices& services, GifReception& gif)
+    : rle(std::make_unique<RlePictures>(services, gif, *this)),
+      pickList(std::make_unique<PickList>(services, gif)),
+      viewer(std::make_unique<Viewer>(services, gif, *this)) {}
 
 Pictures::~Pictures() = default;
 

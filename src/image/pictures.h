@@ -1,20 +1,23 @@
 // Pictures: RLE pictures, the file pick list and the off-line viewer, with
 // the hand-off flags of RLE pictures that the capture naming reads.  GIF
-// pictures and the picture loop the viewer shares are app.gif.
+// pictures and the picture loop the viewer shares are GifReception, which
+// the three are built on.
 #pragma once
 
 #include <memory>
 
+#include "image/picture_services.h"
+
 namespace vanto {
 
-struct App;
+class GifReception;
 class PickList;
 class RlePictures;
 class Viewer;
 
 class Pictures {
  public:
-  explicit Pictures(App& app);
+  Pictures(const PictureServices& services, GifReception& gif);
   ~Pictures();
 
   // Once at start-up (and by the off-line start), before any picture: the
@@ -26,11 +29,11 @@ class Pictures {
 
   // Hand-off flags of RLE pictures, read by the capture naming:
   // "RLECAP.$$$" was created and every write to it worked ...
-  bool RleCaptureReady = false;
+  bool rleCaptureReady = false;
   // ... the last on-line RLE picture ended normally (not by Esc) ...
-  bool RlePictureDone = false;
+  bool rlePictureDone = false;
   // ... and its resolution.
-  bool RleHighRes = false;
+  bool rleHighRes = false;
 
   std::unique_ptr<RlePictures> rle;
   std::unique_ptr<PickList> pickList;

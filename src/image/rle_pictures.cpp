@@ -1,42 +1,54 @@
 #include "image/rle_pictures.h"
 
-#include "core/app.h"
-#include "serial/sound.h"
+#include "image/picture_captures.h"
+
 #include "image/gif_reception.h"
 #include "image/pictures.h"
 #include "image/rle_decoder.h"
+#include "pc/dos/dos_file_system.h"
 #include "pc/keyboard.h"
+#include "pc/kit/screen_kit.h"
 #include "pc/machine.h"
 #include "serial/serial_driver.h"
+#include "serial/sound.h"
 #include "serial/time_services.h"
 #include "video/video_output.h"
 
 namespace vanto {
 
-RlePictures::RlePictures(App& app) : app_(app) {}
+RlePictures::RlePictures(const PictureServices& s, GifReception& gif, Pictures& pictures)
+    : machine_(s.machine),
+      dos_(s.dos),
+      kit_(s.kit),
+      serial_(s.serial),
+      time_(s.time),
+      video_(s.video),
+      gif_(gif),
+      pictures_(pictures),
+      captures_(s.captures) {}
 
 void RlePictures::DrawClipped(std::int64_t y, int x1, int x2) {
-  const VideoState& v = app_.video->state;
+  const VideoState& v = video_.state;
   int row = 0;
-  if (rle::ClipRun(y, x1, x2, v.screenWidth, v.screenHeight, row)) app_.video->DrawRun(row, x1, x2);
+  if (rle::ClipRun(y, x1, x2, v.screenWidth, v.screenHeight, row)) video_.DrawRun(row, x1, x2);
 }
 
 bool RlePictures::EscPressed() {
-  pc::ScreenKit& kit = app_.kit;
+  pc::ScreenKit& kit = kit_;
   if (!kit.KeyWaiting()) return false;
   return kit.ReadKeyCode() == pc::key::kEsc;
 }
 
 void RlePictures::Beep() {
-  if (!app_.gif->Sound) return;
-  vanto::Sound(app_.machine, 440);
-  app_.machine.Delay(100);
-  NoSound(app_.machine);
+  if (!gif_.sound) return;
+  Sound(machine_, 440);
+  machine_.Delay(100);
+  NoSound(machine_);
 }
 
 bool RlePictures::DecodeSerialRle(bool highRes) {
-  SerialDriver& serial = *app_.serial;
-  pc::DosFileSystem& dos = app_.machine.dos();
+  SerialDriver& serial = serial_;
+  pc::DosFileSystem& dos = dos_;
   const auto read = [&] {
     // A byte that does not come counts as 0.
     return rle::RleByte{static_cast<std::uint8_t>(serial.ReceiveByteTimeout(kByteTimeout)), true};
@@ -44,10 +56,13 @@ bool RlePictures::DecodeSerialRle(bool highRes) {
   const auto capture = [&](std::uint8_t b) {
     if (!captureOn_) return true;
     std::size_t done = 0;
-    if (dos.Write(capture_, &b, 1, done) == pc::kDosOk && done == 1) return true;
+    const pc::DosError error = dos.Write(capture_, &b, 1, done);
+    if (error == pc::kDosOk && done == 1) return true;
     // The capture is given up, and the picture ends here.
+    captures_.Failed("write", kCaptureName, error ? error : pc::kDosDiskFull);
+    dos.Close(capture_);
     captureOn_ = false;
-    app_.pictures->RleCaptureReady = false;
+    pictures_.rleCaptureReady = false;
     return false;
   };
   return rle::DecodeRle(
@@ -56,7 +71,7 @@ bool RlePictures::DecodeSerialRle(bool highRes) {
 }
 
 bool RlePictures::DecodeFileRle(bool highRes, pc::DosHandle file) {
-  pc::Machine& machine = app_.machine;
+  pc::Machine& machine = machine_;
   const auto read = [&] {
     rle::RleByte b;
     std::size_t done = 0;
@@ -70,37 +85,37 @@ bool RlePictures::DecodeFileRle(bool highRes, pc::DosHandle file) {
 }
 
 bool RlePictures::ReceiveRlePicture(bool highRes) {
-  Pictures& pictures = *app_.pictures;
-  pc::DosFileSystem& dos = app_.machine.dos();
-  captureOn_ = dos.Create(kCaptureName, 0, capture_) == pc::kDosOk;
-  pictures.RleCaptureReady = captureOn_;
+  Pictures& pictures = pictures_;
+  pc::DosFileSystem& dos = dos_;
+  captureOn_ = captures_.Create(kCaptureName, capture_) == PictureCaptures::Open::kOpen;
+  pictures.rleCaptureReady = captureOn_;
 
-  app_.time->showClock = false;
-  app_.time->showTimers = false;
-  app_.video->EnterRlePictureMode();
-  pictures.RleHighRes = highRes;
+  time_.showClock = false;
+  time_.showTimers = false;
+  video_.EnterRlePictureMode();
+  pictures.rleHighRes = highRes;
 
   const bool result = DecodeSerialRle(highRes);
   if (captureOn_) dos.Close(capture_);
   captureOn_ = false;
 
   if (result) Beep();
-  app_.kit.ReadKeyCode();  // also after an Esc
-  app_.video->LeavePictureMode();
-  app_.kit.ReinitScreen();
-  app_.time->showClock = true;
-  app_.time->showTimers = true;
-  pictures.RlePictureDone = result;
+  kit_.ReadKeyCode();  // also after an Esc
+  video_.LeavePictureMode();
+  kit_.ReinitScreen();
+  time_.showClock = true;
+  time_.showTimers = true;
+  pictures.rlePictureDone = result;
   return result;
 }
 
 bool RlePictures::ViewRleFile(bool highRes, std::string_view name) {
-  pc::DosFileSystem& dos = app_.machine.dos();
+  pc::DosFileSystem& dos = dos_;
   pc::DosHandle file = 0;
   if (dos.Open(name, pc::DosAccess::kRead, file) != pc::kDosOk) return false;
   bool result = false;
   try {
-    app_.video->EnterRlePictureMode();
+    video_.EnterRlePictureMode();
     result = DecodeFileRle(highRes, file);
   } catch (...) {
     dos.Close(file);

@@ -8,11 +8,14 @@
 #include <string>
 #include <string_view>
 
+#include "image/picture_services.h"
 #include "pc/dos/dos_file_system.h"
 
 namespace vanto {
 
-struct App;
+class GifReception;
+class PictureCaptures;
+class Pictures;
 
 class RlePictures {
  public:
@@ -21,7 +24,9 @@ class RlePictures {
   // the byte 0.
   static constexpr std::uint32_t kByteTimeout = 20;
 
-  explicit RlePictures(App& app);
+  // `gif` gives the picture beep's switch; `pictures` takes the hand-off
+  // flags of an on-line picture.
+  RlePictures(const PictureServices& services, GifReception& gif, Pictures& pictures);
 
   // The terminal's RLE hook: draws the picture from the line, beeps at a
   // normal end, waits for a key and returns in text mode.  False when the
@@ -44,7 +49,15 @@ class RlePictures {
   bool EscPressed();
   void Beep();
 
-  App& app_;
+  pc::Machine& machine_;
+  pc::DosFileSystem& dos_;
+  pc::ScreenKit& kit_;
+  SerialDriver& serial_;
+  TimeServices& time_;
+  VideoOutput& video_;
+  GifReception& gif_;
+  Pictures& pictures_;
+  PictureCaptures& captures_;
   bool captureOn_ = false;
   pc::DosHandle capture_ = 0;
 };

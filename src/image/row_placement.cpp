@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
-#include "core/app.h"
 #include "image/gif_reception.h"
 #include "pc/keyboard.h"
+#include "pc/kit/screen_kit.h"
+#include "serial/settings.h"
 #include "video/video_output.h"
 
 namespace vanto {
@@ -17,35 +18,36 @@ constexpr std::uint8_t kF1Scan = 59;
 constexpr std::int32_t kLastRowIndex = static_cast<std::int32_t>(gif::kRowBufferSize) - 1;
 }  // namespace
 
-RowPlacement::RowPlacement(App& app, GifReception& reception) : app_(app), reception_(reception) {}
+RowPlacement::RowPlacement(const PictureServices& s, GifReception& reception)
+    : kit_(s.kit), video_(s.video), settings_(s.settings), reception_(reception) {}
 
-int RowPlacement::RowFactor() const { return app_.video->state.DoubleRows ? 2 : 1; }
+int RowPlacement::RowFactor() const { return video_.state.doubleRows ? 2 : 1; }
 
 void RowPlacement::PrepareRowPlacement() {
-  VideoOutput& video = *app_.video;
+  VideoOutput& video = video_;
   const VideoState& v = video.state;
   const gif::GifDecoder& d = reception_.decoder;
   PictureGeometry& g = video.geometry;
 
   ++g.imageCount;
-  g.RowStartX = d.imageLeft;
-  g.RowEndX = std::int32_t{d.imageLeft} + d.imageWidth;
+  g.rowStartX = d.imageLeft;
+  g.rowEndX = std::int32_t{d.imageLeft} + d.imageWidth;
   g.imageTopRow = d.imageTop;
   g.imageBottomRow = std::int32_t{d.imageTop} + d.imageHeight;
   // The row buffer holds the first 2048 pixels of a row, doubled or not.
   g.lastIndex = std::min<std::int32_t>(std::int32_t{d.imageWidth} - 1, kLastRowIndex);
-  if (v.DoubleColumns) {
-    g.RowStartX *= 2;
-    g.RowEndX *= 2;
+  if (v.doubleColumns) {
+    g.rowStartX *= 2;
+    g.rowEndX *= 2;
     g.lastIndex = std::min<std::int32_t>(2 * std::int32_t{d.imageWidth} - 1, kLastRowIndex);
   }
-  if (v.DoubleRows) {
+  if (v.doubleRows) {
     g.imageTopRow *= 2;
     g.imageBottomRow *= 2;
   }
-  if (v.ShrinkColumns) {
-    g.RowStartX /= 2;
-    g.RowEndX /= 2;
+  if (v.shrinkColumns) {
+    g.rowStartX /= 2;
+    g.rowEndX /= 2;
   }
   if (adapter::IsEgaFamily(v.adapterClass)) video.PreparePlanarRow();
 
@@ -60,9 +62,9 @@ void RowPlacement::PrepareRowPlacement() {
   std::copy_n(map.begin(), table.highestIndex + 1, video.palette.active.begin());
 
   GifReception& r = reception_;
-  if (v.ShrinkRows || v.ShrinkColumns || v.DoubleRows || v.DoubleColumns)
+  if (v.shrinkRows || v.shrinkColumns || v.doubleRows || v.doubleColumns)
     r.decoder.rowSink = gif::GifRowSink([](void* self) { static_cast<RowPlacement*>(self)->ScalingRowSink(); }, this);
-  else if (g.imageCount == 1 && interlaced && app_.settings.BandedIL)
+  else if (g.imageCount == 1 && interlaced && settings_.bandedIL)
     r.decoder.rowSink = gif::GifRowSink([](void* self) { static_cast<RowPlacement*>(self)->BandedRowSink(); }, this);
   else
     r.decoder.rowSink = gif::GifRowSink([](void* self) { static_cast<RowPlacement*>(self)->PlainRowSink(); }, this);
@@ -71,16 +73,16 @@ void RowPlacement::PrepareRowPlacement() {
 // --- Shared steps -------------------------------------------------------------------------
 
 void RowPlacement::CheckKeys() {
-  if (app_.kit.KeyWaiting()) PollPictureKeys();
+  if (kit_.KeyWaiting()) PollPictureKeys();
 }
 
 void RowPlacement::Advance() {
-  PictureGeometry& g = app_.video->geometry;
+  PictureGeometry& g = video_.geometry;
   g.currentRow += kPasses[g.pass].step * RowFactor();
 }
 
 bool RowPlacement::PassEnd() {
-  PictureGeometry& g = app_.video->geometry;
+  PictureGeometry& g = video_.geometry;
   if (g.currentRow < g.imageBottomRow) return false;
   // Passes that hold no row of a short image are skipped.  After the last
   // pass the rows keep landing on its row; the pass goes no further.
@@ -93,7 +95,7 @@ bool RowPlacement::PassEnd() {
 }
 
 void RowPlacement::OffScreenTest(std::int32_t row) {
-  const VideoState& v = app_.video->state;
+  const VideoState& v = video_.state;
   // EGA and VGA keep drawing below the screen, where the viewer can pan.
   if (v.adapterClass == adapter::kEga || v.adapterClass == adapter::kVga) return;
   if (row > v.screenHeight) offScreen = true;
@@ -102,7 +104,7 @@ void RowPlacement::OffScreenTest(std::int32_t row) {
 // --- The sinks -------------------------------------------------------------------------------
 
 void RowPlacement::PlainRowSink() {
-  VideoOutput& video = *app_.video;
+  VideoOutput& video = video_;
   if (!offScreen) {
     CheckKeys();
     video.TranslateRow();
@@ -114,7 +116,7 @@ void RowPlacement::PlainRowSink() {
 }
 
 void RowPlacement::BandedRowSink() {
-  VideoOutput& video = *app_.video;
+  VideoOutput& video = video_;
   PictureGeometry& g = video.geometry;
   if (!offScreen) {
     CheckKeys();
@@ -130,7 +132,7 @@ void RowPlacement::BandedRowSink() {
 }
 
 void RowPlacement::ScalingRowSink() {
-  VideoOutput& video = *app_.video;
+  VideoOutput& video = video_;
   const VideoState& v = video.state;
   PictureGeometry& g = video.geometry;
   gif::RowBuffer& row = reception_.decoder.rowBuffer;
@@ -138,16 +140,16 @@ void RowPlacement::ScalingRowSink() {
   std::int32_t target = 0;
   if (!offScreen) {
     CheckKeys();
-    if (v.ShrinkColumns) {
+    if (v.shrinkColumns) {
       // Keeps the second pixel of every pair (and the last of an odd row).
       for (std::int32_t i = 0; i <= g.lastIndex; ++i) row[static_cast<std::size_t>(i / 2)] = row[static_cast<std::size_t>(i)];
-    } else if (v.DoubleColumns) {
+    } else if (v.doubleColumns) {
       for (std::int32_t i = g.lastIndex; i >= 0; --i) row[static_cast<std::size_t>(i)] = row[static_cast<std::size_t>(i / 2)];
     }
-    target = v.ShrinkRows ? g.currentRow / 2 : g.currentRow;
+    target = v.shrinkRows ? g.currentRow / 2 : g.currentRow;
     video.TranslateRow();
     video.RowWriter(target);
-    if (v.DoubleRows) video.RowWriter(target + 1);
+    if (v.doubleRows) video.RowWriter(target + 1);
     drawn = true;
   }
   Advance();
@@ -157,7 +159,7 @@ void RowPlacement::ScalingRowSink() {
 // --- Keys ---------------------------------------------------------------------------------------
 
 void RowPlacement::PollPictureKeys() {
-  pc::ScreenKit& kit = app_.kit;
+  pc::ScreenKit& kit = kit_;
   const std::uint16_t key = kit.ReadKeyCode();
   if ((key & 0xFF) == kEscape) reception_.AbortPictureByKey();
   if ((key & 0xFF) == 0 && (key >> 8) == kF1Scan) {

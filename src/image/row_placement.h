@@ -7,14 +7,15 @@
 
 #include <cstdint>
 
+#include "image/picture_services.h"
+
 namespace vanto {
 
-struct App;
 class GifReception;
 
 class RowPlacement {
  public:
-  RowPlacement(App& app, GifReception& reception);
+  RowPlacement(const PictureServices& services, GifReception& reception);
 
   // Once per image, after its descriptor and with its colour table in use:
   // the geometry, the active colour map and the row sink.
@@ -53,7 +54,9 @@ class RowPlacement {
   void CheckKeys();
   int RowFactor() const;
 
-  App& app_;
+  pc::ScreenKit& kit_;
+  VideoOutput& video_;
+  const TerminalSettings& settings_;
   GifReception& reception_;
 };
 

@@ -2,14 +2,17 @@
 
 #include <cctype>
 
-#include "core/app.h"
 #include "image/gif_reception.h"
 #include "image/pick_list.h"
 #include "image/pictures.h"
 #include "image/rle_pictures.h"
+#include "pc/dos/dos_file_system.h"
 #include "pc/keyboard.h"
+#include "pc/kit/screen_kit.h"
 #include "pc/machine.h"
+#include "serial/settings.h"
 #include "serial/time_services.h"
+#include "serial/version.h"
 #include "video/video_output.h"
 
 namespace vanto {
@@ -50,23 +53,31 @@ bool Contains(const std::string& s, std::string_view part) { return s.find(part)
 
 }  // namespace
 
-Viewer::Viewer(App& app) : app_(app) {}
+Viewer::Viewer(const PictureServices& s, GifReception& gif, Pictures& pictures)
+    : machine_(s.machine),
+      dos_(s.dos),
+      kit_(s.kit),
+      time_(s.time),
+      video_(s.video),
+      settings_(s.settings),
+      gif_(gif),
+      pictures_(pictures) {}
 
 void Viewer::Clock(bool on) {
-  app_.time->showClock = on;
-  app_.time->showTimers = on;
+  time_.showClock = on;
+  time_.showTimers = on;
 }
 
 // --- Start-up ------------------------------------------------------------------------
 
 bool Viewer::EnsureStreamBuffer() {
-  pc::HeapBlock& buffer = app_.gif->StreamBuffer;
-  if (!buffer) buffer = pc::HeapBlock(app_.machine.heap(), GifReception::kStreamBufferSize);
+  pc::HeapBlock& buffer = gif_.streamBuffer;
+  if (!buffer) buffer = pc::HeapBlock(machine_.heap(), GifReception::kStreamBufferSize);
   if (buffer) return true;
   // The clock and timer share row 25: they stay off while the message is
   // there, and come back on after it.
   Clock(false);
-  pc::ScreenKit& kit = app_.kit;
+  pc::ScreenKit& kit = kit_;
   kit.WriteAt(pc::Center("ERROR: Unable to allocate memory for image buffer!", 80), 25, 1, 0x4F);
   kit.Write(7);
   kit.Delay(3000);
@@ -75,48 +86,48 @@ bool Viewer::EnsureStreamBuffer() {
 }
 
 void Viewer::PrepareImageBuffers() {
-  PickList& list = *app_.pictures->pickList;
-  list.PathHook = [this](const std::string& path) { LoadPictureList(path); };
-  helpSave_ = pc::HeapBlock(app_.machine.heap(), kHelpSaveBytes);
+  PickList& list = *pictures_.pickList;
+  list.pathHook = [this](const std::string& path) { LoadPictureList(path); };
+  helpSave_ = pc::HeapBlock(machine_.heap(), kHelpSaveBytes);
   // The list's colours and hooks are set whether or not the stream buffer
   // can be had now: the viewer asks for it again when it is entered, and a
   // list shown then must have a mono display's colours.
-  const bool mono = app_.kit.mono();
-  ListAttr = mono ? 0x07 : 0x06;
-  BarAttr = mono ? 0x70 : 0x1F;
-  app_.gif->GifPictureDone = false;
-  app_.pictures->RlePictureDone = false;
-  list.StatusHook = [this] { ShowViewerStatus(); };
+  const bool mono = kit_.mono();
+  listAttr = mono ? 0x07 : 0x06;
+  barAttr = mono ? 0x70 : 0x1F;
+  gif_.gifPictureDone = false;
+  pictures_.rlePictureDone = false;
+  list.statusHook = [this] { ShowViewerStatus(); };
   EnsureStreamBuffer();
 }
 
 // --- The pick list's hooks ---------------------------------------------------------------
 
 void Viewer::LoadPictureList(const std::string& path) {
-  PickList& list = *app_.pictures->pickList;
+  PickList& list = *pictures_.pickList;
   std::uint16_t r = list.NewPickList(path, "GIF");
   if (r == 0) r = list.AppendPickList(path, "RLE");
   if (r == 0) r = list.AppendPickList(path, "RLM");
-  if (r != 0) app_.gif->FailPicture("Error scanning directory");
+  if (r != 0) gif_.FailPicture("Error scanning directory");
 }
 
 void Viewer::ShowViewerStatus() {
   std::string line = "BandedIL=            AutoSize=        Sound=                                   ";
   const auto put = [&line](std::size_t position, bool on) { line.replace(position - 1, 3, on ? "On " : "Off"); };
-  put(10, app_.settings.BandedIL);
-  put(31, app_.video->state.AutoSize);
-  put(45, app_.gif->Sound);
-  app_.kit.WriteAt(line, 22, 1, ListAttr);
+  put(10, settings_.bandedIL);
+  put(31, video_.state.autoSize);
+  put(45, gif_.sound);
+  kit_.WriteAt(line, 22, 1, listAttr);
 }
 
 void Viewer::ShowViewerHelp(bool) {
-  pc::ScreenKit& kit = app_.kit;
+  pc::ScreenKit& kit = kit_;
   if (!helpSave_ || helpSave_.size() < pc::ScreenKit::RectBytes(kHelpRows)) {
     kit.Write(7);
     return;
   }
   kit.SaveRect(kHelpRows, helpSave_.as<std::uint8_t>());
-  for (int row = 2; row <= 24; ++row) kit.WriteAt(std::string(80, ' '), row, 1, ListAttr);
+  for (int row = 2; row <= 24; ++row) kit.WriteAt(std::string(80, ' '), row, 1, listAttr);
   for (const auto& [row, text] : kHelpLines) kit.WriteAt(text, std::stoi(row), 1, 0x07);
   kit.WriteAt(pc::Center("Press any key:", 80), 24, 1, 0x1F);
   kit.ReadKeyCode();
@@ -126,18 +137,18 @@ void Viewer::ShowViewerHelp(bool) {
 // --- Reading picture files -------------------------------------------------------------
 
 void Viewer::ResetFileStream() {
-  app_.gif->ResetStream();
+  gif_.ResetStream();
   lastBlock_ = false;
   endOfFile_ = false;
 }
 
 std::uint8_t Viewer::FileStreamByte() {
-  GifReception& gif = *app_.gif;
+  GifReception& gif = gif_;
   if (gif.stream.next != gif.stream.end) return *gif.stream.next++;
   if (!endOfFile_ && lastBlock_) endOfFile_ = true;
   if (!endOfFile_ && fileOpen_) {
     std::size_t count = 0;
-    if (app_.machine.DosRead(file_, gif.StreamBuffer.data(), GifReception::kStreamBufferSize, count) != pc::kDosOk)
+    if (machine_.DosRead(file_, gif.streamBuffer.data(), GifReception::kStreamBufferSize, count) != pc::kDosOk)
       count = 0;
     lastBlock_ = count < GifReception::kStreamBufferSize;
     // An empty read is the end: zeros from here on, not a byte left over
@@ -151,27 +162,27 @@ std::uint8_t Viewer::FileStreamByte() {
 
 gif::GifByteSource Viewer::FileSource() {
   return gif::GifByteSource([](void* v) { return static_cast<Viewer*>(v)->FileStreamByte(); }, this,
-                            &app_.gif->stream);
+                            &gif_.stream);
 }
 
 std::string Viewer::FullName(const std::string& name) const {
-  std::string full = app_.settings.gifPath;
+  std::string full = settings_.gifPath;
   if (!full.empty() && full.back() != '\\' && full.back() != ':') full += '\\';
   return full + name;
 }
 
 bool Viewer::OpenPictureFile() {
-  fileOpen_ = app_.machine.dos().Open(fileName, pc::DosAccess::kRead, file_) == pc::kDosOk;
+  fileOpen_ = dos_.Open(fileName, pc::DosAccess::kRead, file_) == pc::kDosOk;
   return fileOpen_;
 }
 
 void Viewer::ClosePictureFile() {
-  if (fileOpen_) app_.machine.dos().Close(file_);
+  if (fileOpen_) dos_.Close(file_);
   fileOpen_ = false;
 }
 
 void Viewer::OpenError() {
-  pc::ScreenKit& kit = app_.kit;
+  pc::ScreenKit& kit = kit_;
   kit.WriteAt(pc::Center("ERROR OPENING FILE! - Press any key:", 80), 25, 1, 0x4F);
   kit.Write(7);
   kit.ReadKeyCode();
@@ -180,8 +191,8 @@ void Viewer::OpenError() {
 // --- Showing files --------------------------------------------------------------------------
 
 bool Viewer::CheckGifFile() {
-  pc::ScreenKit& kit = app_.kit;
-  gif::GifDecoder& decoder = app_.gif->decoder;
+  pc::ScreenKit& kit = kit_;
+  gif::GifDecoder& decoder = gif_.decoder;
   ResetFileStream();
   if (!OpenPictureFile()) {
     OpenError();
@@ -216,19 +227,19 @@ bool Viewer::ShowGifFile() {
     return false;
   }
   ResetFileStream();
-  app_.gif->decoder.byteSource = FileSource();
-  app_.gif->ShowGifStream();
+  gif_.decoder.byteSource = FileSource();
+  gif_.ShowGifStream();
   ClosePictureFile();
   return true;
 }
 
 void Viewer::PostDisplayKeys() {
-  VideoOutput& video = *app_.video;
+  VideoOutput& video = video_;
   VideoState& v = video.state;
-  const bool autoSize = v.AutoSize;
-  const int pictureHeight = app_.gif->decoder.screenHeight;
+  const bool autoSize = v.autoSize;
+  const int pictureHeight = gif_.decoder.screenHeight;
   for (;;) {
-    const std::uint16_t code = app_.kit.ReadKeyCode();
+    const std::uint16_t code = kit_.ReadKeyCode();
     const bool pans = v.adapterClass == adapter::kEga || v.adapterClass == adapter::kVga;
     const auto panTo = [&](int row) {
       v.panRow = static_cast<std::uint16_t>(row);
@@ -249,14 +260,14 @@ void Viewer::PostDisplayKeys() {
         break;
       case pc::key::kEnter:
       case pc::key::kEsc:
-        v.AutoSize = autoSize;
+        v.autoSize = autoSize;
         return;
       default:
         if ((code & 0xFF) == '2') {
-          v.AutoSize = true;
+          v.autoSize = true;
           ShowGifFile();
         } else if ((code & 0xFF) == '1') {
-          v.AutoSize = false;
+          v.autoSize = false;
           ShowGifFile();
         }
         break;
@@ -265,12 +276,12 @@ void Viewer::PostDisplayKeys() {
 }
 
 bool Viewer::EscWaiting() {
-  pc::ScreenKit& kit = app_.kit;
+  pc::ScreenKit& kit = kit_;
   return kit.KeyWaiting() && kit.ReadKeyCode() == pc::key::kEsc;
 }
 
 void Viewer::RunSlides() {
-  PickList& list = *app_.pictures->pickList;
+  PickList& list = *pictures_.pickList;
   bool anyShown = false;
   for (PickEntry* entry = list.first(); entry;) {
     if (entry->tagged) {
@@ -282,15 +293,15 @@ void Viewer::RunSlides() {
         shown = CheckGifFile() && ShowGifFile();
       } else if (Contains(name, ".RLE")) {
         shown = true;
-        rleOk = app_.pictures->rle->ViewRleFile(true, fileName);
+        rleOk = pictures_.rle->ViewRleFile(true, fileName);
       } else if (Contains(name, ".RLM")) {
         shown = true;
-        rleOk = app_.pictures->rle->ViewRleFile(false, fileName);
+        rleOk = pictures_.rle->ViewRleFile(false, fileName);
       }
       if (shown && rleOk) anyShown = true;
       if (shown) {
         if (EscWaiting() || !rleOk) return;
-        app_.kit.Delay(kSlideDelay);
+        kit_.Delay(kSlideDelay);
       }
     }
     entry = entry->next;
@@ -306,41 +317,41 @@ void Viewer::RunSlides() {
 
 void Viewer::SaveViewerScreen() {
   viewerSave_.Reset();
-  app_.kit.SaveRect(kWholeScreen, viewerSave_);
+  kit_.SaveRect(kWholeScreen, viewerSave_);
 }
 
 void Viewer::RestoreViewerScreen() {
   if (!viewerSave_) return;
-  app_.kit.RestoreRect(kWholeScreen, viewerSave_.as<std::uint8_t>());
+  kit_.RestoreRect(kWholeScreen, viewerSave_.as<std::uint8_t>());
   viewerSave_.Reset();
 }
 
 void Viewer::ViewerMain() {
-  Pictures& pictures = *app_.pictures;
-  GifReception& gif = *app_.gif;
+  Pictures& pictures = pictures_;
+  GifReception& gif = gif_;
   PickList& list = *pictures.pickList;
-  pc::ScreenKit& kit = app_.kit;
-  VideoOutput& video = *app_.video;
+  pc::ScreenKit& kit = kit_;
+  VideoOutput& video = video_;
 
   // Without its buffer no file can be read: the viewer does not start.
   if (!EnsureStreamBuffer()) return;
 
   viewerSave_.Reset();
-  gif.PictureAborted = false;
-  video.state.AutoSize = false;
-  gif.Sound = true;
-  gif.OnlineMode = false;
-  gif.ClosePictureFileHook = [this] { ClosePictureFile(); };
+  gif.pictureAborted = false;
+  video.state.autoSize = false;
+  gif.sound = true;
+  gif.onlineMode = false;
+  gif.closePictureFileHook = [this] { ClosePictureFile(); };
   fileName.clear();
 
-  list.HelpHook = [this](bool flag) { ShowViewerHelp(flag); };
-  list.StatusHook = [this] { ShowViewerStatus(); };
+  list.helpHook = [this](bool flag) { ShowViewerHelp(flag); };
+  list.statusHook = [this] { ShowViewerStatus(); };
   video.DetectAdapter();
   gif.decoder.byteSource = FileSource();
   video.rowBuffer = &gif.decoder.rowBuffer;
 
   try {
-    LoadPictureList(app_.settings.gifPath);
+    LoadPictureList(settings_.gifPath);
     SaveViewerScreen();
     for (;;) {
       kit.ClearWindow();
@@ -350,12 +361,12 @@ void Viewer::ViewerMain() {
       kit.HiddenCursor();
       kit.WriteAt(pc::Center("VANTO GIF Viewer - version " + std::string(kVersion), 79), 1, 1, 0x0F);
       kit.WriteAt(kArrows + "=Move marker  [Enter]=Display  [AltX]=Exit   [Spacebar]=Tag  [AltS]=Slides", 23,
-                  1, ListAttr);
+                  1, listAttr);
       kit.WriteAt("While image is displayed: " + kArrows + "=scroll  [2]=Double small/Squash big  [1]=Normal",
-                  24, 1, ListAttr);
+                  24, 1, listAttr);
 
       std::string name;
-      const std::int16_t result = list.PickFile(kPickFirstRow, kPickExtraRows, false, ListAttr, BarAttr, name);
+      const std::int16_t result = list.PickFile(kPickFirstRow, kPickExtraRows, false, listAttr, barAttr, name);
       SaveViewerScreen();
       Clock(false);
 

@@ -8,19 +8,23 @@
 #include <string>
 
 #include "image/gif_decoder.h"
+#include "image/picture_services.h"
 #include "pc/dos/dos_file_system.h"
 #include "pc/heap.h"
 
 namespace vanto {
 
-struct App;
+class GifReception;
+class Pictures;
 
 class Viewer {
  public:
   static constexpr std::size_t kHelpSaveBytes = 4000;
   static constexpr std::uint32_t kSlideDelay = 5000;  // ms between slides
 
-  explicit Viewer(App& app);
+  // Pictures are shown through `gif`'s picture loop and `pictures`' RLE
+  // files, chosen in `pictures`' pick list.
+  Viewer(const PictureServices& services, GifReception& gif, Pictures& pictures);
 
   void PrepareImageBuffers();
   void ViewerMain();
@@ -46,8 +50,8 @@ class Viewer {
   // unless the path is empty or ends in one or in ':', then the name.
   std::string FullName(const std::string& name) const;
 
-  std::uint8_t ListAttr = 6;
-  std::uint8_t BarAttr = 0x1F;
+  std::uint8_t listAttr = 6;
+  std::uint8_t barAttr = 0x1F;
   // The file to show.
   std::string fileName;
 
@@ -64,7 +68,14 @@ class Viewer {
   // Esc waiting? Other keys are read and dropped.
   bool EscWaiting();
 
-  App& app_;
+  pc::Machine& machine_;
+  pc::DosFileSystem& dos_;
+  pc::ScreenKit& kit_;
+  TimeServices& time_;
+  VideoOutput& video_;
+  TerminalSettings& settings_;
+  GifReception& gif_;
+  Pictures& pictures_;
   pc::HeapBlock helpSave_;
   pc::HeapBlock viewerSave_;  // the screen under a picture
   pc::DosHandle file_ = 0;

@@ -4,7 +4,7 @@
 
 #include "patch/patch_blocks.h"
 #include "patch/patch_file.h"
-#include "patch/patch_marks.h"
+#include "patch/search_marks.h"
 #include "pc/keyboard.h"
 #include "pc/kit/screen_kit.h"
 #include "pc/machine.h"
@@ -56,8 +56,8 @@ void Brasko::Fail(std::string_view text) {
 
 void Brasko::WriteAndEnd() {
   const patch::BlockChange changes[] = {
-      {patch::kChipsetOffset, {&copy_.SvgaChipset, 1}},
-      {patch::kMaxModeOffset, {&copy_.MaxSvgaMode, 1}},
+      {patch::kChipsetOffset, {&copy_.svgaChipset, 1}},
+      {patch::kMaxModeOffset, {&copy_.maxSvgaMode, 1}},
   };
   const patch::PatchOutcome outcome = files_.WriteBlock(file_, offset_, kBlockSize, changes);
   const std::string error = std::to_string(files_.PatchLastError());
@@ -82,18 +82,18 @@ void Brasko::Run(const std::vector<std::string>& arguments) {
   name_ = ProgramFileName(arguments[0]);
   kit_.WriteLine("");
 
-  offset_ = files_.FindMarkInFile(name_, file_, patch::kSvgaPattern);
+  offset_ = files_.FindMarkInFile(name_, file_, patch::SvgaMark());
   if (offset_ == 0) Fail("Error initializing " + name_);
-  files_.ReadPatchBytes(file_, offset_ + patch::kChipsetOffset, &copy_.SvgaChipset, 1);
+  files_.ReadPatchBytes(file_, offset_ + patch::kChipsetOffset, &copy_.svgaChipset, 1);
   if (files_.PatchLastError() == 0)
-    files_.ReadPatchBytes(file_, offset_ + patch::kMaxModeOffset, &copy_.MaxSvgaMode, 1);
+    files_.ReadPatchBytes(file_, offset_ + patch::kMaxModeOffset, &copy_.maxSvgaMode, 1);
   if (const std::uint16_t error = files_.PatchLastError(); error != 0)
     Fail("Error " + std::to_string(error) + " reading " + name_);
 
   kit_.Write("Chipset currently set for " + name_ + ": ");
   Bright();
-  kit_.Write(std::string(ChipsetName(copy_.SvgaChipset)) + "  (Max " +
-             std::string(ModeName(copy_.MaxSvgaMode)) + ")");
+  kit_.Write(std::string(ChipsetName(copy_.svgaChipset)) + "  (Max " +
+             std::string(ModeName(copy_.maxSvgaMode)) + ")");
   Normal();
   kit_.WriteLine("");
   kit_.WriteLine("");
@@ -114,9 +114,9 @@ void Brasko::Run(const std::vector<std::string>& arguments) {
     Fail("No changes made");
   }
   kit_.WriteLine(std::string(1, ch));
-  copy_.SvgaChipset = static_cast<std::uint8_t>(ch - '0');
-  if (copy_.SvgaChipset == 0) {
-    copy_.MaxSvgaMode = 5;
+  copy_.svgaChipset = static_cast<std::uint8_t>(ch - '0');
+  if (copy_.svgaChipset == 0) {
+    copy_.maxSvgaMode = 5;
     WriteAndEnd();
   }
 
@@ -137,7 +137,7 @@ void Brasko::Run(const std::vector<std::string>& arguments) {
     Fail("No changes made");
   }
   kit_.WriteLine(std::string(1, ch));
-  copy_.MaxSvgaMode = static_cast<std::uint8_t>(ch - '0' + 1);
+  copy_.maxSvgaMode = static_cast<std::uint8_t>(ch - '0' + 1);
   WriteAndEnd();
 }
 

@@ -31,8 +31,8 @@ static_assert(sizeof(ColourPatchBlock) == 37);
 struct SvgaPatchBlock {
   std::uint8_t markLength;
   char mark[15];
-  std::uint8_t SvgaChipset;
-  std::uint8_t MaxSvgaMode;
+  std::uint8_t svgaChipset;
+  std::uint8_t maxSvgaMode;
 };
 static_assert(sizeof(SvgaPatchBlock) == 18);
 

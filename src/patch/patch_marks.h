@@ -1,6 +1,7 @@
 // The search patterns of the two patch blocks: the mark's length byte and
-// its characters.  Only the utilities (and tests) hold these; VANTO's own
-// program file must contain each pattern exactly once, in its blocks.
+// its characters, for the tests.  VANTO's own program file must contain
+// each pattern exactly once, in its blocks; no program's code includes
+// this header (the utilities search with search_marks.h).
 #pragma once
 
 #include <array>

@@ -7,7 +7,7 @@
 
 #include "patch/patch_blocks.h"
 #include "patch/patch_file.h"
-#include "patch/patch_marks.h"
+#include "patch/search_marks.h"
 #include "pc/keyboard.h"
 #include "pc/kit/screen_kit.h"
 #include "pc/machine.h"
@@ -117,7 +117,7 @@ bool Tintor::Start(const std::vector<std::string>& arguments) {
     return false;
   }
   kit_.Write("Seeking patch address mark: ");
-  offset_ = files_.FindMarkInFile(name_, file_, patch::kColourPattern);
+  offset_ = files_.FindMarkInFile(name_, file_, patch::ColourMark());
   if (offset_ == 0) {
     kit_.WriteLine("\rFile " + name_ + " patch address mark not found - aborting");
     CloseUntouched();

@@ -65,6 +65,20 @@ std::optional<std::uint16_t> BiosKeyboard::Read() {
   return code;
 }
 
+std::optional<std::uint16_t> BiosKeyboard::TakeFirst(bool (*wanted)(std::uint16_t code)) {
+  const std::uint16_t tail = mem_.Read16(bda::kKbdTail);
+  for (std::uint16_t at = mem_.Read16(bda::kKbdHead); at != tail; at = Next(at)) {
+    const std::uint16_t code = mem_.Read16(kBase + at);
+    if (!wanted(code)) continue;
+    // The keys behind it move up one place.
+    for (std::uint16_t to = at, from = Next(at); from != tail; to = from, from = Next(from))
+      mem_.Write16(kBase + to, mem_.Read16(kBase + from));
+    mem_.Write16(bda::kKbdTail, Prev(tail));
+    return code;
+  }
+  return std::nullopt;
+}
+
 namespace key {
 
 namespace {

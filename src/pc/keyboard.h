@@ -23,6 +23,9 @@ class BiosKeyboard {
 
   std::optional<std::uint16_t> Peek() const;
   std::optional<std::uint16_t> Read();
+  // Takes the first waiting key that `wanted` picks, wherever it is; the
+  // keys before and after it stay, in order.
+  std::optional<std::uint16_t> TakeFirst(bool (*wanted)(std::uint16_t code));
   bool empty() const;
   bool full() const;
   void Clear();

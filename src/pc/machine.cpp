@@ -223,7 +223,7 @@ int DaysIn(int y, int m) {
 Date Machine::GetDate() {
   int h, m, s, c;
   GetTime(h, m, s, c);  // notices a midnight that has passed
-  Date d = config_.start_date;
+  Date d = start_date_;
   for (int i = 0; i < days_since_start_; ++i) {
     if (++d.day > DaysIn(d.year, d.month)) {
       d.day = 1;
@@ -234,6 +234,31 @@ Date Machine::GetDate() {
     }
   }
   return d;
+}
+
+bool Machine::SetTime(int hour, int minute, int second, int hundredths) {
+  SafePoint();
+  if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 ||
+      hundredths < 0 || hundredths > 99)
+    return false;
+  GetDate();  // a midnight that passed counts for the old time
+  const std::uint64_t centis = ((hour * 60ULL + minute) * 60 + second) * 100 + hundredths;
+  // Rounded up, so that the time read back is not a tick short of it, and
+  // short of the tick that is midnight.
+  const std::uint64_t ticks = (centis * kPitHz + 65536 * 100 - 1) / (65536 * 100);
+  memory_.Write32(bda::kTickCount, static_cast<std::uint32_t>(std::min<std::uint64_t>(ticks, bda::kTicksPerDay - 1)));
+  return true;
+}
+
+bool Machine::SetDate(Date date) {
+  SafePoint();
+  if (date.year < 1980 || date.year > 2099 || date.month < 1 || date.month > 12 || date.day < 1 ||
+      date.day > DaysIn(date.year, date.month))
+    return false;
+  GetDate();  // takes a pending midnight flag, which must not count again
+  start_date_ = date;
+  days_since_start_ = 0;
+  return true;
 }
 
 // --- The processor ------------------------------------------------------------
@@ -343,6 +368,11 @@ std::uint16_t Machine::ReadKey() {
 }
 
 void Machine::UnreadKey(std::uint16_t code) { keyboard_.PushFront(code); }
+
+std::optional<std::uint16_t> Machine::TakeWaitingKey(bool (*wanted)(std::uint16_t code)) {
+  SafePoint();
+  return keyboard_.TakeFirst(wanted);
+}
 
 // --- DOS -------------------------------------------------------------------------
 

@@ -147,6 +147,9 @@ class Machine {
   bool KeyWaiting();
   std::uint16_t ReadKey();
   void UnreadKey(std::uint16_t code);
+  // Takes the first key typed ahead that `wanted` picks, leaving the others
+  // waiting in order (how a program looks for Ctrl-C behind other keys).
+  std::optional<std::uint16_t> TakeWaitingKey(bool (*wanted)(std::uint16_t code));
   // Waits `ms` milliseconds while interrupts keep being served.
   void Delay(std::uint32_t ms);
   // Gives up the rest of the time slice: the program polled and found
@@ -159,6 +162,11 @@ class Machine {
   // --- DOS date and time (int 21h, from the BIOS tick count) ----------------
   void GetTime(int& hour, int& minute, int& second, int& hundredths);
   Date GetDate();
+  // int 21h 2Dh and 2Bh: the time of day goes into the BIOS tick count, the
+  // date becomes today's; false for a time or date that does not exist
+  // (or a year outside 1980 to 2099), which changes nothing.
+  bool SetTime(int hour, int minute, int second, int hundredths);
+  bool SetDate(Date date);
 
   // --- DOS -------------------------------------------------------------------
   // The file services; every DOS file operation of the program goes here.
@@ -316,6 +324,7 @@ class Machine {
   Nanos next_tick_at_ = 0;
   std::uint32_t ticks_owed_ = 0;  // ticks due but not yet raised on IRQ0
   std::int32_t days_since_start_ = 0;
+  Date start_date_ = config_.start_date;  // the day days_since_start_ counts from
   int last_exit_code_ = 0;
   bool delayed_since_yield_ = false;
   // Where the last Delay should have ended, and how late the next one may

@@ -29,6 +29,15 @@ struct ColourSet {
   bool operator==(const ColourSet&) const = default;
 };
 
+// Directory paths are kept without a final '\', except a drive root
+// (letter, colon, backslash), which keeps it.
+inline void DropTrailingBackslash(std::string& path) {
+  const std::size_t n = path.size();
+  if (n == 0 || path[n - 1] != '\\') return;
+  if (n >= 2 && path[n - 2] == ':') return;
+  path.pop_back();
+}
+
 struct TerminalSettings {
   int port = 1;                  // serial port 1..4
   std::uint16_t baud = 0;        // read back from the port
@@ -46,7 +55,7 @@ struct TerminalSettings {
   bool forceMono = false;
   std::uint16_t baseOverride = 0;
   std::uint16_t irqOverride = 0;
-  bool BandedIL = false;
+  bool bandedIL = false;
   int scrollbackLines = 24;
   std::string transferPath;      // up to 255 characters; '' = current directory
   std::string gifPath;           // up to 64 characters

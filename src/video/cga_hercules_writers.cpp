@@ -63,7 +63,7 @@ void VideoOutput::HerculesPixel(int x, int y, std::uint8_t colour) {
 namespace {
 template <class Pixel>
 void EachPixel(const PictureGeometry& g, std::int32_t n, const gif::RowBuffer& row, Pixel pixel) {
-  for (std::int32_t i = 0; i < n; ++i) pixel(static_cast<int>(g.RowStartX + i), row[static_cast<std::size_t>(i)]);
+  for (std::int32_t i = 0; i < n; ++i) pixel(static_cast<int>(g.rowStartX + i), row[static_cast<std::size_t>(i)]);
 }
 }  // namespace
 

@@ -66,15 +66,26 @@ void EverexBank(pc::Machine& m, std::uint8_t b) {
 constexpr std::uint16_t kVideo7ModeSet = 0x6F05;
 constexpr std::uint16_t kEverexModeSet = 0x0070;
 
-// Modes by band: above 610, 501-610, 411-500, up to 410 lines.
+// Modes by band: above 610, 501-610, 411-500, up to 410 lines.  Where a
+// family has no 256-colour mode of a band's size on its common card the
+// band gets the largest one it has: Tseng Labs (512 KB) and Paradise
+// (512 KB) reach 800x600, Chips & Technologies 640x480, Everex (256 KB)
+// 640x400; Tseng's smallest mode is 640x350.
 constexpr ChipsetDriver kDrivers[] = {
-    {Chipset::kTsengLabs, 0, {0x37, 0x30, 0x2E, 0x2D}, 350, TsengBank, false},
-    {Chipset::kParadise, 0, {0x58, 0x58, 0x5F, 0x5E}, 400, ParadiseBank, false},
-    {Chipset::kVideo7, kVideo7ModeSet, {0x65, 0x69, 0x67, 0x66}, 400, Video7Bank, false},
-    {Chipset::kAtiWonder, 0, {0x65, 0x63, 0x62, 0x61}, 400, AtiBank, false},
-    {Chipset::kTrident, 0, {0x5F, 0x5D, 0x5D, 0x5C}, 400, TridentBank, false},
-    {Chipset::kChipsTech, 0, {0x79, 0x79, 0x79, 0x79}, 400, ChipsTechBank, false},
-    {Chipset::kEverex, kEverexModeSet, {0x14, 0x14, 0x14, 0x14}, 400, EverexBank, true},
+    {Chipset::kTsengLabs, 0, {{0x30, 800, 600}, {0x30, 800, 600}, {0x2E, 640, 480}, {0x2D, 640, 350}}, 8,
+     TsengBank, false},
+    {Chipset::kParadise, 0, {{0x58, 800, 600}, {0x58, 800, 600}, {0x5F, 640, 480}, {0x5E, 640, 400}}, 8,
+     ParadiseBank, false},
+    {Chipset::kVideo7, kVideo7ModeSet, {{0x65, 1024, 768}, {0x69, 800, 600}, {0x67, 640, 480}, {0x66, 640, 400}}, 16,
+     Video7Bank, false},
+    {Chipset::kAtiWonder, 0, {{0x65, 1024, 768}, {0x63, 800, 600}, {0x62, 640, 480}, {0x61, 640, 400}}, 16, AtiBank,
+     false},
+    {Chipset::kTrident, 0, {{0x5F, 1024, 768}, {0x5E, 800, 600}, {0x5D, 640, 480}, {0x5C, 640, 400}}, 16,
+     TridentBank, false},
+    {Chipset::kChipsTech, 0, {{0x79, 640, 480}, {0x79, 640, 480}, {0x79, 640, 480}, {0x78, 640, 400}}, 8,
+     ChipsTechBank, false},
+    {Chipset::kEverex, kEverexModeSet, {{0x14, 640, 400}, {0x14, 640, 400}, {0x14, 640, 400}, {0x14, 640, 400}}, 4,
+     EverexBank, true},
 };
 
 }  // namespace

@@ -34,15 +34,23 @@ constexpr ModeBand HeightBand(std::uint16_t height) {
   return kUpTo410;
 }
 
+// An extended 256-colour mode and the screen it gives.
+struct BandMode {
+  std::uint8_t number;
+  std::uint16_t width, height;
+};
+
 struct ChipsetDriver {
   Chipset number;
   // The int 10h call that sets an extended mode: 0 for AH = 0 with the
   // mode in AL, else this AX with the mode in BL.
   std::uint16_t modeSetAx;
-  std::uint8_t modes[kModeBands];
-  // The tallest picture the 640x400 choice takes (Tseng's smallest mode is
-  // 640x350, so taller pictures get 640x480 there).
-  std::uint16_t lowChoiceHeight;
+  // The mode for each band of screen heights: one that holds the size the
+  // band stands for where the family has one, else the nearest smaller.
+  BandMode modes[kModeBands];
+  // Video memory of the family's common card, in 64 KB banks; nothing is
+  // drawn from the end of it on.
+  std::uint8_t banks;
   // Programs the chip so that 64 KB bank `bank` is in the window at A000h.
   void (*selectBank)(pc::Machine& machine, std::uint8_t bank);
   // The bank is selected with interrupts left as they are, not disabled.

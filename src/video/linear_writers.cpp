@@ -20,8 +20,8 @@ constexpr std::uint32_t Window(std::uint32_t offset) { return pc::Linear(segment
 
 void VideoOutput::LinearRows(int y) {
   const std::int32_t n = RowPixels();
-  if (y < 0 || n == 0 || geometry.RowStartX < 0) return;
-  const std::uint64_t start = std::uint64_t(y) * state.screenWidth + std::uint64_t(geometry.RowStartX);
+  if (y < 0 || n == 0 || geometry.rowStartX < 0) return;
+  const std::uint64_t start = std::uint64_t(y) * state.screenWidth + std::uint64_t(geometry.rowStartX);
   if (start >= kWindowBytes) return;
   const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(std::uint64_t(n), kWindowBytes - start));
   memory_.CopyIn(Window(static_cast<std::uint32_t>(start)), rowBuffer->data(), count);
@@ -39,12 +39,22 @@ void VideoOutput::BankedPixel(std::uint32_t address, std::uint8_t colour) {
   memory_.Write8(Window(address & 0xFFFF), colour);
 }
 
+std::uint64_t VideoOutput::BankedMemory() const {
+  return state.chipset ? std::uint64_t{state.chipset->banks} * kWindowBytes : kBankedLimit;
+}
+
 void VideoOutput::BankedRows(int y) {
   std::int32_t n = RowPixels();
-  if (y < 0 || n == 0 || geometry.RowStartX < 0) return;
-  const std::uint64_t start = std::uint64_t(y) * state.screenWidth + std::uint64_t(geometry.RowStartX);
-  if (start >= kBankedLimit) return;
-  n = static_cast<std::int32_t>(std::min<std::uint64_t>(std::uint64_t(n), kBankedLimit - start));
+  if (y < 0 || n == 0 || geometry.rowStartX < 0 || geometry.rowStartX >= state.screenWidth) return;
+  // Columns right of the screen are left out: at this stride they would
+  // land at the start of the next row.
+  n = std::min<std::int32_t>(n, state.screenWidth - geometry.rowStartX);
+  // So is what lies past the card's memory, which the bank register would
+  // wrap round onto the top of the picture.
+  const std::uint64_t limit = std::min(BankedMemory(), kBankedLimit);
+  const std::uint64_t start = std::uint64_t(y) * state.screenWidth + std::uint64_t(geometry.rowStartX);
+  if (start >= limit) return;
+  n = static_cast<std::int32_t>(std::min<std::uint64_t>(std::uint64_t(n), limit - start));
   const auto a = static_cast<std::uint32_t>(start);
   const auto last = static_cast<std::uint32_t>(a + static_cast<std::uint32_t>(n) - 1);
   const gif::RowBuffer& row = *rowBuffer;

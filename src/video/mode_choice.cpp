@@ -38,21 +38,21 @@ void VideoOutput::ChooseVideoMode(std::uint16_t width, std::uint16_t height) {
   VideoState& s = state;
   for (;;) {
     s.svga = false;
-    s.ShrinkRows = s.ShrinkColumns = s.DoubleRows = s.DoubleColumns = false;
+    s.shrinkRows = s.shrinkColumns = s.doubleRows = s.doubleColumns = false;
     s.colours = 16;
     bool again = false;
     switch (s.adapterClass) {
       case adapter::kHercMono:
-        s.RowWriter = &VideoOutput::HerculesRows;
+        s.rowWriter = &VideoOutput::HerculesRows;
         RecordMode(bios_mode::kHerculesGraphics);
         break;
       case adapter::kCga:
         if (w > 320) {
           RecordMode(bios_mode::kCga2);
-          s.RowWriter = &VideoOutput::Cga2Rows;
+          s.rowWriter = &VideoOutput::Cga2Rows;
         } else {
           RecordMode(bios_mode::kCga4);
-          s.RowWriter = &VideoOutput::Cga4Rows;
+          s.rowWriter = &VideoOutput::Cga4Rows;
         }
         break;
       case adapter::kMcga:
@@ -65,19 +65,19 @@ void VideoOutput::ChooseVideoMode(std::uint16_t width, std::uint16_t height) {
           // Two colours, a bit a pixel as on the CGA, but in the layout the
           // MCGA shows this mode from: 80 bytes a row at A000h.
           RecordMode(bios_mode::kMcga2);
-          s.RowWriter = &VideoOutput::Mcga2Rows;
+          s.rowWriter = &VideoOutput::Mcga2Rows;
         }
         break;
       case adapter::kEga:
       case adapter::kEga64:
       case adapter::kEgaMono:
-        s.RowWriter = &VideoOutput::PlanarRows;
+        s.rowWriter = &VideoOutput::PlanarRows;
         if (w <= 320 && h <= 200) {
           const bool small = (w == 256 && h == 192) || (w == 300 && h == 200);
           RecordMode(small ? bios_mode::kEga320 : bios_mode::kEga640x350);
         } else if (h <= 200) {
           RecordMode(bios_mode::kEga640x200);
-        } else if (h > 350 && s.Vga480) {
+        } else if (h > 350 && s.vga480) {
           RecordMode(bios_mode::kVga640x480);
         } else {
           RecordMode(bios_mode::kEga640x350);
@@ -85,40 +85,48 @@ void VideoOutput::ChooseVideoMode(std::uint16_t width, std::uint16_t height) {
         break;
       case adapter::kVga:
         if (w <= 320 && h <= 200) {
-          s.RowWriter = &VideoOutput::LinearRows;
+          s.rowWriter = &VideoOutput::LinearRows;
           s.colours = 256;
           RecordMode(bios_mode::kVga256);
         } else if (s.AnyChipset()) {
-          s.svga = true;
-          s.RowWriter = &VideoOutput::BankedRows;
-          s.colours = 256;
-          s.bytesPerRow = 80;
+          // The size the picture and the largest mode allow, as the height
+          // of its band; the chipset's mode for the band then gives the
+          // screen, which may be smaller where the family has no mode of
+          // that size.
           const std::uint8_t max = s.maxSvgaMode;
+          const ChipsetDriver& chipset = *s.chipset;
+          std::uint16_t chosen = 0;
           if (h > 600 && max == svga_max::k1024x768) {
-            s.screenWidth = 1024;
-            s.screenHeight = 768;
-            s.colours = 16;
+            chosen = 768;
           } else if (h > 480 && max <= svga_max::k800x600) {
-            s.screenWidth = 800;
-            s.screenHeight = 600;
-          } else if (h > s.chipset->lowChoiceHeight) {
-            if (max <= svga_max::k640x480) {
-              s.screenWidth = 640;
-              s.screenHeight = 480;
-            } else {
-              s.adapterClass = adapter::kEga;
-              s.Vga480 = true;
-              again = true;
-            }
+            chosen = 600;
+          } else if (h > chipset.modes[kUpTo410].height) {
+            if (max <= svga_max::k640x480) chosen = 480;
           } else {
-            s.screenWidth = 640;
-            s.screenHeight = 400;
+            chosen = 400;
           }
+          if (chosen == 0) {
+            s.adapterClass = adapter::kEga;
+            s.vga480 = true;
+            again = true;
+            break;
+          }
+          const BandMode& m = chipset.modes[HeightBand(chosen)];
+          s.svga = true;
+          s.rowWriter = &VideoOutput::BankedRows;
+          s.screenWidth = m.width;
+          s.screenHeight = m.height;
+          // 1024x768 keeps the 16 colours it was designed with (the
+          // palette is built the 256-colour way all the same).
+          s.colours = m.width == 1024 ? 16 : 256;
+          // One row in the display start's units: four bytes in the
+          // chain-4 256-colour modes.
+          s.bytesPerRow = static_cast<std::uint16_t>(m.width / 4);
         } else {
           // No extended modes: the EGA table, with 640x480 for tall pictures,
           // for the rest of the run.
           s.adapterClass = adapter::kEga;
-          s.Vga480 = true;
+          s.vga480 = true;
           again = true;
         }
         break;
@@ -129,22 +137,22 @@ void VideoOutput::ChooseVideoMode(std::uint16_t width, std::uint16_t height) {
   }
   if (s.svga) s.biosMode = ChipsetMode().mode;
 
-  s.DoubleRows = 2 * h <= DoublingBound(s.screenHeight);
-  s.DoubleColumns = s.DoubleRows && 2 * w <= DoublingBound(s.screenWidth);
+  s.doubleRows = 2 * h <= DoublingBound(s.screenHeight);
+  s.doubleColumns = s.doubleRows && 2 * w <= DoublingBound(s.screenWidth);
 }
 
 void VideoOutput::PrepareScaling(std::uint16_t width, std::uint16_t height) {
   geometry.imageCount = 0;
   ChooseVideoMode(width, height);
   VideoState& s = state;
-  s.DoubleRows = s.DoubleRows && s.AutoSize;
-  s.DoubleColumns = s.DoubleColumns && s.AutoSize;
-  s.ShrinkRows = std::uint32_t{height} > std::uint32_t{s.screenHeight} + 20 && s.AutoSize;
-  s.ShrinkColumns = std::uint32_t{width} > std::uint32_t{s.screenWidth} + 20 && s.AutoSize;
+  s.doubleRows = s.doubleRows && s.autoSize;
+  s.doubleColumns = s.doubleColumns && s.autoSize;
+  s.shrinkRows = std::uint32_t{height} > std::uint32_t{s.screenHeight} + 20 && s.autoSize;
+  s.shrinkColumns = std::uint32_t{width} > std::uint32_t{s.screenWidth} + 20 && s.autoSize;
   // Doubling and shrinking exclude each other.  The doubling test looks at
   // the height first, so a picture far wider than the screen but short
   // would otherwise have its rows doubled while its columns are halved.
-  if (s.ShrinkRows || s.ShrinkColumns) s.DoubleRows = s.DoubleColumns = false;
+  if (s.shrinkRows || s.shrinkColumns) s.doubleRows = s.doubleColumns = false;
 }
 
 }  // namespace vanto

@@ -4,7 +4,9 @@
 #include "video/palette.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
+#include <span>
 
 #include "pc/machine.h"
 #include "video/video_output.h"
@@ -15,6 +17,25 @@ namespace {
 
 constexpr std::uint8_t kBiosVideo = 0x10;
 
+// How the display reads a palette register: one of the 64 EGA colours, or
+// in the 200-line modes one of the 16 RGBI colours.
+struct ColourCodes {
+  std::uint8_t (*code)(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+  std::array<std::int32_t, 3> (*levels)(std::uint8_t code);
+};
+constexpr ColourCodes kEgaCodes{
+    [](std::uint8_t r, std::uint8_t g, std::uint8_t b) { return EgaCode(r, g, b); },
+    [](std::uint8_t code) {
+      return std::array<std::int32_t, 3>{EgaLevel(code, 0x20, 0x04), EgaLevel(code, 0x10, 0x02),
+                                         EgaLevel(code, 0x08, 0x01)};
+    }};
+constexpr ColourCodes kRgbiCodes{
+    [](std::uint8_t r, std::uint8_t g, std::uint8_t b) { return RgbiCode(r, g, b); },
+    [](std::uint8_t code) {
+      const Rgb8 c = RgbiColour(code);
+      return std::array<std::int32_t, 3>{c.red, c.green, c.blue};
+    }};
+
 // The 16 codes that most table entries fall on, in EGA palette register
 // order, and their 8-bit levels.
 struct ChosenColours {
@@ -22,13 +43,14 @@ struct ChosenColours {
   std::array<std::int32_t, 16> red{}, green{}, blue{};
 };
 
-ChosenColours ChooseSixteen(const gif::ColourTableRecord& table, int highest, ColourMap& map) {
+ChosenColours ChooseSixteen(const gif::ColourTableRecord& table, int highest, const ColourCodes& codes,
+                            ColourMap& map) {
   std::array<std::uint8_t, 64> count{};  // 8-bit counters, as kept
   std::array<std::uint8_t, 64> code{};
   for (int c = 0; c < 64; ++c) code[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c);
   for (int i = 0; i <= highest; ++i) {
     const auto& rgb = table.colours[static_cast<std::size_t>(i)];
-    const std::uint8_t e = EgaCode(rgb[0], rgb[1], rgb[2]);
+    const std::uint8_t e = codes.code(rgb[0], rgb[1], rgb[2]);
     map[static_cast<std::size_t>(i)] = e;
     ++count[e];
   }
@@ -41,9 +63,10 @@ ChosenColours ChooseSixteen(const gif::ColourTableRecord& table, int highest, Co
     std::swap(count[i], count[best]);
     std::swap(code[i], code[best]);
     chosen.code[i] = code[i];
-    chosen.red[i] = EgaLevel(code[i], 0x20, 0x04);
-    chosen.green[i] = EgaLevel(code[i], 0x10, 0x02);
-    chosen.blue[i] = EgaLevel(code[i], 0x08, 0x01);
+    const std::array<std::int32_t, 3> level = codes.levels(code[i]);
+    chosen.red[i] = level[0];
+    chosen.green[i] = level[1];
+    chosen.blue[i] = level[2];
   }
   return chosen;
 }
@@ -64,6 +87,42 @@ std::uint8_t Nearest(const ChosenColours& chosen, const std::array<std::uint8_t,
   return best;
 }
 
+// Brightness of an 8-bit triple, in thousandths.
+std::int32_t Brightness(const std::array<std::uint8_t, 3>& rgb) { return 299 * rgb[0] + 587 * rgb[1] + 114 * rgb[2]; }
+
+// When every entry reduced to the same level the picture would show as one
+// colour: the levels are spread over the table's own range of brightness
+// instead, its darkest colour on the first of `levels`, its lightest on
+// the last.  Nothing changes when all entries are equally bright.
+void SpreadOneLevel(const gif::ColourTableRecord& table, int highest, std::span<const std::uint8_t> levels,
+                    ColourMap& map) {
+  for (int i = 1; i <= highest; ++i)
+    if (map[static_cast<std::size_t>(i)] != map[0]) return;
+  std::int32_t darkest = INT32_MAX, lightest = INT32_MIN;
+  for (int i = 0; i <= highest; ++i) {
+    const std::int32_t b = Brightness(table.colours[static_cast<std::size_t>(i)]);
+    darkest = std::min(darkest, b);
+    lightest = std::max(lightest, b);
+  }
+  if (darkest == lightest) return;
+  const auto steps = static_cast<std::int64_t>(levels.size() - 1);
+  for (int i = 0; i <= highest; ++i) {
+    const std::int64_t above = Brightness(table.colours[static_cast<std::size_t>(i)]) - darkest;
+    const std::int64_t step = (above * steps * 2 + (lightest - darkest)) / (2 * std::int64_t{lightest - darkest});
+    map[static_cast<std::size_t>(i)] = levels[static_cast<std::size_t>(step)];
+  }
+}
+
+// The two levels, and mode 05h's four in the order they brighten on the
+// screen (black, red, cyan, white).
+constexpr std::uint8_t kTwoLevels[] = {0, 15};
+constexpr std::uint8_t kFourLevels[] = {0, 2, 1, 3};
+
+// What a monochrome monitor shows of a palette register: bit 3 the video
+// signal, bit 4 the intensity.
+constexpr std::uint8_t kMonoBlack = 0x00;
+constexpr std::uint8_t kMonoBright = 0x18;
+
 bool IsDarkLevel(std::uint8_t v) { return v == 0 || v == 1 || v == 4 || v == 8 || v == 10; }
 
 }  // namespace
@@ -72,6 +131,7 @@ void VideoOutput::BuildPalette(const gif::ColourTableRecord& table, std::uint8_t
   ColourMap& map = palette.maps[selector & 1];
   const int highest = std::clamp<int>(table.highestIndex, 1, 255);
   palette.ega = kDefaultEgaPalette;
+  const ColourCodes& codes = ShowsRgbi() ? kRgbiCodes : kEgaCodes;
 
   // The extended modes are all drawn a byte per pixel through the DAC, the
   // 1024x768 one too although it records 16 colours.
@@ -82,14 +142,14 @@ void VideoOutput::BuildPalette(const gif::ColourTableRecord& table, std::uint8_t
       map[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
     }
   } else if (highest > 15) {
-    const ChosenColours chosen = ChooseSixteen(table, highest, map);
+    const ChosenColours chosen = ChooseSixteen(table, highest, codes, map);
     std::copy(chosen.code.begin(), chosen.code.end(), palette.ega.begin());
     for (int i = 0; i <= highest; ++i)
       map[static_cast<std::size_t>(i)] = Nearest(chosen, table.colours[static_cast<std::size_t>(i)]);
   } else {
     for (int i = 0; i <= highest; ++i) {
       const auto& rgb = table.colours[static_cast<std::size_t>(i)];
-      palette.ega[static_cast<std::size_t>(i)] = EgaCode(rgb[0], rgb[1], rgb[2]);
+      palette.ega[static_cast<std::size_t>(i)] = codes.code(rgb[0], rgb[1], rgb[2]);
       map[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
     }
   }
@@ -105,11 +165,42 @@ void VideoOutput::BuildPalette(const gif::ColourTableRecord& table, std::uint8_t
   const std::int16_t c = state.adapterClass;
   if (c == adapter::kCga && state.biosMode == bios_mode::kCga4) {
     for (int i = 0; i <= highest; ++i) map[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>((level(i) / 2) % 4);
+    SpreadOneLevel(table, highest, kFourLevels, map);
   } else if (c == adapter::kCga || c == adapter::kEgaMono || c == adapter::kHercMono ||
              (c == adapter::kMcga && state.biosMode == bios_mode::kMcga2)) {
     // The MCGA's two-colour mode shows bit 0 of each value, like the CGA's.
     for (int i = 0; i <= highest; ++i) map[static_cast<std::size_t>(i)] = IsDarkLevel(level(i)) ? 0 : 15;
+    SpreadOneLevel(table, highest, kTwoLevels, map);
+    // The two levels are registers 0 and 15, which still hold colour codes;
+    // a monochrome monitor would show them by their video and intensity
+    // bits, mostly black.
+    if (c == adapter::kEgaMono) {
+      palette.ega[0] = kMonoBlack;
+      palette.ega[15] = kMonoBright;
+    }
   }
+}
+
+bool VideoOutput::ShowsRgbi() const {
+  const std::int16_t c = state.adapterClass;
+  return (c == adapter::kEga || c == adapter::kEga64) &&
+         (state.biosMode == bios_mode::kEga320 || state.biosMode == bios_mode::kEga640x200);
+}
+
+std::uint8_t RgbiCode(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+  std::uint8_t best = 0;
+  std::int32_t bestDistance = INT32_MAX;
+  for (std::uint8_t i = 0; i < 16; ++i) {
+    const std::uint8_t code = static_cast<std::uint8_t>((i & 7) | ((i & 8) ? 0x10 : 0));
+    const Rgb8 c = RgbiColour(code);
+    const std::int32_t dr = red - c.red, dg = green - c.green, db = blue - c.blue;
+    const std::int32_t distance = dr * dr + dg * dg + db * db;
+    if (distance < bestDistance) {
+      best = code;
+      bestDistance = distance;
+    }
+  }
+  return best;
 }
 
 void VideoOutput::DefaultPalette(const gif::ColourTableRecord& table, std::uint8_t selector) {

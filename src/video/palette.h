@@ -38,6 +38,24 @@ constexpr int EgaLevel(std::uint8_t code, std::uint8_t third, std::uint8_t twoTh
   return ((code & twoThirds) ? 170 : 0) + ((code & third) ? 85 : 0);
 }
 
+// The 200-line modes (0Dh, 0Eh) show a palette register's value as the
+// 16 colours of a CGA monitor: blue, green and red in bits 0-2 and the
+// intensity in bit 4 (bits 3 and 5 are not looked at).
+struct Rgb8 {
+  std::uint8_t red, green, blue;
+};
+constexpr Rgb8 RgbiColour(std::uint8_t code) {
+  const std::uint8_t bright = (code & 0x10) ? 0x55 : 0x00;
+  Rgb8 c{static_cast<std::uint8_t>(((code & 4) ? 0xAA : 0) + bright),
+         static_cast<std::uint8_t>(((code & 2) ? 0xAA : 0) + bright),
+         static_cast<std::uint8_t>(((code & 1) ? 0xAA : 0) + bright)};
+  if ((code & 0x17) == 0x06) c.green = 0x55;  // dark yellow shows as brown
+  return c;
+}
+// The RGBI code of the colour nearest an 8-bit triple; ties keep the lower
+// of the 16 colours in CGA order.
+std::uint8_t RgbiCode(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+
 // Everything the palette work prepares and the mode entry loads.
 struct Palettes {
   // One map per table selector (global 0, local 1); entries past the

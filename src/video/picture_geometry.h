@@ -1,5 +1,5 @@
 // Where the current picture row lies on the screen.  The row placement
-// sets these for each image; the row writers read RowStartX and RowEndX.
+// sets these for each image; the row writers read rowStartX and rowEndX.
 #pragma once
 
 #include <cstdint>
@@ -7,11 +7,11 @@
 namespace vanto {
 
 struct PictureGeometry {
-  // The row covers screen columns RowStartX to RowEndX - 1.  Kept in 32
+  // The row covers screen columns rowStartX to rowEndX - 1.  Kept in 32
   // bits so that image positions near the 16-bit limit, doubled, do not
   // wrap round to the left of the screen.
-  std::int32_t RowStartX = 0;
-  std::int32_t RowEndX = 0;
+  std::int32_t rowStartX = 0;
+  std::int32_t rowEndX = 0;
   // Screen rows of the image's first row and just below its last (both
   // doubled when rows are doubled).
   std::int32_t imageTopRow = 0;

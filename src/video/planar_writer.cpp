@@ -17,15 +17,17 @@ constexpr std::uint16_t BitMask(std::uint8_t mask) { return static_cast<std::uin
 }  // namespace
 
 std::int32_t VideoOutput::RowPixels() const {
-  const std::int32_t n = geometry.RowEndX - geometry.RowStartX;
+  const std::int32_t n = geometry.rowEndX - geometry.rowStartX;
   return std::clamp<std::int32_t>(n, 0, static_cast<std::int32_t>(gif::kRowBufferSize));
 }
 
 void VideoOutput::PreparePlanarRow() {
   PlanarRowGeometry& g = planar;
   g.bytesPerRow = static_cast<std::uint16_t>(state.screenWidth / 8);
-  g.pixels = RowPixels();
-  const std::int32_t start = std::max<std::int32_t>(geometry.RowStartX, 0);
+  const std::int32_t start = std::max<std::int32_t>(geometry.rowStartX, 0);
+  // Columns right of the screen are left out: they would land at the start
+  // of the next row.
+  g.pixels = std::clamp<std::int32_t>(RowPixels(), 0, std::max<std::int32_t>(state.screenWidth - start, 0));
   const std::int32_t end = start + g.pixels;
   g.startByte = start / 8;
   g.startBit = start % 8;

@@ -18,7 +18,7 @@ extern "C" {
 };
 }
 
-std::uint8_t StoredSvgaChipset() { return vanto_svga_patch_block.SvgaChipset; }
-std::uint8_t StoredMaxSvgaMode() { return vanto_svga_patch_block.MaxSvgaMode; }
+std::uint8_t StoredSvgaChipset() { return vanto_svga_patch_block.svgaChipset; }
+std::uint8_t StoredMaxSvgaMode() { return vanto_svga_patch_block.maxSvgaMode; }
 
 }  // namespace vanto

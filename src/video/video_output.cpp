@@ -93,25 +93,25 @@ void VideoOutput::EnterRlePictureMode() {
   state.panRow = 0;
   switch (state.adapterClass) {
     case adapter::kHercMono:
-      state.PixelWriter = &VideoOutput::HerculesPixel;
+      state.pixelWriter = &VideoOutput::HerculesPixel;
       EnterHerculesGraphics();
       RecordMode(bios_mode::kHerculesGraphics);
       break;
     case adapter::kMcga:
     case adapter::kVga:
-      state.PixelWriter = &VideoOutput::LinearPixel;
+      state.pixelWriter = &VideoOutput::LinearPixel;
       BiosSetMode(bios_mode::kVga256);
       RecordMode(bios_mode::kVga256);
       break;
     case adapter::kCga:
-      state.PixelWriter = &VideoOutput::Cga4Pixel;
+      state.pixelWriter = &VideoOutput::Cga4Pixel;
       BiosSetMode(bios_mode::kCga4);
       RecordMode(bios_mode::kCga4);
       break;
     case adapter::kEga:
     case adapter::kEga64:
     case adapter::kEgaMono:
-      state.PixelWriter = &VideoOutput::PlanarPixel;
+      state.pixelWriter = &VideoOutput::PlanarPixel;
       BiosSetMode(bios_mode::kEga320);
       RecordMode(bios_mode::kEga320);
       break;
@@ -139,7 +139,7 @@ void VideoOutput::LeavePictureMode() {
 VideoOutput::ChipsetModeCall VideoOutput::ChipsetMode() const {
   const ChipsetDriver* chipset = state.chipset;
   if (!chipset) return {};
-  const std::uint8_t mode = chipset->modes[HeightBand(state.screenHeight)];
+  const std::uint8_t mode = chipset->modes[HeightBand(state.screenHeight)].number;
   if (chipset->modeSetAx == 0) return {true, mode, 0, mode};
   return {true, chipset->modeSetAx, mode, mode};
 }
@@ -162,7 +162,30 @@ void VideoOutput::WaitForRetrace(std::uint16_t statusPort) {
   }
 }
 
+std::uint32_t VideoOutput::LastStartRow() const {
+  constexpr std::uint32_t kPlane = 0x10000;
+  // Video memory the mode's rows run through, and the bytes of one row.
+  std::uint64_t memory = kPlane;
+  std::uint32_t rowBytes = state.bytesPerRow;
+  if (state.svga) {
+    memory = BankedMemory();
+    rowBytes = state.screenWidth;
+  } else if (state.biosMode == bios_mode::kVga256) {
+    rowBytes = state.screenWidth;
+  }
+  if (rowBytes == 0) return 0;
+  const std::uint64_t rows = memory / rowBytes;
+  std::uint64_t last = rows > state.screenHeight ? rows - state.screenHeight : 0;
+  // The start address register holds 16 bits.
+  if (state.bytesPerRow) last = std::min<std::uint64_t>(last, 0xFFFF / state.bytesPerRow);
+  return static_cast<std::uint32_t>(last);
+}
+
 void VideoOutput::SetDisplayStart(std::uint16_t x, std::uint16_t y) {
+  if (const std::uint32_t last = LastStartRow(); y > last) {
+    y = static_cast<std::uint16_t>(last);
+    if (state.panRow > y) state.panRow = y;
+  }
   const auto start = static_cast<std::uint16_t>(std::uint32_t{y} * state.bytesPerRow + x / 8);
   const auto pan = static_cast<std::uint8_t>(x % 8);
   const std::uint16_t crtc = memory_.Read16(pc::bda::kCrtcBase);

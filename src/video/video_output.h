@@ -5,7 +5,7 @@
 // Everything reaches the display as a DOS program does: int 10h, the BIOS
 // data area, ports and video memory.  A picture goes
 //   PrepareScaling -> BuildPalette/DefaultPalette -> EnterPictureMode
-//   -> (PreparePlanarRow) TranslateRow + RowWriter per row -> LeavePictureMode
+//   -> (PreparePlanarRow) TranslateRow + rowWriter per row -> LeavePictureMode
 // and an RLE picture EnterRlePictureMode -> DrawRun ... -> LeavePictureMode.
 #pragma once
 
@@ -46,7 +46,7 @@ class VideoOutput {
   VideoOutput(pc::Machine& machine, pc::ScreenKit& kit, std::string& pictureDirectory);
 
   VideoState state;
-  // Set per image by the row placement; RowStartX and RowEndX are the
+  // Set per image by the row placement; rowStartX and rowEndX are the
   // writers' input.
   PictureGeometry geometry;
   Palettes palette;
@@ -84,19 +84,21 @@ class VideoOutput {
     std::uint8_t mode = 0;
   };
   ChipsetModeCall ChipsetMode() const;
-  // The screen shows video memory from pixel (x, y) on; x below 2048.
+  // The screen shows video memory from pixel (x, y) on; x below 2048.  A
+  // row past the last one whose screen lies in video memory shows that
+  // one (and the pan row follows).
   void SetDisplayStart(std::uint16_t x, std::uint16_t y);
   // "Unsupported video type detected - aborting", exit code 1.
   [[noreturn]] void UnsupportedVideo();
 
   // --- Rows and pixels ----------------------------------------------------------
-  // Draws the row buffer's pixels on columns RowStartX to RowEndX - 1 of
+  // Draws the row buffer's pixels on columns rowStartX to rowEndX - 1 of
   // screen row y through the routine of the mode.
   void RowWriter(int y) {
-    if (state.RowWriter) (this->*state.RowWriter)(y);
+    if (state.rowWriter) (this->*state.rowWriter)(y);
   }
   void PixelWriter(int x, int y, std::uint8_t colour) {
-    if (state.PixelWriter) (this->*state.PixelWriter)(x, y, colour);
+    if (state.pixelWriter) (this->*state.pixelWriter)(x, y, colour);
   }
   // Pixels x1 to x2 of row y in colour 15; nothing when x1 > x2.
   void DrawRun(int y, int x1, int x2);
@@ -104,7 +106,7 @@ class VideoOutput {
   // Maps 64 KB bank `bank` of video memory into the window at A000h.
   void SelectBank(std::uint8_t bank);
 
-  // The row routines (RowWriter) ...
+  // The row routines (rowWriter) ...
   void PlanarRows(int y);
   void LinearRows(int y);
   void BankedRows(int y);
@@ -112,7 +114,7 @@ class VideoOutput {
   void Cga2Rows(int y);
   void Mcga2Rows(int y);
   void HerculesRows(int y);
-  // ... and the pixel routines (PixelWriter; the two-colour ones serve
+  // ... and the pixel routines (pixelWriter; the two-colour ones serve
   // their rows only).
   void PlanarPixel(int x, int y, std::uint8_t colour);
   void LinearPixel(int x, int y, std::uint8_t colour);
@@ -136,6 +138,8 @@ class VideoOutput {
   // The pixels of the current row (n), limited to what the buffer holds.
   std::int32_t RowPixels() const;
   void BiosSetMode(std::uint8_t mode);
+  // The mode in force shows palette values as RGBI (EGA 200-line modes).
+  bool ShowsRgbi() const;
   void RecordMode(std::uint16_t mode);
   void EnterHerculesGraphics();
   void ClearHerculesPages();
@@ -144,6 +148,11 @@ class VideoOutput {
   // read, then the colour.  Offsets past the 64 KB plane are left out.
   void PlanarWrite(std::uint32_t offset, std::uint8_t colour);
   void BankedPixel(std::uint32_t address, std::uint8_t colour);
+  // Bytes of video memory the chipset's banks reach on its common card.
+  std::uint64_t BankedMemory() const;
+  // The last row the display may start at in the mode in force: below it
+  // the screen would run past video memory and show it wrapped round.
+  std::uint32_t LastStartRow() const;
 
   pc::Machine& machine_;
   pc::Memory& memory_;

@@ -63,7 +63,7 @@ struct VideoState {
   std::uint8_t maxSvgaMode = svga_max::k320x200;
 
   // 640x480 in 16 colours may serve tall pictures on an EGA-class adapter.
-  bool Vga480 = false;
+  bool vga480 = false;
 
   // The current picture's mode and its geometry.
   std::uint16_t biosMode = 0;
@@ -81,16 +81,16 @@ struct VideoState {
   // Picture row shown at the top of the screen.
   std::uint16_t panRow = 0;
 
-  RowWriterHook RowWriter = nullptr;
-  PixelWriterHook PixelWriter = nullptr;
+  RowWriterHook rowWriter = nullptr;
+  PixelWriterHook pixelWriter = nullptr;
 
   // Scaling, applied by the row placement.
-  bool ShrinkRows = false;
-  bool ShrinkColumns = false;
-  bool DoubleRows = false;
-  bool DoubleColumns = false;
+  bool shrinkRows = false;
+  bool shrinkColumns = false;
+  bool doubleRows = false;
+  bool doubleColumns = false;
   // When false no scaling flag is ever set.
-  bool AutoSize = false;
+  bool autoSize = false;
 
   // The Hercules model the screen services found: 0 none, 1 Hercules,
   // 2 Hercules Plus, 3 InColor.

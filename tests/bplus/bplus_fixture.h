@@ -52,7 +52,7 @@ class BPlusFixture : public ::testing::Test {
 
   // Puts a packet's data (type letter first) into the next send slot.
   void Prepare(std::string_view data) {
-    auto& slot = b().SendSlot[b().nextSlot].data;
+    auto& slot = b().sendSlot[b().nextSlot].data;
     std::copy(data.begin(), data.end(), slot.begin());
   }
   bool Send(std::string_view data) {

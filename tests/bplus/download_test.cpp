@@ -378,9 +378,10 @@ HarnessOptions SlowMachine() {
   return o;
 }
 
-// At the design's 40960 bytes with a 150-line scrollback there is no room
-// to save the screen under the transfer window: the transfer runs unseen,
-// and a question it cannot show takes the answer that loses nothing.
+// In the 40960 bytes of dynamic memory VANTO was written to fit (see
+// --heap), with a 150-line scrollback there is no room to save the screen
+// under the transfer window: the transfer runs unseen, and a question it
+// cannot show takes the answer that loses nothing.
 class NoRoomForTheWindowTest : public TransferFixture {
  protected:
   NoRoomForTheWindowTest() : TransferFixture(NoRoom()) {}

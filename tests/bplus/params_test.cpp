@@ -11,7 +11,7 @@ class ParamsTest : public BPlusFixture {
   // As if ReadPacket had just accepted the host's '+' packet numbered 1.
   void HostPacketRead(std::string_view data) {
     b().ResetTransfer();
-    std::copy(data.begin(), data.end(), b().RxBuffer.begin());
+    std::copy(data.begin(), data.end(), b().rxBuffer.begin());
     b().rxLength = static_cast<int>(data.size());
     b().seqNum = 1;
   }
@@ -41,7 +41,7 @@ TEST_P(NegotiationTable, AgreesOnWhatBothCanDo) {
   EXPECT_EQ(b().packetSize, o.packetSize);
   EXPECT_EQ(b().useCrc, o.crc);
   EXPECT_EQ(b().sendWindow, o.window);
-  EXPECT_EQ(params().agreedResume, o.resume);
+  EXPECT_EQ(b().agreedResume, o.resume);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -76,20 +76,20 @@ TEST_F(ParamsTest, QuotingBecomesTheUnionOfBothSets) {
   HostPacketRead(HostParams(1, 8, 1, 1, {0, 0, 0, 0, 0, 0, 0x50, 0}));
   h.HostSends(Ack(2));
   params().ProcessParams();
-  EXPECT_TRUE(b().QuoteTable.Marked(0x91));
-  EXPECT_TRUE(b().QuoteTable.Marked(0x93));
-  EXPECT_TRUE(b().QuoteTable.Marked(0x10));
-  EXPECT_FALSE(b().QuoteTable.Marked(0x01));
+  EXPECT_TRUE(b().quoteTable.Marked(0x91));
+  EXPECT_TRUE(b().quoteTable.Marked(0x93));
+  EXPECT_TRUE(b().quoteTable.Marked(0x10));
+  EXPECT_FALSE(b().quoteTable.Marked(0x01));
 }
 
 TEST_F(ParamsTest, APacketWithoutAQuoteSetLeavesTheDefault) {
   HostPacketRead(HostParams(1, 8, 1, 1).substr(0, 10) );
-  b().RxBuffer[11] = 0xFF;  // left over from an earlier packet
+  b().rxBuffer[11] = 0xFF;  // left over from an earlier packet
   h.HostSends(Ack(2));
   params().ProcessParams();
   for (int v = 0; v < 256; ++v) {
     const bool marked = v == 0x03 || v == 0x05 || v == 0x10 || v == 0x11 || v == 0x13 || v == 0x15;
-    EXPECT_EQ(b().QuoteTable.Marked(static_cast<std::uint8_t>(v)), marked) << v;
+    EXPECT_EQ(b().quoteTable.Marked(static_cast<std::uint8_t>(v)), marked) << v;
   }
 }
 
@@ -99,8 +99,8 @@ TEST_F(ParamsTest, AnUnansweredReplyLeavesPlainBWithEverythingQuoted) {
   EXPECT_FALSE(b().bPlusActive);
   EXPECT_EQ(b().packetSize, 512);
   EXPECT_EQ(b().sendWindow, 1);
-  EXPECT_TRUE(b().QuoteTable.Marked(0x01));
-  EXPECT_TRUE(b().QuoteTable.Marked(0x9F));
+  EXPECT_TRUE(b().quoteTable.Marked(0x01));
+  EXPECT_TRUE(b().quoteTable.Marked(0x9F));
 }
 
 TEST_F(ParamsTest, PictureStreamNegotiatesOnAPlusPacket) {

@@ -16,7 +16,7 @@ struct ReadCase {
   bool ok;
   std::uint8_t errorCode;
   std::string sent;      // what VANTO answered
-  std::string data;      // RxBuffer on success
+  std::string data;      // rxBuffer on success
   int seqNum;            // afterwards
   std::string message;   // left on the message line
   bool noRetry = false;
@@ -38,7 +38,7 @@ TEST_P(ReadPacketTable, FollowsTheStateTable) {
   EXPECT_EQ(b().errorCode, c.errorCode);
   EXPECT_EQ(h.TakeSent(), c.sent);
   if (c.ok) {
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(b().RxBuffer.data()), b().rxLength), c.data);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(b().rxBuffer.data()), b().rxLength), c.data);
     EXPECT_EQ(stats().packetsReceived, 1);
   }
   EXPECT_EQ(b().seqNum, c.seqNum);
@@ -185,7 +185,7 @@ TEST_F(BPlusFixture, WhileAbortingNothingIsAcknowledgedAndTheNumberStays) {
 
 TEST_F(BPlusFixture, APendingPacketIsReturnedWithoutReading) {
   b().ResetTransfer();
-  b().RxBuffer[0] = 'N';
+  b().rxBuffer[0] = 'N';
   b().rxLength = 1;
   b().packetPending = true;
   EXPECT_TRUE(b().ReadPacket(false, false));
@@ -195,12 +195,12 @@ TEST_F(BPlusFixture, APendingPacketIsReturnedWithoutReading) {
 
 TEST_F(BPlusFixture, LeadAlreadySeenStartsAtTheSequenceDigitWithACleanBuffer) {
   b().ResetTransfer();
-  b().RxBuffer.fill('x');
+  b().rxBuffer.fill('x');
   const std::string packet = host.Packet(1, "T");
   h.HostSends(packet.substr(2));  // without DLE 'B'
   EXPECT_TRUE(b().ReadPacket(true, false));
   EXPECT_EQ(b().rxLength, 1);
-  EXPECT_EQ(b().RxBuffer[1], 0);
+  EXPECT_EQ(b().rxBuffer[1], 0);
 }
 
 TEST_F(BPlusFixture, QuietReadShowsNothingAndSoundsAfterEachNak) {
@@ -232,7 +232,7 @@ TEST_F(BPlusFixture, QuietReadIgnoresCarrierLossWithoutPausing) {
 TEST_F(BPlusFixture, ResumePendingRebasesTheTimerAtThePacketStart) {
   b().ResetTransfer();
   b().StartTransferTimer();
-  transfer().resumePending = true;
+  b().resumePending = true;
   h.machine->Delay(40 * 1000);
   h.HostSends(host.Packet(1, "Nx"));
   EXPECT_TRUE(b().ReadPacket(false, false));

@@ -309,7 +309,7 @@ TEST_F(SendTest, FailurePacketStartsAFreshWindowAndWaitsForItsAck) {
   ASSERT_EQ(units.size(), 1u);
   EXPECT_EQ(units[0].seq, 2);
   EXPECT_EQ(units[0].data, "FEWrite failure");
-  EXPECT_EQ(b().SendSlot[0].data[0], 'F');
+  EXPECT_EQ(b().sendSlot[0].data[0], 'F');
 }
 
 TEST_F(SendTest, WhileAbortingAHostPacketIsSkippedAndTheWaitGoesOn) {
@@ -347,8 +347,8 @@ TEST_F(SendTest, AnswerEnquiryResetsToPlainBAndSendsTheFiveBytes) {
   EXPECT_EQ(b().packetSize, 512);
   EXPECT_EQ(b().sendWindow, 1);
   EXPECT_EQ(b().seqNum, 0);
-  EXPECT_FALSE(b().QuoteTable.Marked(0x01));
-  EXPECT_TRUE(b().QuoteTable.Marked(0x10));
+  EXPECT_FALSE(b().quoteTable.Marked(0x01));
+  EXPECT_TRUE(b().quoteTable.Marked(0x10));
   EXPECT_EQ(stats().charsSent, 0);  // not counted
 }
 
@@ -364,7 +364,7 @@ TEST_F(SendTest, ResetTransferChoosesBlockSizeAndUpdateIntervalByBaud) {
   for (const auto& [baud, expected] : cases) {
     h.app->settings.baud = baud;
     b().ResetTransfer();
-    EXPECT_EQ(params().ourBlockSize, expected.first) << baud;
+    EXPECT_EQ(b().ourBlockSize, expected.first) << baud;
     EXPECT_EQ(stats().updateInterval, expected.second) << baud;
   }
 }

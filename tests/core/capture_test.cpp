@@ -1,10 +1,14 @@
 // File helpers and the dump of the screen or the scrollback buffer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "core/app.h"
 #include "core/capture.h"
+#include "disk_rig.h"
 #include "pc/keyboard.h"
 #include "term/scrollback.h"
 #include "vanto_harness.h"
@@ -64,6 +68,29 @@ TEST_F(FileHelpers, CopyFileFailsWithoutLosingTheSource) {
   h.machine->heap().set_budget(h.machine->heap().used());
   EXPECT_FALSE(capture().CopyFile("GIFCAP.$$$", "OUT.GIF"));
   EXPECT_EQ(h.ReadFile("GIFCAP.$$$"), "picture");
+}
+
+TEST(CaptureCopy, ACopyCutShortLeavesTheFileOfThatNameAsItWas) {
+  // The capture cannot be read to its end: the picture the user saved
+  // under that name before stays whole, and nothing half is left beside it.
+  DiskRig h;
+  h.Start();
+  h.WriteFile("GIFCAP.$$$", "the new picture");
+  h.WriteFile("SUNSET.GIF", "the picture saved before");
+  h.disk.target = "GIFCAP.$$$";
+  h.disk.fail_reads = true;
+  EXPECT_FALSE(h.app->capture->CopyFile("GIFCAP.$$$", "SUNSET.GIF"));
+  EXPECT_EQ(h.ReadFile("SUNSET.GIF"), "the picture saved before");
+  EXPECT_EQ(h.ReadFile("GIFCAP.$$$"), "the new picture");
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(h.drive_c())) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"GIFCAP.$$$", "SUNSET.GIF"}));
+
+  // Whole, the copy takes the name.
+  h.disk.fail_reads = false;
+  EXPECT_TRUE(h.app->capture->CopyFile("GIFCAP.$$$", "sunset.gif"));
+  EXPECT_EQ(h.ReadFile("SUNSET.GIF"), "the new picture");
 }
 
 TEST_F(FileHelpers, DeleteAndExists) {

@@ -81,7 +81,7 @@ TEST(Environment, OptionLettersSwitchSettings) {
 
   const TerminalSettings all = FromEnvironment({{{"KTOPT", "DIXZ?7"}}});
   EXPECT_TRUE(all.dropDtrOnExit);
-  EXPECT_TRUE(all.BandedIL);
+  EXPECT_TRUE(all.bandedIL);
   EXPECT_TRUE(all.exitAfterTransfer);
   EXPECT_TRUE(all.forceMono);
   EXPECT_TRUE(all.fullDuplex);
@@ -167,10 +167,10 @@ TEST(StartOptions, LaterArgumentsWin) {
 
 TEST(StartOptions, IrqOptionWithoutValueMeansBandedInterlace) {
   const TerminalSettings alone = WithStartOptions({"/I"});
-  EXPECT_TRUE(alone.BandedIL);
+  EXPECT_TRUE(alone.bandedIL);
   EXPECT_EQ(alone.irqOverride, 0);
   const TerminalSettings five = WithStartOptions({"/I5"});
-  EXPECT_FALSE(five.BandedIL);
+  EXPECT_FALSE(five.bandedIL);
   EXPECT_EQ(five.irqOverride, 5);
   EXPECT_EQ(WithStartOptions({"/A$2E8"}).baseOverride, 0x2E8);
   EXPECT_EQ(WithStartOptions({"/Ax"}).baseOverride, 0);

@@ -65,6 +65,52 @@ TEST_F(DosEntries, Rename) {
   EXPECT_EQ(dos_.Rename("\\FILLED", "\\OTHER"), kDosAccessDenied);
 }
 
+TEST_F(DosEntries, ReplaceAndTemporaryNames) {
+  // A file written under a name of its own, then put in the place of one
+  // that may be there: a long host name behind its alias stays.
+  Put(c_ / "holiday photo.gif", "old");
+  std::string temporary;
+  DosHandle h = 0;
+  ASSERT_EQ(dos_.CreateTemp("", 0, h, temporary), kDosOk);
+  std::string again;
+  DosHandle h2 = 0;
+  ASSERT_EQ(dos_.CreateTemp("C:\\", 0, h2, again), kDosOk);
+  EXPECT_NE(temporary, again.substr(3));
+  EXPECT_EQ(again.substr(0, 3), "C:\\");
+  std::size_t done = 0;
+  ASSERT_EQ(dos_.Write(h, "new", 3, done), kDosOk);
+  ASSERT_EQ(dos_.Close(h), kDosOk);
+  ASSERT_EQ(dos_.Close(h2), kDosOk);
+  ASSERT_EQ(dos_.Replace(temporary, "HOLIDA~1.GIF"), kDosOk);
+  EXPECT_EQ(Get(c_ / "holiday photo.gif"), "new");
+  EXPECT_FALSE(dos_.Exists(temporary));
+  // Where nothing has the name it is a rename; a read-only file stays.
+  ASSERT_EQ(dos_.Replace(again, "Fresh.Gif"), kDosOk);
+  EXPECT_TRUE(fs::exists(c_ / "Fresh.Gif"));
+  EXPECT_EQ(dos_.Replace("A.TXT", "LOCKED.TXT"), kDosAccessDenied);
+  EXPECT_EQ(dos_.Replace("A.TXT", "D:\\D.TXT"), kDosNotSameDevice);
+  EXPECT_EQ(Get(c_ / "locked.txt"), "keep");
+}
+
+TEST_F(DosEntries, AFolderIsHeldByOneFileSystemAtATime) {
+  // Two programs on this computer, each with its own file services.
+  host::PosixHostFiles other_host;
+  DosFileSystem other(other_host);
+  ASSERT_EQ(other.Mount('C', c_.string()), kDosOk);
+  ASSERT_EQ(other.Mount('D', d_.string()), kDosOk);
+  ASSERT_EQ(dos_.LockFolderOf("GIFCAP.$$$"), kDosOk);
+  EXPECT_EQ(dos_.LockFolderOf("C:\\RLECAP.$$$"), kDosOk) << "held already";
+  EXPECT_EQ(other.LockFolderOf("GIFCAP.$$$"), kDosSharingViolation);
+  EXPECT_EQ(other.LockFolderOf("FULL\\GIFCAP.$$$"), kDosOk) << "another folder";
+  {
+    // The hold ends with the file services that took it.
+    DosFileSystem third(other_host);
+    ASSERT_EQ(third.Mount('C', d_.string()), kDosOk);
+    ASSERT_EQ(third.LockFolderOf("X"), kDosOk);
+  }
+  EXPECT_EQ(other.LockFolderOf("D:\\X"), kDosOk);
+}
+
 TEST_F(DosEntries, MakeAndRemoveDirectories) {
   ASSERT_EQ(dos_.MakeDir("\\New"), kDosOk);
   EXPECT_TRUE(fs::is_directory(c_ / "New"));

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "host/screenshot/png_file.h"
@@ -64,6 +65,27 @@ TEST(PngFile, ReportsWhatItCannotDo) {
   RgbImage back;
   EXPECT_FALSE(ReadPngFile(folder.path() + "/bad.png", back, error));
   EXPECT_FALSE(error.empty());
+}
+
+TEST(PngFile, TheFileTakesItsNameOnlyWhenItIsWhole) {
+  // Written in place, a file cut short (here by a failure, in use by the
+  // program ending while it writes) was left empty or half written.
+  TempFolder folder;
+  const std::string path = folder.path() + "/p.png";
+  std::ofstream(path) << "the last one";
+  std::string error;
+  EXPECT_FALSE(WritePngFile(path, RgbImage{4, 4, {}}, error));
+  std::ifstream kept(path);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "the last one");
+
+  ASSERT_TRUE(WritePngFile(path, Pattern(4, 4), error)) << error;
+  RgbImage back;
+  EXPECT_TRUE(ReadPngFile(path, back, error)) << error;
+  // Nothing is left beside it, and it has a new file's permissions.
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
+  const mode_t mask = umask(0);
+  umask(mask);
+  EXPECT_EQ(static_cast<mode_t>(fs::status(path).permissions()), 0666 & ~mask);
 }
 
 TEST(ScreenshotFolder, NumbersOnFromTheHighestAndNeverOverwrites) {

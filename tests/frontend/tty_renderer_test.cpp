@@ -167,6 +167,8 @@ TEST(TtyRendererColours, AttributeBytesShowAsThePcShowsThem) {
       {0x8C, false, false, kAnsi, {U'A', 12, 8, false, false}}, // or brightens the background
       {0x06, false, true, kTrue, {U'A', 6, 0, false, false}},
       {0x79, false, true, kTrue, {U'A', 9, 7, false, false}},
+      // With the 256-colour palette the text keeps the 16 colours.
+      {0x1E, false, true, ColourDepth::k256, {U'A', 14, 1, false, false}},
       {0x07, true, true, kAnsi, {U'A', 7, 0, false, false}},
       {0x0F, true, true, kAnsi, {U'A', 15, 0, false, false}},
       {0x70, true, true, kAnsi, {U'A', 0, 7, false, false}},
@@ -182,10 +184,6 @@ TEST(TtyRendererColours, AttributeBytesShowAsThePcShowsThem) {
                                   << (c.blink ? "" : " no blink") << std::dec << ": shown "
                                   << shown.fg << " on " << shown.bg;
   }
-  EXPECT_EQ(ColourDepthFromEnv("truecolor"), ColourDepth::kTrueColour);
-  EXPECT_EQ(ColourDepthFromEnv("24bit"), ColourDepth::kTrueColour);
-  EXPECT_EQ(ColourDepthFromEnv(nullptr), ColourDepth::kAnsi16);
-  EXPECT_EQ(ColourDepthFromEnv("yes"), ColourDepth::kAnsi16);
 }
 
 TEST_F(TtyRendererTest, ColourChangesFromCellToCellShowRight) {
@@ -555,18 +553,22 @@ TEST_F(TtyRendererTest, AGraphicsScreenFillsALargeTerminalAndMovesWhenItIsResize
   EXPECT_EQ(small.faults, 0);
 }
 
-// Whether a sixel image shows the frame: its size, square pixels, every
-// pixel drawn in the frame's colour as the image's percent levels carry it.
+// Whether a sixel image shows the frame as the renderer fits it to a
+// terminal of 80 x 25 cells that reports no size in pixels (cells of 8 x 16
+// taken): 640 x 384 pixels, its last row left free, the 4:3 picture 512 x
+// 384 in the middle, each pixel the frame's nearest its place, black
+// around it.
 ::testing::AssertionResult ImageShowsTheFrame(const testing::SixelImage& image, const pc::Frame& frame) {
-  if (image.width != frame.width || image.height != frame.height)
+  if (image.width != 640 || image.height != 384)
     return ::testing::AssertionFailure() << "an image of " << image.width << "x" << image.height;
   if (image.aspect_num != image.aspect_den) return ::testing::AssertionFailure() << "pixels not square";
   const auto level = [](std::uint8_t v) {
     return static_cast<std::uint8_t>(((v * 100u + 127) / 255 * 255 + 50) / 100);
   };
-  for (int y = 0; y < frame.height; ++y)
-    for (int x = 0; x < frame.width; ++x) {
-      const pc::Rgb c = frame.PixelRgb(x, y);
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) {
+      const bool inside = x >= 64 && x < 576;
+      const pc::Rgb c = inside ? frame.PixelRgb((x - 64) * frame.width / 512, y * frame.height / 384) : pc::Rgb{};
       if (!(image.At(x, y) == testing::SixelPixel{true, level(c.r), level(c.g), level(c.b)}))
         return ::testing::AssertionFailure() << "pixel " << x << "," << y;
     }

@@ -38,26 +38,29 @@ Decoded DecodeWithVanto(const Bytes& data, Path path) {
     const auto* row = decoder.rowBuffer.data();
     image->rows.emplace_back(row, row + decoder.StoredRowLength());
   };
-  auto onImage = [&] {
-    image = &out.images.emplace_back();
-    image->left = decoder.imageLeft;
-    image->top = decoder.imageTop;
-    image->width = decoder.imageWidth;
-    image->height = decoder.imageHeight;
-    image->interlaced = decoder.localTable.interlaced;
-    image->localTable = decoder.localTable.present;
-    if (image->localTable) {
-      image->localBits = decoder.localTable.bitsPerPixel;
-      image->localColours = Colours(decoder.localTable);
+  struct Events : gif::GifWalkEvents {
+    Decoded& out;
+    DecodedImage*& image;
+    void ImageStart() {
+      image = &out.images.emplace_back();
+      image->left = decoder.imageLeft;
+      image->top = decoder.imageTop;
+      image->width = decoder.imageWidth;
+      image->height = decoder.imageHeight;
+      image->interlaced = decoder.localTable.interlaced;
+      image->localTable = decoder.localTable.present;
+      if (image->localTable) {
+        image->localBits = decoder.localTable.bitsPerPixel;
+        image->localColours = Colours(decoder.localTable);
+      }
     }
-  };
+  } events{{}, out, image};
   gif::GifStreamResult result;
   if (path == Path::kHooks) {
     decoder.rowSink = gif::GifRowSink::Bind(onRow);
-    result = gif::WalkGifStream(decoder, data.data(), data.size(), onImage);
+    result = gif::WalkGifMemory(decoder, data.data(), data.size(), events);
   } else {
-    gif::GifMemorySource source(data.data(), data.size());
-    result = gif::WalkGifStreamWith(decoder, source, source, onRow, onImage);
+    result = gif::WalkGifMemoryInline(decoder, data.data(), data.size(), onRow, events);
   }
   if (result.end != gif::GifStreamEnd::kBadSignature) {
     out.screenWidth = decoder.screenWidth;

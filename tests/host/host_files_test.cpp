@@ -2,6 +2,7 @@
 // opens for writing as DOS allows, through a copy that replaces it when
 // closed.
 #include "host/files/host_files.h"
+#include "pc/dos/dos_file_system.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -77,6 +78,31 @@ TEST_F(RunningProgram, OpensForWritingAndIsReplacedWhenClosed) {
   // Nothing is left beside it, and the running program ran on.
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
   EXPECT_EQ(waitpid(pid_, nullptr, WNOHANG), 0);
+}
+
+TEST_F(RunningProgram, KeepsItsStampThroughTheCopyAsThePatchUtilitiesSeeIt) {
+  // The patch utilities remember the stamp at opening and put back its time
+  // of day with today's date: the copy must show the program's own stamp,
+  // not the moment it was made.
+  const pc::HostTime old{1989, 6, 1, 14, 30, 10};
+  host::PosixHostFiles files;
+  ASSERT_EQ(files.SetTime(program_.string(), old), pc::kDosOk);
+  pc::DosFileSystem dos(files);
+  ASSERT_EQ(dos.Mount('C', dir_.string()), pc::kDosOk);
+  pc::DosHandle handle = 0;
+  ASSERT_EQ(dos.Open("C:\\PROG", pc::DosAccess::kReadWrite, handle), pc::kDosOk);
+  pc::DosStamp stamp;
+  ASSERT_EQ(dos.GetFileStamp(handle, stamp), pc::kDosOk);
+  EXPECT_EQ(stamp, pc::PackDosStamp(old));
+
+  const pc::HostTime patched{2024, 3, 9, 14, 30, 10};
+  std::size_t done = 0;
+  ASSERT_EQ(dos.Write(handle, "\x7f", 1, done), pc::kDosOk);
+  ASSERT_EQ(dos.SetFileStamp(handle, pc::PackDosStamp(patched)), pc::kDosOk);
+  ASSERT_EQ(dos.Close(handle), pc::kDosOk);
+  pc::HostStat st;
+  ASSERT_EQ(files.Stat(program_.string(), st), pc::kDosOk);
+  EXPECT_EQ(st.mtime, patched);
 }
 
 TEST_F(RunningProgram, ANewFileOfItsNameIsStillRefused) {

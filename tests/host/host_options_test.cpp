@@ -83,6 +83,7 @@ TEST(HostOptions, BadOnesAreNamed) {
       {{"--comspec=/bin/sh"}, "option '--comspec' wants machine or host"},
       {{"--scale=2"}, "option '--scale' wants integer or smooth"},
       {{"--tty-graphics"}, "option '--tty-graphics' wants auto, blocks or sixel"},
+      {{"--tty-graphics=blocks,88"}, "option '--tty-graphics' wants auto, blocks or sixel, a colour level"},
       {{"--screenshots="}, "option '--screenshots' needs a value"},
       {{"--screenshot-at-exit"}, "option '--screenshot-at-exit' needs a value"},
       {{"--env"}, "option '--env' needs a value"},

@@ -1,7 +1,10 @@
 // The vanto program as a user starts it: host options and their errors.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,7 +15,12 @@
 #include <string>
 #include <thread>
 
+#include "tmux_session.h"
+
 namespace {
+
+using vanto::test::ShellQuote;
+using vanto::test::TmuxSession;
 
 struct Result {
   int status = -1;
@@ -80,6 +88,64 @@ TEST(VantoProgram, HelpAndTheUsageTextPointToEachOther) {
   r = RunVanto("--display=none /?");
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.output.find("vanto --help lists the host options"), std::string::npos) << r.output;
+}
+
+// A host on a free port of this machine that never accepts: whether
+// anybody called shows as a connection waiting in its queue.
+class Listener {
+ public:
+  Listener() {
+    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (bind(fd_, reinterpret_cast<sockaddr*>(&a), len) != 0 || listen(fd_, 4) != 0 ||
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+      ADD_FAILURE() << "no listening socket";
+    port_ = ntohs(a.sin_port);
+  }
+  ~Listener() { close(fd_); }
+  std::string Line() const { return "--com1=tcp:127.0.0.1:" + std::to_string(port_); }
+  bool Called() const {
+    pollfd p{fd_, POLLIN, 0};
+    return poll(&p, 1, 0) > 0;
+  }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
+
+TEST(VantoProgram, TheUsageTextCallsNobodyAndIsPrintedWholeIntoAPipe) {
+  const Listener host;
+  const Result r = RunVanto(host.Line() + " /? /C9");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_FALSE(host.Called());
+  EXPECT_EQ(r.output.find("calling"), std::string::npos) << r.output;
+  for (const char* line : {"Syntax: VANTO {options...}", "  /O            Force offline view mode.",
+                           "  /L<filename>  Name of alternate macros file",
+                           "vanto --help lists the host options"})
+    EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
+  // Lines of the screen, not the screen's blank cells.
+  EXPECT_EQ(r.output.find("   \n"), std::string::npos) << r.output;
+}
+
+TEST(VantoProgram, TheOfflineViewerCallsNobody) {
+  if (!vanto::test::HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  for (const char* option : {"/O", "/E"}) {
+    SCOPED_TRACE(option);
+    const Listener host;
+    TmuxSession tmux("no-line");
+    tmux.Start(std::string(VANTO_EXE) + " --display=tty " + host.Line() + " " + option +
+                   "; echo VANTO-EXIT=$?; exec sleep 600",
+               80, 25);
+    ASSERT_TRUE(tmux.WaitFor("[AltS]=Slides", 30)) << tmux.Screen();
+    tmux.Keys("M-x");
+    ASSERT_TRUE(tmux.WaitFor("VANTO-EXIT=0", 30)) << tmux.Screen();
+    EXPECT_FALSE(host.Called());
+    EXPECT_EQ(tmux.Screen().find("calling"), std::string::npos) << tmux.Screen();
+  }
 }
 
 TEST(VantoProgram, AnUnknownCardIsRefusedByName) {

@@ -11,7 +11,7 @@ TEST(CommandLineTest, ReadsEveryOption) {
   const std::string library = ::testing::TempDir();
   ASSERT_TRUE(ParseCommandLine({"--port=0", "--bind=127.0.0.2", "--library=" + library, "--user=ME",
                                 "--password=pw", "--idle=90", "--seed=42", "--once",
-                                "--pictures=/tmp/pics", "--picture-speed=9600"},
+                                "--pictures=/tmp/pics", "--picture-speed=9600", "--max-callers=300"},
                                o, error))
       << error;
   ListenOptions d;
@@ -31,6 +31,7 @@ TEST(CommandLineTest, ReadsEveryOption) {
   EXPECT_EQ(o.session.picture_dir, "/tmp/pics");
   EXPECT_TRUE(o.pictures_given);
   EXPECT_EQ(o.session.picture_bps, 9600);
+  EXPECT_EQ(o.max_callers, 300);
 }
 
 TEST(CommandLineTest, RefusesBadValues) {
@@ -53,6 +54,7 @@ TEST(CommandLineTest, RefusesBadValues) {
       {{"--library=/dev/null"}, "the library folder '/dev/null' is not a folder"},
       {{"--picture-speed=299"}, "bad picture speed '299'"},
       {{"--picture-speed=fast"}, "bad picture speed 'fast'"},
+      {{"--max-callers=0"}, "bad number of callers '0' (1 to 10000)"},
       // The default password is public: beyond this machine it must be set.
       {{"--bind=0.0.0.0"}, "listening on 0.0.0.0 needs a --password of its own for the guest (or --no-guest)"},
       {{"--data="}, "the data folder must not be empty"},
@@ -79,7 +81,7 @@ TEST(CommandLineTest, HelpListsTheOptions) {
   EXPECT_TRUE(o.help);
   for (const char* option : {"--port=", "--bind=", "--library=", "--user=", "--password=",
                              "--idle=", "--seed=", "--once", "--help", "--pictures=",
-                             "--picture-speed=", "--data=", "--no-guest"})
+                             "--picture-speed=", "--data=", "--no-guest", "--max-callers="})
     EXPECT_NE(UsageText().find(option), std::string::npos) << option;
 }
 

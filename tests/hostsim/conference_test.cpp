@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "callers_rig.h"
 #include "session_fixture.h"
 
 namespace hostsim::test {
@@ -75,6 +76,109 @@ TEST(ConferenceCastTest, TheSameSeedSaysTheSameThingsAndNobodyAnswersHimself) {
     };
     EXPECT_NE(speaker(lines[i]), speaker(lines[i - 1])) << i;
   }
+}
+
+
+// Several callers on one service, on simulated time.
+class SharedConferenceTest : public ::testing::Test, public CallersRig {
+ protected:
+  bool HeardVoices(int who) {
+    const std::string rest = Rest(who);
+    for (const auto& name : ConferenceCast::Names())
+      if (rest.find("<" + name + ">") != std::string::npos) return true;
+    return false;
+  }
+};
+
+TEST_F(SharedConferenceTest, ALineReachesEveryOtherCallerOnTheChannelAtOnce) {
+  const int ada = DialAndLogOn(), bob = DialAndLogOn(), cy = DialAndLogOn();
+  EnterConference(ada);
+  EnterConference(bob);
+  ASSERT_TRUE(Expect(ada, "*** GUEST (2) has joined channel 1\r\n"));
+  EnterConference(cy);
+  ASSERT_TRUE(Expect(ada, "*** GUEST (3) has joined channel 1\r\n"));
+  ASSERT_TRUE(Expect(bob, "*** GUEST (3) has joined channel 1\r\n"));
+  EXPECT_NE(Output(cy).find("Also here: GUEST, GUEST (2)."), std::string::npos) << Output(cy);
+
+  Send(bob, "hello all\r");
+  const pc::Nanos said = world_.now();
+  ASSERT_TRUE(Expect(bob, "<you> hello all\r\n"));
+  ASSERT_TRUE(Expect(ada, "<GUEST (2)> hello all\r\n"));
+  ASSERT_TRUE(Expect(cy, "<GUEST (2)> hello all\r\n"));
+  EXPECT_LE(world_.now() - said, 5 * pc::kMillisecond) << "the line waited";
+  EXPECT_EQ(Output(bob).find("<GUEST (2)>"), std::string::npos) << "the sender hears himself once";
+
+  Send(ada, "/who\r");
+  ASSERT_TRUE(Expect(ada, "Here: GUEST (2), GUEST (3) and you.\r\n"));
+  Send(cy, "/exit\r");
+  ASSERT_TRUE(Expect(cy, "Main menu"));
+  ASSERT_TRUE(Expect(ada, "*** GUEST (3) has left channel 1\r\n"));
+  HangUp(bob);
+  ASSERT_TRUE(Expect(ada, "*** GUEST (2) has left channel 1\r\n")) << "a hang-up leaves too";
+  Send(ada, "/who\r");
+  ASSERT_TRUE(Expect(ada, "Here: Ada, Bruno, Chen, Dora and you.\r\n"));
+}
+
+TEST_F(SharedConferenceTest, ChannelsKeepTheirLinesApart) {
+  const int ada = DialAndLogOn(), bob = DialAndLogOn(), cy = DialAndLogOn();
+  for (int who : {ada, bob, cy}) EnterConference(who);
+  Send(bob, "/channel 7\r");
+  ASSERT_TRUE(Expect(bob, "Conference, channel 7"));
+  ASSERT_TRUE(Expect(ada, "*** GUEST (2) has left channel 1\r\n"));
+  Send(cy, "/ch 7\r");
+  ASSERT_TRUE(Expect(bob, "*** GUEST (3) has joined channel 7\r\n"));
+  Send(bob, "just us\r");
+  ASSERT_TRUE(Expect(cy, "<GUEST (2)> just us\r\n"));
+  Send(ada, "anyone?\r");
+  ASSERT_TRUE(Expect(ada, "<you> anyone?\r\n"));
+  RunFor(pc::kSecond);
+  EXPECT_EQ(Output(ada).find("just us"), std::string::npos);
+  EXPECT_EQ(Output(bob).find("anyone?"), std::string::npos);
+  struct Ask {
+    const char* line;
+    const char* answer;
+  };
+  for (const Ask& a : {Ask{"/channel 37\r", "There are channels 1 to 36."},
+                       Ask{"/channel x\r", "There are channels 1 to 36."},
+                       Ask{"/channel 7\r", "You are on channel 7 already."}}) {
+    Send(bob, a.line);
+    EXPECT_TRUE(Expect(bob, a.answer)) << a.line;
+  }
+}
+
+// The scripted voices keep a lone caller company and fall silent while a
+// real caller is with him; what they say stays the same for a seed.
+TEST_F(SharedConferenceTest, TheVoicesSpeakOnlyToACallerAloneOnHisChannel) {
+  options_.conference_seed = 5;
+  const int ada = DialAndLogOn(), bob = DialAndLogOn();
+  EnterConference(ada);
+  RunFor((ConferenceCast::kLongestPauseMs + 10) * pc::kMillisecond);
+  ASSERT_TRUE(HeardVoices(ada)) << Rest(ada);
+  EnterConference(bob);
+  ASSERT_TRUE(Expect(ada, "has joined channel 1\r\n"));
+  RunFor(60 * pc::kSecond);
+  EXPECT_FALSE(HeardVoices(ada)) << Rest(ada);
+  EXPECT_FALSE(HeardVoices(bob)) << Rest(bob);
+  Send(bob, "/exit\r");
+  ASSERT_TRUE(Expect(ada, "has left channel 1\r\n"));
+  RunFor((ConferenceCast::kLongestPauseMs + 10) * pc::kMillisecond);
+  EXPECT_TRUE(HeardVoices(ada)) << "alone again, the voices take up";
+}
+
+TEST(SharedConferenceSeedTest, TheSameSeedGivesTheSameConference) {
+  auto transcript = [](std::uint32_t seed) {
+    CallersRig rig;
+    rig.options_.conference_seed = seed;
+    const int ada = rig.DialAndLogOn(), bob = rig.DialAndLogOn();
+    rig.EnterConference(ada);
+    rig.RunFor(20 * pc::kSecond);
+    rig.EnterConference(bob);
+    rig.Send(bob, "hi\r/exit\r");
+    rig.RunFor(20 * pc::kSecond);
+    return rig.Output(ada);
+  };
+  EXPECT_EQ(transcript(3), transcript(3));
+  EXPECT_NE(transcript(3), transcript(4));
 }
 
 }  // namespace

@@ -1,108 +1,15 @@
 // The real vanto-hostsim program, talked to over TCP.
-#include <arpa/inet.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "hostsim_program.h"
 #include "temp_folder.h"
 
-extern char** environ;
-
-namespace hostsim {
+namespace hostsim::test {
 namespace {
-
-constexpr auto kPatience = std::chrono::seconds(10);
-
-// Reads `fd` until `text` has arrived (true) or the end, or the patience,
-// comes first.  Waits in poll, never a fixed time.
-bool ReadUntil(int fd, std::string& got, const std::string& text) {
-  const auto deadline = std::chrono::steady_clock::now() + kPatience;
-  while (got.find(text) == std::string::npos) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return false;
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
-    char buf[512];
-    const ssize_t n = read(fd, buf, sizeof buf);
-    if (n <= 0) return false;
-    got.append(buf, static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
-// Reads until the other side closes; false when it stays open too long.
-bool ReadToEnd(int fd, std::string& got) {
-  const auto deadline = std::chrono::steady_clock::now() + kPatience;
-  while (std::chrono::steady_clock::now() < deadline) {
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, 100) <= 0) continue;
-    char buf[512];
-    const ssize_t n = read(fd, buf, sizeof buf);
-    if (n <= 0) return true;
-    got.append(buf, static_cast<std::size_t>(n));
-  }
-  return false;
-}
-
-class Program {
- public:
-  // Starts the program with its standard output or error on a pipe.
-  Program(std::vector<std::string> args, int which_fd) {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], which_fd);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    args.insert(args.begin(), VANTO_HOSTSIM_PROGRAM);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    out_ = fds[0];
-  }
-  ~Program() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (out_ >= 0) close(out_);
-  }
-  int out() const { return out_; }
-  bool started() const { return pid_ > 0; }
-  // The exit code, once it has ended by itself; -1 otherwise.
-  int Wait() {
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (std::chrono::steady_clock::now() < deadline) {
-      int status = 0;
-      const pid_t r = waitpid(pid_, &status, WNOHANG);
-      if (r == pid_) {
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      }
-      pollfd none{-1, 0, 0};
-      poll(&none, 0, 20);
-    }
-    return -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int out_ = -1;
-};
 
 TEST(ListenerTest, ServesACallerOverTcpFromLogOnToBye) {
   test::TempFolder data;
@@ -110,37 +17,19 @@ TEST(ListenerTest, ServesACallerOverTcpFromLogOnToBye) {
                 "--data=" + data.path().string()},
                STDERR_FILENO);
   ASSERT_TRUE(host.started());
-  std::string log;
-  ASSERT_TRUE(ReadUntil(host.out(), log, "listening on")) << log;
-  ASSERT_TRUE(ReadUntil(host.out(), log, "\n")) << log;
-  EXPECT_NE(log.find("the service's folder is " + data.path().string() + "\n"), std::string::npos)
-      << log;
-  const auto at = log.find("listening on 127.0.0.1:");
-  ASSERT_NE(at, std::string::npos) << log;
-  const int port = std::stoi(log.substr(at + 23));
+  const int port = host.Listening();
+  ASSERT_NE(port, 0) << host.log();
+  EXPECT_NE(host.log().find("the service's folder is " + data.path().string() + "\n"),
+            std::string::npos)
+      << host.log();
 
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<std::uint16_t>(port));
-  inet_pton(AF_INET, "127.0.0.1", &addr.sin_addr);
-  ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  std::string got;
-  auto say = [&](const std::string& s) {
-    ASSERT_EQ(write(fd, s.data(), s.size()), ssize_t(s.size()));
-  };
-  ASSERT_TRUE(ReadUntil(fd, got, "Press Enter to log on.")) << got;
-  say("\r\n");
-  ASSERT_TRUE(ReadUntil(fd, got, "User ID: ")) << got;
-  say("tester\r\n");
-  ASSERT_TRUE(ReadUntil(fd, got, "Password: ")) << got;
-  say("s3cret\r\n");
-  ASSERT_TRUE(ReadUntil(fd, got, "Welcome to the VANTO test service")) << got;
-  ASSERT_TRUE(ReadUntil(fd, got, "Enter choice !")) << got;
-  say("B\r\n");
-  ASSERT_TRUE(ReadToEnd(fd, got)) << "the host kept the line open";
-  EXPECT_NE(got.find("Thank you for calling"), std::string::npos) << got;
-  close(fd);
+  TcpCaller caller(port);
+  ASSERT_TRUE(caller.connected());
+  ASSERT_TRUE(caller.LogOn("tester", "s3cret"));
+  EXPECT_NE(caller.got().find("Welcome to the VANTO test service"), std::string::npos);
+  caller.Say("B\r\n");
+  ASSERT_TRUE(caller.ExpectEnd()) << "the host kept the line open";
+  EXPECT_NE(caller.got().find("Thank you for calling"), std::string::npos) << caller.got();
   EXPECT_EQ(host.Wait(), 0) << "--once should end after the call";
 }
 
@@ -150,8 +39,115 @@ TEST(ListenerTest, HelpListsTheOptions) {
   std::string text;
   ReadToEnd(help.out(), text);
   EXPECT_NE(text.find("--password="), std::string::npos) << text;
+  EXPECT_NE(text.find("--max-callers="), std::string::npos) << text;
   EXPECT_EQ(help.Wait(), 0);
 }
 
+// A caller who says nothing, and one who asks for page after page and reads
+// none of it (his line is full and his session waits for him), hold up
+// nobody: the others are served at once, and the one who did not read gets
+// all he asked for once he reads.
+TEST(ListenerTest, ServesEveryCallerAtOnceWhileOneIsSilentAndOneNeverReads) {
+  Program host({"--port=0"}, STDERR_FILENO);
+  const int port = host.Listening();
+  ASSERT_NE(port, 0) << host.log();
+
+  TcpCaller silent(port);
+  ASSERT_TRUE(silent.connected());
+  TcpCaller full(port, 4096);
+  ASSERT_TRUE(full.connected());
+  constexpr int kPages = 400;  // far more than the line holds
+  std::string pages = "\rGUEST\rdemo\r";
+  for (int i = 0; i < kPages; ++i) pages += "2\r\r";
+  full.Say(pages);
+
+  std::vector<std::unique_ptr<TcpCaller>> others;
+  for (int i = 0; i < 3; ++i) {
+    others.push_back(std::make_unique<TcpCaller>(port));
+    ASSERT_TRUE(others.back()->LogOn()) << "caller " << i;
+  }
+  for (auto& c : others) {
+    c->Say("1\r");
+    ASSERT_TRUE(c->Expect("an empty line returns"));
+    c->Say("still here\r");
+    ASSERT_TRUE(c->Expect("You typed: still here"));
+    c->Say("\rB\r");
+    ASSERT_TRUE(c->ExpectEnd());
+  }
+  ASSERT_TRUE(silent.Expect("Press Enter to log on."));
+
+  for (int i = 0; i <= kPages; ++i) ASSERT_TRUE(full.Expect("Enter choice !")) << "page " << i;
+  full.Say("B\r");
+  ASSERT_TRUE(full.ExpectEnd());
+}
+
+// Conference lines go to every other caller on the channel as they are
+// said, one who reads nothing among them: what he cannot take is kept up
+// to a limit and the rest dropped, and he is told so when he reads again.
+TEST(ListenerTest, AConferenceLineReachesTheOthersWhileOneOfThemReadsNothing) {
+  Program host({"--port=0"}, STDERR_FILENO);
+  const int port = host.Listening();
+  ASSERT_NE(port, 0) << host.log();
+  TcpCaller deaf(port, 4096), talker(port), listener(port);
+  for (TcpCaller* c : {&deaf, &talker, &listener}) {
+    ASSERT_TRUE(c->LogOn());
+    c->Say("6\r");
+    ASSERT_TRUE(c->Expect("/exit leaves."));
+  }
+  ASSERT_TRUE(talker.Expect("*** GUEST (3) has joined channel 1"));
+  constexpr int kLines = 3000;  // far more than the deaf caller's line holds
+  const std::string padding(140, '.');
+  for (int i = 0; i < kLines; ++i) {
+    const std::string text = "line " + std::to_string(i) + padding;
+    talker.Say(text + "\r");
+    ASSERT_TRUE(talker.Expect("<you> " + text + "\r\n"));
+    ASSERT_TRUE(listener.Expect("<GUEST (2)> " + text + "\r\n"));
+  }
+  ASSERT_TRUE(deaf.Expect("lines lost while your line was full)"));
+  ASSERT_TRUE(deaf.Expect("<GUEST (2)> line " + std::to_string(kLines - 1) + padding));
+}
+
+TEST(ListenerTest, TheCallerOverTheLimitHearsTheLinesAreBusy) {
+  Program host({"--port=0", "--max-callers=2"}, STDERR_FILENO);
+  const int port = host.Listening();
+  ASSERT_NE(port, 0) << host.log();
+  TcpCaller first(port), second(port);
+  ASSERT_TRUE(first.Expect("Press Enter to log on."));
+  ASSERT_TRUE(second.Expect("Press Enter to log on."));
+
+  TcpCaller third(port);
+  ASSERT_TRUE(third.ExpectEnd()) << "the third caller was kept on";
+  EXPECT_NE(third.got().find("all lines are busy"), std::string::npos) << third.got();
+  EXPECT_EQ(third.got().find("log on"), std::string::npos) << third.got();
+
+  // A line that is free again takes the next call.
+  second.HangUp();
+  ASSERT_TRUE(host.Logs("ended"));
+  TcpCaller fourth(port);
+  ASSERT_TRUE(fourth.LogOn());
+  ASSERT_TRUE(first.LogOn());
+}
+
+// Many calls end at once when the service stops, while it waits for each.
+TEST(ListenerTest, AStoppedServiceSaysSoToItsCallersAndEnds) {
+  Program host({"--port=0"}, STDERR_FILENO);
+  const int port = host.Listening();
+  ASSERT_NE(port, 0) << host.log();
+  std::vector<std::unique_ptr<TcpCaller>> callers;
+  for (int i = 0; i < 16; ++i) {
+    callers.push_back(std::make_unique<TcpCaller>(port));
+    if (i % 2)
+      ASSERT_TRUE(callers.back()->LogOn());
+    else
+      ASSERT_TRUE(callers.back()->Expect("Press Enter to log on."));
+  }
+  host.Signal(SIGTERM);
+  for (auto& c : callers) {
+    ASSERT_TRUE(c->ExpectEnd());
+    EXPECT_NE(c->Rest().find("The service is closing."), std::string::npos) << c->Rest();
+  }
+  EXPECT_EQ(host.Wait(), 0);
+}
+
 }  // namespace
-}  // namespace hostsim
+}  // namespace hostsim::test

@@ -73,12 +73,15 @@ struct PacketRun {
   std::size_t while_held = 0;
 };
 
-class PacketTerminal {
+// `End` is the terminal's end of the line: TerminalEnd on the simulated
+// world, or any with the same Read, Write, Waiting and Sleep.
+template <typename End>
+class BasicPacketTerminal {
  public:
   static constexpr std::uint8_t kEtx = 0x03, kEnq = 0x05, kDle = 0x10, kXon = 0x11,
                                 kXoff = 0x13, kNak = 0x15;
 
-  PacketTerminal(TerminalEnd& end, TerminalOffer offer = {}) : end_(end), offer_(offer) {}
+  BasicPacketTerminal(End& end, TerminalOffer offer = {}) : end_(end), offer_(offer) {}
 
   // How long the terminal holds the line with XOFF after the first data
   // packet (0: it does not).
@@ -90,13 +93,25 @@ class PacketTerminal {
     PacketRun run;
     if (!end_.ReadUntil("\x1b[1g", 60 * pc::kSecond)) return run;
     run.started = true;
+    return ReceiveAfterStart(run);
+  }
+
+  // A file the host sends (its enquiry comes first, then the transfer
+  // packet, the file's information and its data): `data` holds the file.
+  PacketRun ReceiveFile() {
+    PacketRun run;
+    run.started = true;
+    return ReceiveAfterStart(run);
+  }
+
+ private:
+  PacketRun ReceiveAfterStart(PacketRun& run) {
     if (!Negotiate(run)) return run;
     run.negotiated = true;
     ReceiveData(run);
     return run;
   }
 
- private:
   struct Unit {
     enum Kind { kPacket, kBadPacket, kEnq, kAck, kNak, kTimeout };
     Unit(Kind k = kTimeout, int s = 0) : kind(k), seq(s) {}
@@ -289,11 +304,13 @@ class PacketTerminal {
     end_.Write("\x11");
   }
 
-  TerminalEnd& end_;
+  End& end_;
   TerminalOffer offer_;
   bool crc_ = false;
   int last_ = 0;
   Unit pending_{};
 };
+
+using PacketTerminal = BasicPacketTerminal<TerminalEnd>;
 
 }  // namespace hostsim::test

@@ -76,8 +76,9 @@ TEST(ExecLine, CarrierDropsWhenTheProgramEndsAndItsLastWordsStayReadable) {
   ExecLine line("printf 'bye\\r\\n'");
   std::string error;
   ASSERT_TRUE(line.Open(error)) << error;
-  ASSERT_TRUE(PumpUntil(line, [&] { return !line.Inputs().dcd; }));
-  EXPECT_FALSE(line.running());  // reaped
+  // The terminal's end (EIO) can be seen a moment before the program can be
+  // reaped; both come, in either order.
+  ASSERT_TRUE(PumpUntil(line, [&] { return !line.Inputs().dcd && !line.running(); }));
   std::string got;
   Drain(line, got);
   EXPECT_EQ(got, "bye\r\n");

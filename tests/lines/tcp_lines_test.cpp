@@ -141,6 +141,45 @@ TEST(TcpClientLine, TelnetPeerIsNegotiatedWithAndIacDoubledBothWays) {
   EXPECT_EQ(peer.received, want);
 }
 
+TEST(TcpClientLine, WithoutBinaryACarriageReturnGoesOutAsCrNul) {
+  RemoteHost remote;
+  TcpClientLine line("127.0.0.1", remote.port(), false);
+  std::string error;
+  ASSERT_TRUE(line.Open(error)) << error;
+  Peer peer = remote.Answer();
+  ASSERT_TRUE(peer.valid());
+
+  // A server that will not take binary from us: a CR must be followed by
+  // NUL (or LF), or the server takes the next byte as part of the line end.
+  peer.Send(Bytes({kIac, kDont, kOptBinary, 'A'}));
+  std::string got;
+  ASSERT_TRUE(PumpUntil(line, [&] {
+    Drain(line, got);
+    return !got.empty();
+  }));
+  WriteAll(line, "a\rb\r\n");
+  const std::string text = Bytes({'a', '\r', 0, 'b', '\r', 0, '\n'});
+  ASSERT_TRUE(PumpUntil(line, [&] {
+    peer.Collect();
+    return peer.received.size() >= text.size() && peer.received.ends_with(text);
+  }, peer.fd())) << ::testing::PrintToString(peer.received);
+
+  // Once binary is agreed a CR is a byte like any other.
+  peer.received.clear();
+  peer.Send(Bytes({kIac, kDo, kOptBinary}));
+  ASSERT_TRUE(PumpUntil(line, [&] {
+    peer.Collect();
+    return peer.received.find(Bytes({kIac, kWill, kOptBinary})) != std::string::npos;
+  }, peer.fd()));
+  peer.received.clear();
+  WriteAll(line, "\rc");
+  ASSERT_TRUE(PumpUntil(line, [&] {
+    peer.Collect();
+    return peer.received.size() >= 2;
+  }, peer.fd()));
+  EXPECT_EQ(peer.received, "\rc");
+}
+
 TEST(TcpClientLine, TelnetLineOffersBinaryAtOnce) {
   RemoteHost remote;
   TcpClientLine line("127.0.0.1", remote.port(), true);
@@ -335,6 +374,28 @@ TEST_F(ModemOverTcp, DialsConnectsAndSeesTheHostHangUp) {
     Drain(line, got);
     return !line.Inputs().dcd && got == "\r\nNO CARRIER\r\n";
   })) << got;
+}
+
+TEST_F(ModemOverTcp, AHostThatSpeaksAndHangsUpAtOnceIsHeardBeforeTheCarrierGoes) {
+  std::string error;
+  ASSERT_TRUE(line.Open(error)) << error;
+  line.SetOutputs(true, true);
+  Run("ATE0", "OK");
+  RemoteHost remote;
+  // The host takes the call, says why it cannot serve and hangs up, all
+  // before the modem looks at the call again.
+  WriteAll(line, "ATDT127.0.0.1:" + std::to_string(remote.port()) + "\r");
+  Peer peer = remote.Answer();
+  ASSERT_TRUE(peer.valid());
+  peer.Send("All lines busy\r\n");
+  peer.Close();
+  std::string got;
+  ASSERT_TRUE(PumpUntil(line, [&] {
+    Drain(line, got);
+    return got.find("NO CARRIER") != std::string::npos;
+  })) << got;
+  EXPECT_EQ(got, "\r\nCONNECT 9600\r\nAll lines busy\r\n\r\nNO CARRIER\r\n");
+  EXPECT_FALSE(line.Inputs().dcd);
 }
 
 TEST_F(ModemOverTcp, ARefusedCallIsBusyWithTheReasonForTheHost) {

@@ -123,7 +123,8 @@ TEST(TelnetCodec, SendDoublesIacOnlyWhenSpeakingTelnet) {
   wire.clear();
   raw.Send(0xFF, wire);
   raw.Send('\r', wire);
-  EXPECT_EQ(wire, (std::vector<std::uint8_t>{0xFF, 0xFF, '\r'}));
+  // Binary is not agreed yet: a CR is sent as CR NUL.
+  EXPECT_EQ(wire, (std::vector<std::uint8_t>{0xFF, 0xFF, '\r', 0}));
 }
 
 TEST(TelnetCodec, LoneIacHeldWhileWatchingIsDeliveredAtTheEnd) {

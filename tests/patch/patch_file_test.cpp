@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "patch/patch_file.h"
+#include "patch/search_marks.h"
 #include "patch_fixture.h"
 #include "pc/machine.h"
 #include "write_faults.h"
@@ -27,6 +28,11 @@ void RunOnMachine(ProgramHarness& h, const std::function<void(pc::Machine&)>& bo
 }
 
 const std::array<std::uint8_t, 14>& kMark = patch::kColourPattern;
+
+TEST(SearchMarks, AreTheBlocksPatterns) {
+  EXPECT_EQ(patch::ColourMark(), patch::kColourPattern);
+  EXPECT_EQ(patch::SvgaMark(), patch::kSvgaPattern);
+}
 
 struct SearchCase {
   const char* what;

@@ -149,5 +149,61 @@ TEST_F(PatchedCopy, BraskosBytesAreWhatTheCopyLoadsAsItsSvgaBlock) {
   EXPECT_EQ(std::system(InDir("./vanto --display=none </dev/null >/dev/null 2>&1").c_str()), 0);
 }
 
+TEST_F(PatchedCopy, BothRunFromVantosOwnPromptInItsTerminal) {
+  // The copy runs itself, its DOS prompt is the machine's, and TINTOR and
+  // BRASKO are its drive M:'s programs: they patch the copy's file (C:'s
+  // VANTO.EXE) in the same terminal, and what they end with stays there.
+  {
+    TmuxSession tmux("prompt");
+    tmux.Start(InDir("./vanto --display=tty --comspec=machine --com1=exec:cat; echo VANTO-ENDED=$?; sleep 30"),
+               80, 25);
+    ASSERT_TRUE(tmux.WaitFor("[Home] for Menu", 60)) << tmux.Screen();
+    tmux.Keys("M-a");
+    ASSERT_TRUE(tmux.WaitFor("C:\\>")) << tmux.Screen();
+    tmux.Keys("'dir m:\\' Enter");
+    ASSERT_TRUE(tmux.WaitFor("BRASKO   EXE")) << tmux.Screen();
+    EXPECT_NE(tmux.Screen().find("TINTOR   EXE"), std::string::npos) << tmux.Screen();
+
+    tmux.Keys("cls Enter 'brasko vanto' Enter");
+    ASSERT_TRUE(tmux.WaitFor("Chipset number to support", 60)) << tmux.Screen();
+    tmux.Keys("3");
+    ASSERT_TRUE(tmux.WaitFor("Max 256-color mode size number")) << tmux.Screen();
+    tmux.Keys("1");
+    ASSERT_TRUE(tmux.WaitFor("VANTO.EXE Updated")) << tmux.Screen();
+    tmux.Keys("'tintor nosuch' Enter");
+    ASSERT_TRUE(tmux.WaitFor("File NOSUCH.EXE not found - aborting")) << tmux.Screen();
+    // Both messages, and the prompt after them.
+    EXPECT_NE(tmux.Screen().find("VANTO.EXE Updated"), std::string::npos) << tmux.Screen();
+
+    tmux.Keys("'tintor vanto' Enter");
+    ASSERT_TRUE(tmux.WaitFor("F1=Edit")) << tmux.Screen();
+    tmux.Keys("F1 Enter Enter 4 e");
+    for (int i = 0; i < 8; ++i) tmux.Keys("Enter");
+    ASSERT_TRUE(tmux.WaitFor("[4E ]")) << tmux.Screen();
+    tmux.Keys("F10");
+    ASSERT_TRUE(tmux.WaitFor("Updated")) << tmux.Screen();
+    tmux.Keys("Escape");
+    ASSERT_TRUE(Eventually([&] { return tmux.Screen().find("F1=Edit") == std::string::npos; })) << tmux.Screen();
+    tmux.Keys("'EXIT' Enter");
+    ASSERT_TRUE(tmux.WaitFor("[Home] for Menu")) << tmux.Screen();
+    tmux.Keys("M-x");
+    ASSERT_TRUE(tmux.WaitFor("VANTO-ENDED=0")) << tmux.Screen();
+  }
+  const std::string file = ReadAll(dir_ / "vanto");
+  const std::size_t svga = Find(file, patch::kSvgaPattern);
+  ASSERT_NE(svga, std::string::npos);
+  EXPECT_EQ(file[svga + patch::kChipsetOffset], 3);  // Video 7
+  EXPECT_EQ(file[svga + patch::kMaxModeOffset], 2);  // 800x600
+  const std::size_t colour = Find(file, patch::kColourPattern);
+  ASSERT_NE(colour, std::string::npos);
+  EXPECT_EQ(static_cast<std::uint8_t>(file[colour + patch::kColourSetOffset + 2]), 0x4E);
+  // The marks are still in the patched file once each: the utilities in it
+  // found the blocks, not themselves.
+  EXPECT_EQ(file.find(std::string(patch::kSvgaPattern.begin(), patch::kSvgaPattern.end()), svga + 1),
+            std::string::npos);
+  EXPECT_EQ(file.find(std::string(patch::kColourPattern.begin(), patch::kColourPattern.end()), colour + 1),
+            std::string::npos);
+}
+
 }  // namespace
 }  // namespace vanto::test

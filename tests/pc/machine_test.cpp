@@ -133,6 +133,20 @@ TEST_F(MachineTest, KeyboardBufferHoldsFifteenKeysAndPushBackComesFirst) {
   EXPECT_EQ(key::AltF(10), 0x7100);
 }
 
+TEST_F(MachineTest, AKeyTypedAheadIsTakenFromAmongTheOthers) {
+  BiosKeyboard& kb = machine_->keyboard();
+  // Round the ring's end, so that taking moves keys across it.
+  for (int i = 0; i < 12; ++i) kb.Push(key::Char('.'));
+  for (int i = 0; i < 12; ++i) kb.Read();
+  for (const char c : std::string("abc!defgh")) kb.Push(key::Char(c));
+  const auto bang = [](std::uint16_t code) { return (code & 0xFF) == '!'; };
+  EXPECT_EQ(machine_->TakeWaitingKey(bang), key::Char('!'));
+  EXPECT_EQ(machine_->TakeWaitingKey(bang), std::nullopt);
+  std::string left;
+  while (machine_->KeyWaiting()) left += static_cast<char>(machine_->ReadKey() & 0xFF);
+  EXPECT_EQ(left, "abcdefgh");
+}
+
 // A world whose waits wake late, as a host's poll does, on a clock that
 // only its waits and the program's calls move.
 class LateWakingWorld final : public World {

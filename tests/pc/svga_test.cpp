@@ -80,11 +80,11 @@ struct ModeBand {
 const ModeBand kBands[] = {
     {SvgaChipset::kEverex, 0x0070, {0x14, 0x14, 0x14, 0x14}, {640, 640, 640, 640}, {400, 400, 400, 400}},
     {SvgaChipset::kAti, 0x0000, {0x65, 0x63, 0x62, 0x61}, {1024, 800, 640, 640}, {768, 600, 480, 400}},
-    {SvgaChipset::kTrident, 0x0000, {0x5F, 0x5D, 0x5D, 0x5C}, {1024, 640, 640, 640}, {768, 480, 480, 400}},
+    {SvgaChipset::kTrident, 0x0000, {0x5F, 0x5E, 0x5D, 0x5C}, {1024, 800, 640, 640}, {768, 600, 480, 400}},
     {SvgaChipset::kVideo7, 0x6F05, {0x65, 0x69, 0x67, 0x66}, {1024, 800, 640, 640}, {768, 600, 480, 400}},
-    {SvgaChipset::kChipsTech, 0x0000, {0x79, 0x79, 0x79, 0x79}, {640, 640, 640, 640}, {480, 480, 480, 480}},
+    {SvgaChipset::kChipsTech, 0x0000, {0x79, 0x79, 0x79, 0x78}, {640, 640, 640, 640}, {480, 480, 480, 400}},
     {SvgaChipset::kParadise, 0x0000, {0x58, 0x58, 0x5F, 0x5E}, {800, 800, 640, 640}, {600, 600, 480, 400}},
-    {SvgaChipset::kTseng, 0x0000, {0x37, 0x30, 0x2E, 0x2D}, {1024, 800, 640, 640}, {768, 600, 480, 350}},
+    {SvgaChipset::kTseng, 0x0000, {0x30, 0x30, 0x2E, 0x2D}, {800, 800, 640, 640}, {600, 600, 480, 350}},
 };
 
 void SetChipsetMode(VideoMachine& vm, const ModeBand& band, std::uint8_t mode) {
@@ -180,10 +180,10 @@ int DrawThroughBanks(VideoMachine& vm, SvgaChipset chipset, int banks, int width
 }
 
 TEST(Svga, EveryExtendedModeRendersItsPicturePixelForPixel) {
-  // Every 256-colour mode of every family.  Tseng's sequence reaches eight
-  // banks (512 KB), so its 1024x768 modes show the picture's first 512
-  // rows over cleared memory; Everex has the one 640x400 mode, which its
-  // four banks hold.
+  // Every 256-colour mode of every family, each held whole by the memory
+  // of the family's card: 512 KB on Tseng (what its eight banks reach),
+  // Paradise and Chips & Technologies, Everex's 256 KB (four banks) for its
+  // one 640x400 mode, 1 MB on the others.
   struct Case {
     SvgaChipset chipset;
     std::uint16_t ax;  // AH=00h with AL, or the family's own call with BL
@@ -192,8 +192,7 @@ TEST(Svga, EveryExtendedModeRendersItsPicturePixelForPixel) {
   };
   const Case cases[] = {
       {SvgaChipset::kTseng, 0x0000, 0x2D, 640, 350},     {SvgaChipset::kTseng, 0x0000, 0x2E, 640, 480},
-      {SvgaChipset::kTseng, 0x0000, 0x30, 800, 600},     {SvgaChipset::kTseng, 0x0000, 0x37, 1024, 768},
-      {SvgaChipset::kTseng, 0x0000, 0x38, 1024, 768},    {SvgaChipset::kTrident, 0x0000, 0x5C, 640, 400},
+      {SvgaChipset::kTseng, 0x0000, 0x30, 800, 600},     {SvgaChipset::kTrident, 0x0000, 0x5C, 640, 400},
       {SvgaChipset::kTrident, 0x0000, 0x5D, 640, 480},   {SvgaChipset::kTrident, 0x0000, 0x5E, 800, 600},
       {SvgaChipset::kTrident, 0x0000, 0x5F, 1024, 768},  {SvgaChipset::kTrident, 0x0000, 0x62, 1024, 768},
       {SvgaChipset::kVideo7, 0x6F05, 0x66, 640, 400},    {SvgaChipset::kVideo7, 0x6F05, 0x67, 640, 480},
@@ -220,9 +219,9 @@ TEST(Svga, EveryExtendedModeRendersItsPicturePixelForPixel) {
     else
       vm.Bios(c.ax, c.mode);
     LoadDac(vm);
-    const int banks = c.chipset == SvgaChipset::kTseng ? 8 : c.chipset == SvgaChipset::kEverex ? 4 : 16;
+    const int banks = static_cast<int>(HooksFor(c.chipset)->memory / 0x10000);
     const int drawn = DrawThroughBanks(vm, c.chipset, banks, c.width, c.height);
-    EXPECT_EQ(drawn, std::min(c.height, banks * 0x10000 / c.width));
+    EXPECT_EQ(drawn, c.height);
 
     const Frame f = vm.video().Render();
     ASSERT_FALSE(f.text);
@@ -252,10 +251,11 @@ TEST(Svga, EachFamilysBankSequenceMapsItsSixtyFourKilobytes) {
     SvgaChipset chipset;
     int banks;  // what the sequence can reach
   };
-  // Tseng's sequence keeps three bits of the bank and Everex's two.
+  // Tseng's sequence keeps three bits of the bank and Everex's two;
+  // Paradise and Chips & Technologies carry 512 KB.
   const Family families[] = {{SvgaChipset::kTseng, 8},    {SvgaChipset::kTrident, 12},
-                             {SvgaChipset::kVideo7, 12},  {SvgaChipset::kParadise, 12},
-                             {SvgaChipset::kChipsTech, 12}, {SvgaChipset::kAti, 12},
+                             {SvgaChipset::kVideo7, 12},  {SvgaChipset::kParadise, 8},
+                             {SvgaChipset::kChipsTech, 8}, {SvgaChipset::kAti, 12},
                              {SvgaChipset::kEverex, 4}};
   for (const Family& family : families) {
     SCOPED_TRACE(std::string(SvgaChipsetName(family.chipset)));
@@ -297,10 +297,11 @@ TEST(Svga, AWindowPastTheEndOfVideoMemoryLosesItsWrites) {
   VideoMachine vm({VideoCard::kVga, SvgaChipset::kParadise});
   vm.Bios(0x005F);
   vm.machine->Out16(0x3CE, 0x050F);
-  vm.machine->Out16(0x3CE, 0xFF09);  // 1020 KB on: the window's top is beyond 1 MB
+  vm.machine->Out16(0x3CE, 0x7F09);  // 508 KB on: the window's top is beyond 512 KB
   vm.mem().Write8(0xA0000, 0x12);
   vm.mem().Write8(0xAFFFF, 0x34);
-  EXPECT_EQ(vm.video().vram()[0xFF000], 0x12);
+  EXPECT_EQ(vm.video().vram().size(), 512u * 1024);
+  EXPECT_EQ(vm.video().vram()[0x7F000], 0x12);
   EXPECT_EQ(vm.mem().Read8(0xAFFFF), 0xFF);
 }
 

@@ -17,9 +17,9 @@ class CaptureNamingTest : public PictureFixture {
   // A GIF picture has just been dismissed with its capture complete.
   void GifDismissed(bool packets) {
     h_.WriteFile("GIFCAP.$$$", "the picture");
-    gif().PacketMode = packets;
-    gif().GifCaptureReady = true;
-    gif().GifPictureDone = true;
+    gif().packetMode = packets;
+    gif().gifCaptureReady = true;
+    gif().gifPictureDone = true;
   }
   void Answer(std::string_view name) {
     ASSERT_TRUE(h_.RunUntilScreenShows("capture file name (blank if no-save): ")) << h_.ScreenDump();
@@ -43,7 +43,7 @@ TEST_F(CaptureNamingTest, AnswerIsSavedUnderThePictureDirectoryAsGif) {
     Answer(c.answer);
     EXPECT_EQ(h_.ReadFile(c.saved), "the picture") << c.answer;
     EXPECT_FALSE(h_.FileExists("GIFCAP.$$$")) << "the capture moved";
-    EXPECT_FALSE(gif().GifPictureDone);
+    EXPECT_FALSE(gif().gifPictureDone);
   }
 }
 
@@ -69,10 +69,10 @@ TEST_F(CaptureNamingTest, FailedCopyKeepsTheCaptureAndSaysWhere) {
 
 TEST_F(CaptureNamingTest, IncompleteCaptureIsNotOffered) {
   GifDismissed(false);
-  gif().GifCaptureReady = false;
+  gif().gifCaptureReady = false;
   h_.RunUntilIdle();
   EXPECT_FALSE(h_.ScreenContains("capture file name"));
-  EXPECT_FALSE(gif().GifPictureDone) << "the hand-off is taken once";
+  EXPECT_FALSE(gif().gifPictureDone) << "the hand-off is taken once";
 }
 
 TEST_F(CaptureNamingTest, PacketPictureShowsItsTransferFiguresWhileAsking) {
@@ -110,9 +110,9 @@ TEST_F(CaptureNamingTest, RlePictureIsSavedAsRleOrRlm) {
   for (bool high : {true, false}) {
     h_.WriteFile("RLECAP.$$$", "runs");
     Pictures& p = *h_.app->pictures;
-    p.RleHighRes = high;
-    p.RleCaptureReady = true;
-    p.RlePictureDone = true;
+    p.rleHighRes = high;
+    p.rleCaptureReady = true;
+    p.rlePictureDone = true;
     ASSERT_TRUE(h_.RunUntilScreenShows("RLE capture file name (blank if no-save): "));
     h_.TypeText(high ? "hi\r" : "med.rle\r");
     h_.RunUntilIdle();

@@ -33,19 +33,19 @@ void NoisyPicture(std::uint32_t seed, double rate, const std::string& stream, co
   ASSERT_TRUE(run.RunUntilHostDone(60 * 60 * pc::kSecond));
   GifReception& gif = *run.h_.app->gif;
   // The picture is complete and waits for Enter, or the run ends.
-  ASSERT_TRUE(run.h_.RunUntil([&] { return gif.awaitingEnter() || !gif.OnlineMode; }, 60 * 60 * pc::kSecond));
+  ASSERT_TRUE(run.h_.RunUntil([&] { return gif.awaitingEnter() || !gif.onlineMode; }, 60 * 60 * pc::kSecond));
   const VideoState& state = run.h_.app->video->state;
   if (gif.awaitingEnter() && state.graphicsActive) {
     ++tally.completed;
     const PlacedScreen placed = PlaceImages(decoded, state.screenWidth, state.screenHeight);
     EXPECT_EQ(CompareScreen(*run.h_.machine, state, placed, [](int, std::uint8_t i) { return i; }), "");
-    EXPECT_TRUE(gif.GifCaptureReady);
+    EXPECT_TRUE(gif.gifCaptureReady);
     EXPECT_EQ(run.h_.ReadFile("GIFCAP.$$$"), stream);
     run.h_.Key(pc::key::kEnter);
-    ASSERT_TRUE(run.h_.RunUntil([&] { return !gif.OnlineMode; }));
+    ASSERT_TRUE(run.h_.RunUntil([&] { return !gif.onlineMode; }));
   } else {
     ++tally.failed;
-    EXPECT_FALSE(gif.GifPictureDone && gif.GifCaptureReady) << "a failed picture offered for saving";
+    EXPECT_FALSE(gif.gifPictureDone && gif.gifCaptureReady) << "a failed picture offered for saving";
   }
 }
 

@@ -1,5 +1,5 @@
 // The picture loop as the viewer runs it: off line, from a source of its
-// own, scaled when AutoSize is on, and a stream that ends without its
+// own, scaled when autoSize is on, and a stream that ends without its
 // trailer.  Also the bytes a stream may hold after an image's end code.
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ class OfflineStreamTest : public PictureFixture {
   // Shows `stream` off line, as the viewer does.
   void Show(const std::string& stream) {
     source_ = {&gif(), stream};
-    gif().OnlineMode = false;
+    gif().onlineMode = false;
     gif().ResetStream();
     gif().decoder.byteSource = gif::GifByteSource::Bind(source_);
     gif().ShowGifStream();
@@ -49,9 +49,9 @@ TEST_F(OfflineStreamTest, StreamWithoutTrailerEndsWhereItsSourceDoes) {
 
 TEST_F(OfflineStreamTest, AutoSizeDoublesASmallPicture) {
   const std::string stream = Encode(Gradient(100, 80, 256));
-  h_.app->video->state.AutoSize = true;
+  h_.app->video->state.autoSize = true;
   Show(stream);
-  ASSERT_TRUE(state().DoubleRows && state().DoubleColumns);
+  ASSERT_TRUE(state().doubleRows && state().doubleColumns);
   const PlacedScreen placed = PlaceImages(GiflibDecode(stream), 100, 80);
   std::string wrong;
   for (int y = 0; y < 160 && wrong.empty(); ++y)
@@ -67,7 +67,7 @@ TEST_F(OfflineStreamTest, AutoSizeDoublesASmallPicture) {
 
 TEST_F(OfflineStreamTest, BadSignatureEndsThroughTheAbort) {
   EXPECT_THROW(Show("GIF87A" + std::string(20, '\0')), PictureAbort);
-  EXPECT_TRUE(gif().PictureAborted);
+  EXPECT_TRUE(gif().pictureAborted);
 }
 
 // Bytes left in an image's last sub-block after its end code are part of

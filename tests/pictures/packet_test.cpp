@@ -25,8 +25,8 @@ TEST_F(PacketTest, StreamInPacketsIsCapturedWholeAndTheClosingPacketAnswered) {
   ASSERT_TRUE(RunUntilHostDone());
   EXPECT_TRUE(packetsAcknowledged_) << "the host saw its closing packet acknowledged";
   h_.RunUntilIdle();
-  EXPECT_TRUE(gif().PacketMode);
-  EXPECT_TRUE(gif().GifCaptureReady);
+  EXPECT_TRUE(gif().packetMode);
+  EXPECT_TRUE(gif().gifCaptureReady);
   EXPECT_EQ(h_.ReadFile(std::string(kCapture)), stream) << "the enquiry and the negotiation are not kept";
   const TransferStats& s = h_.app->transferWindow->stats;
   EXPECT_EQ(s.dataReceived, static_cast<std::int32_t>(stream.size()));
@@ -70,7 +70,7 @@ TEST_F(PacketTest, BadSignatureInPacketsTellsTheHostFirst) {
 TEST_F(PacketTest, MissingStreamBufferIsTakenWhenNeededAndItsLackTellsTheHost) {
   const std::string stream = Encode(Gradient(32, 32));
   pc::Heap& heap = h_.machine->heap();
-  gif().StreamBuffer = {};
+  gif().streamBuffer = {};
   {
     pc::HeapBlock hog(heap, heap.available() - GifReception::kStreamBufferSize / 2);
     ASSERT_TRUE(hog);
@@ -83,7 +83,7 @@ TEST_F(PacketTest, MissingStreamBufferIsTakenWhenNeededAndItsLackTellsTheHost) {
     EXPECT_FALSE(h_.ScreenContains("GIF Initialization"));
     h_.Key(pc::key::kEnter);
     ASSERT_TRUE(h_.RunUntil([&] { return !PictureShowing(); }));
-    EXPECT_FALSE(gif().StreamBuffer);
+    EXPECT_FALSE(gif().streamBuffer);
   }
   h_.RunUntilIdle();
   hostDone_ = false;
@@ -91,8 +91,8 @@ TEST_F(PacketTest, MissingStreamBufferIsTakenWhenNeededAndItsLackTellsTheHost) {
   ASSERT_TRUE(RunUntilHostDone());
   EXPECT_TRUE(packetsAcknowledged_);
   h_.RunUntilIdle();
-  EXPECT_TRUE(gif().GifCaptureReady);
-  EXPECT_TRUE(gif().StreamBuffer);
+  EXPECT_TRUE(gif().gifCaptureReady);
+  EXPECT_TRUE(gif().streamBuffer);
   EXPECT_EQ(h_.ReadFile(std::string(kCapture)), stream);
 }
 

@@ -52,13 +52,13 @@ std::pair<std::uint8_t, std::uint8_t> PatchedCopy(const std::string& program, co
 class StoredSvgaBlock {
  public:
   StoredSvgaBlock(std::uint8_t chipset, std::uint8_t maxMode)
-      : chipset_(vanto_svga_patch_block.SvgaChipset), maxMode_(vanto_svga_patch_block.MaxSvgaMode) {
-    vanto_svga_patch_block.SvgaChipset = chipset;
-    vanto_svga_patch_block.MaxSvgaMode = maxMode;
+      : chipset_(vanto_svga_patch_block.svgaChipset), maxMode_(vanto_svga_patch_block.maxSvgaMode) {
+    vanto_svga_patch_block.svgaChipset = chipset;
+    vanto_svga_patch_block.maxSvgaMode = maxMode;
   }
   ~StoredSvgaBlock() {
-    vanto_svga_patch_block.SvgaChipset = chipset_;
-    vanto_svga_patch_block.MaxSvgaMode = maxMode_;
+    vanto_svga_patch_block.svgaChipset = chipset_;
+    vanto_svga_patch_block.maxSvgaMode = maxMode_;
   }
   StoredSvgaBlock(const StoredSvgaBlock&) = delete;
   StoredSvgaBlock& operator=(const StoredSvgaBlock&) = delete;

@@ -64,7 +64,7 @@ class PictureRun {
   }
 
   // The picture has ended: VANTO is back in its main loop.
-  bool PictureShowing() const { return h_.app->gif->OnlineMode; }
+  bool PictureShowing() const { return h_.app->gif->onlineMode; }
 
   static std::string Encode(const hostsim::pictures::GifLayout& layout) {
     std::string error;

@@ -111,7 +111,7 @@ TEST_F(PlacementTest, ImageOfNoRowsStaysOnItsTopRow) {
 }
 
 TEST_F(PlacementTest, FirstInterlacedImagePaintsBandsWhenAskedTo) {
-  h_.app->settings.BandedIL = true;
+  h_.app->settings.bandedIL = true;
   EnterPicture();
   Image(0, 0, 2, 16, true);
   Deliver(2);  // pass 1: rows 0 and 8, eight rows each
@@ -136,21 +136,21 @@ TEST_F(PlacementTest, FirstInterlacedImagePaintsBandsWhenAskedTo) {
 TEST_F(PlacementTest, ScalingInPlace) {
   // Doubled rows: image top 10 is screen row 20, each row drawn twice.
   EnterPicture();
-  video().state.DoubleRows = true;
+  video().state.doubleRows = true;
   Image(0, 10, 2, 4);
   Deliver(2);
   EXPECT_EQ(Column(0, 25), (std::vector<int>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 2, 2, 0}));
 
   // Shrunk rows: two image rows a screen row, the second one stays.
   EnterPicture();
-  video().state.ShrinkRows = true;
+  video().state.shrinkRows = true;
   Image(0, 0, 2, 6);
   Deliver(6);
   EXPECT_EQ(Column(0, 4), (std::vector<int>{2, 4, 6, 0}));
 
   // Shrunk columns keep the second pixel of each pair and an odd row's last.
   EnterPicture();
-  video().state.ShrinkColumns = true;
+  video().state.shrinkColumns = true;
   Image(20, 0, 5, 1);
   Deliver(1, {11, 12, 13, 14, 15});
   EXPECT_EQ(decoder().rowBuffer[2], 15);
@@ -158,8 +158,8 @@ TEST_F(PlacementTest, ScalingInPlace) {
 
   // Doubled columns double every pixel, from twice the image's left.
   EnterPicture();
-  video().state.DoubleRows = true;
-  video().state.DoubleColumns = true;
+  video().state.doubleRows = true;
+  video().state.doubleColumns = true;
   Image(5, 0, 3, 1);
   Deliver(1, {21, 22, 23});
   EXPECT_EQ(Row(0, 9, 8), (std::vector<int>{0, 21, 21, 22, 22, 23, 23, 0}));
@@ -168,8 +168,8 @@ TEST_F(PlacementTest, ScalingInPlace) {
 
 TEST_F(PlacementTest, DoubledColumnsOfAWideRowStayInTheRowBuffer) {
   EnterPicture();
-  video().state.DoubleRows = true;
-  video().state.DoubleColumns = true;
+  video().state.doubleRows = true;
+  video().state.doubleColumns = true;
   Image(0, 0, 1500, 1);
   std::vector<std::uint8_t> pixels(1500);
   for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i);
@@ -197,7 +197,7 @@ TEST_F(PlacementTest, EscBetweenRowsEndsThePictureAndF1PausesIt) {
   Deliver(1);
   EXPECT_EQ(At(0, 2), 3);
   EXPECT_THROW(Deliver(1), PictureAbort);
-  EXPECT_TRUE(gif().PictureAborted);
+  EXPECT_TRUE(gif().pictureAborted);
   EXPECT_FALSE(video().state.graphicsActive) << "back in text mode";
   // Other keys are read and dropped.
   EnterPicture();

@@ -130,7 +130,7 @@ TEST_F(ReceptionTest, BadSignatureShowsItsMessageForThreeSeconds) {
   EXPECT_FALSE(PictureShowing()) << "the picture has ended";
   EXPECT_EQ(h_.TakeSent(), "") << "no CR for a failed picture";
   EXPECT_FALSE(h_.FileExists(std::string(kCapture)));
-  EXPECT_FALSE(gif().GifPictureDone);
+  EXPECT_FALSE(gif().gifPictureDone);
 }
 
 TEST(SignatureTest, GifTwoDigitsAndALowerCaseLetter) {
@@ -192,8 +192,8 @@ TEST_F(ReceptionTest, EscWhileDrawingEndsAtOnceWithoutCaptureOrCr) {
   ASSERT_TRUE(h_.RunUntil([&] { return !PictureShowing(); }, pc::kSecond)) << "at the next row";
   EXPECT_FALSE(h_.app->video->state.graphicsActive);
   EXPECT_FALSE(h_.FileExists(std::string(kCapture)));
-  EXPECT_TRUE(gif().PictureAborted);
-  EXPECT_FALSE(gif().GifPictureDone);
+  EXPECT_TRUE(gif().pictureAborted);
+  EXPECT_FALSE(gif().gifPictureDone);
   EXPECT_EQ(h_.TakeSent().find('\r'), std::string::npos) << "no CR after Esc";
   EXPECT_TRUE(h_.app->time->showClock) << "the clock is back";
 }

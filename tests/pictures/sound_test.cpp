@@ -54,7 +54,7 @@ TEST(PictureSound, BeepAtTheEndAndALowToneWhenThereIsNoCapture) {
     h.RunUntilIdle();
     ASSERT_TRUE(run.gif().awaitingEnter()) << "the picture went on to its end";
     EXPECT_EQ(Tones(*h.machine), c.tones);
-    EXPECT_EQ(run.gif().GifCaptureReady, !c.captureBlocked);
+    EXPECT_EQ(run.gif().gifCaptureReady, !c.captureBlocked);
     h.Key(pc::key::kEnter);
     ASSERT_TRUE(h.RunUntil([&] { return !run.PictureShowing(); }));
     h.RunUntilIdle();

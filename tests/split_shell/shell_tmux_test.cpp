@@ -150,6 +150,31 @@ TEST(ShellInTerminal, TheMachinesOwnPromptRunsInTheSameTerminal) {
   EXPECT_TRUE(t.Shows("VANTO-EXIT=0")) << t.Screen();
 }
 
+TEST(ShellInTerminal, AShellKilledOutrightLeavesVantoRunning) {
+  if (!HaveTmux() || !fs::exists("/bin/bash")) GTEST_SKIP() << "tmux or bash is not installed";
+  VantoInTmux t("killed");
+  // bash with job control takes the terminal's foreground for itself; killed,
+  // it cannot give it back.
+  t.Start("env -u COMSPEC SHELL=/bin/bash HOME='" + t.dir().string() + "'",
+          "printf 'host-ready\\r\\n'\nexec cat\n");
+  ASSERT_TRUE(t.Shows("host-ready")) << t.Screen();
+
+  t.Keys("M-a");
+  ASSERT_TRUE(Eventually([&] { return t.Screen().find(kStatusHint) == std::string::npos; }))
+      << t.Screen();
+  t.Keys("'echo shell-$((40+2))' Enter");
+  ASSERT_TRUE(t.Shows("shell-42")) << t.Screen();
+  t.Keys("'kill -9 $$' Enter");
+
+  // VANTO is back, reads its keys and still has its line.
+  ASSERT_TRUE(t.Shows(kStatusHint)) << t.Screen();
+  t.Keys("'still-here'");
+  ASSERT_TRUE(t.Shows("still-here")) << t.Screen();
+  EXPECT_EQ(t.Screen().find("VANTO-EXIT"), std::string::npos) << t.Screen();
+  t.Keys("M-x");
+  EXPECT_TRUE(t.Shows("VANTO-EXIT=0")) << t.Screen();
+}
+
 TEST(ShellInTerminal, CtrlCInTheChildDoesNotEndTheTerminal) {
   if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
   VantoInTmux t("ctrl-c");

@@ -193,7 +193,7 @@ TEST_P(RleHandOver, RunsTheHookWaitsForAKeyAndRestores) {
     asked = highRes;
     dataBits = h.line.settings().data_bits;
     ScribbleLikeAPicture(*h.app);
-    h.app->pictures->RleCaptureReady = true;
+    h.app->pictures->rleCaptureReady = true;
     return c.result;
   };
   Receive(h, c.bytes);
@@ -206,7 +206,7 @@ TEST_P(RleHandOver, RunsTheHookWaitsForAKeyAndRestores) {
   ASSERT_TRUE(h.RunUntilIdle());
   // A picture that ended normally is offered for saving.
   EXPECT_EQ(h.ScreenContains("RLE capture file name"), c.result) << h.ScreenDump();
-  EXPECT_FALSE(h.app->pictures->RlePictureDone) << "taken by the naming step";
+  EXPECT_FALSE(h.app->pictures->rlePictureDone) << "taken by the naming step";
   if (c.result) {
     h.Key(pc::key::kEnter);
     ASSERT_TRUE(h.RunUntilIdle());

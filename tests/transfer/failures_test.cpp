@@ -122,6 +122,8 @@ TEST_F(DiskFaultTest, AFileThatCannotBeCreatedIsReported) {
   h.disk.target = "NEW.BIN";
   h.disk.refuse_create = true;
   StartDownload("NEW.BIN", TestData(100));
+  // What failed and why, where the other failures are told.
+  ASSERT_TRUE(Shows("Cannot create NEW.BIN (access denied) - aborting"));
   ASSERT_TRUE(Finish());
   EXPECT_EQ(report.outcome, Outcome::kTerminalFailed);
   EXPECT_EQ(report.failure, "CCannot create file");
@@ -161,6 +163,7 @@ TEST_F(DiskFaultTest, AFileThatCannotBeReopenedCannotBeResumed) {
   StartDownload("HALF.BIN", data);
   ASSERT_TRUE(Shows("[Y/N]"));
   h.TypeText("yy");
+  ASSERT_TRUE(Shows("Cannot open HALF.BIN to resume (access denied) - aborting"));
   ASSERT_TRUE(Finish());
   EXPECT_EQ(report.outcome, Outcome::kTerminalFailed);
   EXPECT_EQ(report.failure, "MFile not found");

@@ -52,6 +52,11 @@ class FaultyDisk final : public pc::FilePort {
   pc::DosError Rename(const std::string& from, const std::string& to) override {
     return inner_.Rename(from, to);
   }
+  pc::DosError Replace(const std::string& from, const std::string& to) override {
+    return inner_.Replace(from, to);
+  }
+  pc::DosError LockFolder(const std::string& dir, Handle& lock) override { return inner_.LockFolder(dir, lock); }
+  void UnlockFolder(Handle lock) override { inner_.UnlockFolder(lock); }
   pc::DosError MakeDir(const std::string& path) override { return inner_.MakeDir(path); }
   pc::DosError RemoveDir(const std::string& path) override { return inner_.RemoveDir(path); }
   pc::DosError SetTime(const std::string& path, const pc::HostTime& mtime) override {

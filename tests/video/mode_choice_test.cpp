@@ -65,18 +65,31 @@ const ModeCase kModeCases[] = {
     // Hercules.
     {"hercules", 7, N, 5, false, 1024, 768, kHercMode, 720, 350, 16, 80, false, kHerc, 7, false},
     // SVGA.
-    {"tseng 640x350", 9, kTseng, 3, false, 640, 350, 0x2D, 640, 400, 256, 80, true, kBanked, 9, false},
-    {"tseng 640x351", 9, kTseng, 3, false, 640, 351, 0x2E, 640, 480, 256, 80, true, kBanked, 9, false},
-    {"tseng 800x600 max 3", 9, kTseng, 3, false, 800, 600, 0x2E, 640, 480, 256, 80, true, kBanked, 9, false},
-    {"tseng 800x600 max 2", 9, kTseng, 2, false, 800, 600, 0x30, 800, 600, 256, 80, true, kBanked, 9, false},
-    {"tseng 1024x768 max 1", 9, kTseng, 1, false, 1024, 768, 0x37, 1024, 768, 16, 80, true, kBanked, 9, false},
-    {"paradise 1024x768 max 1", 9, kPara, 1, false, 1024, 768, 0x58, 1024, 768, 16, 80, true, kBanked, 9, false},
-    {"paradise 1024x768 max 2", 9, kPara, 2, false, 1024, 768, 0x58, 800, 600, 256, 80, true, kBanked, 9, false},
+    // The screen recorded is the mode's own (Tseng's smallest is 640x350,
+    // neither Tseng nor Paradise has a 256-colour 1024x768 on its common
+    // card, Chips & Technologies nothing above 640x480, Everex one mode),
+    // and a row of it in the display start's four-byte units.
+    {"tseng 640x350", 9, kTseng, 3, false, 640, 350, 0x2D, 640, 350, 256, 160, true, kBanked, 9, false},
+    {"tseng 640x351", 9, kTseng, 3, false, 640, 351, 0x2E, 640, 480, 256, 160, true, kBanked, 9, false},
+    {"tseng 800x600 max 3", 9, kTseng, 3, false, 800, 600, 0x2E, 640, 480, 256, 160, true, kBanked, 9, false},
+    {"tseng 800x600 max 2", 9, kTseng, 2, false, 800, 600, 0x30, 800, 600, 256, 200, true, kBanked, 9, false},
+    {"tseng 1024x768 max 1", 9, kTseng, 1, false, 1024, 768, 0x30, 800, 600, 256, 200, true, kBanked, 9, false},
+    {"paradise 1024x768 max 1", 9, kPara, 1, false, 1024, 768, 0x58, 800, 600, 256, 200, true, kBanked, 9, false},
+    {"paradise 1024x768 max 2", 9, kPara, 2, false, 1024, 768, 0x58, 800, 600, 256, 200, true, kBanked, 9, false},
+    {"trident 800x600 max 2", 9, Chipset::kTrident, 2, false, 800, 600, 0x5E, 800, 600, 256, 200, true, kBanked, 9,
+     false},
+    {"trident 1024x768 max 1", 9, Chipset::kTrident, 1, false, 1024, 768, 0x5F, 1024, 768, 16, 256, true, kBanked, 9,
+     false},
+    {"ct 800x600 max 2", 9, Chipset::kChipsTech, 2, false, 800, 600, 0x79, 640, 480, 256, 160, true, kBanked, 9,
+     false},
+    {"ct 640x400", 9, Chipset::kChipsTech, 3, false, 640, 400, 0x78, 640, 400, 256, 160, true, kBanked, 9, false},
+    {"everex 640x480 max 3", 9, Chipset::kEverex, 3, false, 640, 480, 0x14, 640, 400, 256, 160, true, kBanked, 9,
+     false},
     {"paradise 1024x768 max 4", 9, kPara, 4, false, 1024, 768, 0x12, 640, 480, 16, 80, false, kPlanar, 3, true},
     {"paradise 1024x768 max 5", 9, kPara, 5, false, 1024, 768, 0x12, 640, 480, 16, 80, false, kPlanar, 3, true},
-    {"paradise 640x400", 9, kPara, 3, false, 640, 400, 0x5E, 640, 400, 256, 80, true, kBanked, 9, false},
-    {"paradise 640x401", 9, kPara, 3, false, 640, 401, 0x5F, 640, 480, 256, 80, true, kBanked, 9, false},
-    {"paradise 641x200", 9, kPara, 5, false, 641, 200, 0x5E, 640, 400, 256, 80, true, kBanked, 9, false},
+    {"paradise 640x400", 9, kPara, 3, false, 640, 400, 0x5E, 640, 400, 256, 160, true, kBanked, 9, false},
+    {"paradise 640x401", 9, kPara, 3, false, 640, 401, 0x5F, 640, 480, 256, 160, true, kBanked, 9, false},
+    {"paradise 641x200", 9, kPara, 5, false, 641, 200, 0x5E, 640, 400, 256, 160, true, kBanked, 9, false},
 };
 
 void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.what; }
@@ -87,7 +100,7 @@ TEST_P(ModeChoice, RecordsTheModeItsGeometryAndItsWriter) {
   const ModeCase& c = GetParam();
   VideoRig rig;
   rig.Configure(c.adapterClass, c.chipset, c.max);
-  rig.state().Vga480 = c.vga480;
+  rig.state().vga480 = c.vga480;
   rig.video->ChooseVideoMode(c.w, c.h);
   const VideoState& s = rig.state();
   EXPECT_EQ(s.biosMode, c.mode);
@@ -96,9 +109,9 @@ TEST_P(ModeChoice, RecordsTheModeItsGeometryAndItsWriter) {
   EXPECT_EQ(s.colours, c.colours);
   EXPECT_EQ(s.bytesPerRow, c.bytesPerRow);
   EXPECT_EQ(s.svga, c.svga);
-  EXPECT_TRUE(s.RowWriter == c.writer);
+  EXPECT_TRUE(s.rowWriter == c.writer);
   EXPECT_EQ(s.adapterClass, c.classAfter);
-  EXPECT_EQ(s.Vga480, c.vga480After);
+  EXPECT_EQ(s.vga480, c.vga480After);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryBranch, ModeChoice, ::testing::ValuesIn(kModeCases),
@@ -122,7 +135,7 @@ TEST(ModeChoiceRun, ClassChangesLastForTheRestOfTheRun) {
   // An MCGA that has shown a small picture is a VGA from then on, and a
   // large picture then falls back to the EGA table instead of mode 11h.
   rig.Configure(adapter::kMcga);
-  rig.state().Vga480 = false;
+  rig.state().vga480 = false;
   v.ChooseVideoMode(320, 200);
   v.ChooseVideoMode(640, 480);
   EXPECT_EQ(rig.state().biosMode, 0x12);
@@ -163,11 +176,11 @@ struct ChipsetCase {
 const ChipsetCase kChipsetCases[] = {
     {Chipset::kEverex, {0x70, 0x70, 0x70, 0x70}, {0x14, 0x14, 0x14, 0x14}},
     {Chipset::kAtiWonder, {0x65, 0x63, 0x62, 0x61}, {0, 0, 0, 0}},
-    {Chipset::kTrident, {0x5F, 0x5D, 0x5D, 0x5C}, {0, 0, 0, 0}},
+    {Chipset::kTrident, {0x5F, 0x5E, 0x5D, 0x5C}, {0, 0, 0, 0}},
     {Chipset::kVideo7, {0x6F05, 0x6F05, 0x6F05, 0x6F05}, {0x65, 0x69, 0x67, 0x66}},
-    {Chipset::kChipsTech, {0x79, 0x79, 0x79, 0x79}, {0, 0, 0, 0}},
+    {Chipset::kChipsTech, {0x79, 0x79, 0x79, 0x78}, {0, 0, 0, 0}},
     {Chipset::kParadise, {0x58, 0x58, 0x5F, 0x5E}, {0, 0, 0, 0}},
-    {Chipset::kTsengLabs, {0x37, 0x30, 0x2E, 0x2D}, {0, 0, 0, 0}},
+    {Chipset::kTsengLabs, {0x30, 0x30, 0x2E, 0x2D}, {0, 0, 0, 0}},
 };
 
 TEST(SetChipsetMode, EachChipsetAndHeightBandMakesItsCall) {
@@ -187,12 +200,12 @@ TEST(SetChipsetMode, EachChipsetAndHeightBandMakesItsCall) {
     }
   }
   // The band edges: 610 is the 800x600 band, 500 the 640x480 one, 410 the
-  // 640x400 one; Tseng's 640x350 choice is recorded as 400 and uses 2Dh.
-  const std::pair<std::uint16_t, std::uint16_t> edges[] = {{611, 0x37}, {610, 0x30}, {501, 0x30},
-                                                           {500, 0x2E}, {411, 0x2E}, {410, 0x2D}};
+  // 640x400 one.
+  const std::pair<std::uint16_t, std::uint16_t> edges[] = {{611, 0x65}, {610, 0x63}, {501, 0x63},
+                                                           {500, 0x62}, {411, 0x62}, {410, 0x61}};
   for (auto [height, mode] : edges) {
     VideoRig rig;
-    rig.Configure(adapter::kVga, Chipset::kTsengLabs);
+    rig.Configure(adapter::kVga, Chipset::kAtiWonder);
     rig.state().screenHeight = height;
     rig.video->SetChipsetMode();
     EXPECT_EQ(rig.bios.at(0).regs.ax, mode) << height;
@@ -257,14 +270,14 @@ TEST(PrepareScaling, DoublesAndShrinksOnlyWithAutoSizeAndWithinExactBounds) {
     SCOPED_TRACE(c.what);
     VideoRig rig;
     rig.Configure(c.adapterClass);
-    rig.state().AutoSize = c.autoSize;
+    rig.state().autoSize = c.autoSize;
     rig.video->geometry.imageCount = 4;
     rig.video->PrepareScaling(c.w, c.h);
     const VideoState& s = rig.state();
-    EXPECT_EQ(s.DoubleRows, c.doubleRows);
-    EXPECT_EQ(s.DoubleColumns, c.doubleColumns);
-    EXPECT_EQ(s.ShrinkRows, c.shrinkRows);
-    EXPECT_EQ(s.ShrinkColumns, c.shrinkColumns);
+    EXPECT_EQ(s.doubleRows, c.doubleRows);
+    EXPECT_EQ(s.doubleColumns, c.doubleColumns);
+    EXPECT_EQ(s.shrinkRows, c.shrinkRows);
+    EXPECT_EQ(s.shrinkColumns, c.shrinkColumns);
     EXPECT_EQ(rig.video->geometry.imageCount, 0);
   }
 }

@@ -179,7 +179,7 @@ TEST(EnterRlePictureMode, OneFixedModePerClass) {
     } else {
       EXPECT_EQ(Calls(rig), std::vector<std::uint16_t>{c.mode});
     }
-    EXPECT_TRUE(rig.state().PixelWriter == c.writer);
+    EXPECT_TRUE(rig.state().pixelWriter == c.writer);
     EXPECT_EQ(rig.state().screenWidth, c.width);
     EXPECT_EQ(rig.state().screenHeight, c.height);
     EXPECT_EQ(rig.state().bytesPerRow, c.bytesPerRow);
@@ -189,11 +189,11 @@ TEST(EnterRlePictureMode, OneFixedModePerClass) {
 }
 
 TEST(DetectVideo, TakesTheClassAndTheSvgaBlockAndEmptiesThePictureDirectory) {
-  const std::uint8_t savedChipset = vanto_svga_patch_block.SvgaChipset;
-  const std::uint8_t savedMax = vanto_svga_patch_block.MaxSvgaMode;
+  const std::uint8_t savedChipset = vanto_svga_patch_block.svgaChipset;
+  const std::uint8_t savedMax = vanto_svga_patch_block.maxSvgaMode;
   for (auto [number, tseng, any] : {std::tuple{1, true, true}, {6, false, true}, {8, false, false}, {0, false, false}}) {
-    vanto_svga_patch_block.SvgaChipset = static_cast<std::uint8_t>(number);
-    vanto_svga_patch_block.MaxSvgaMode = 2;
+    vanto_svga_patch_block.svgaChipset = static_cast<std::uint8_t>(number);
+    vanto_svga_patch_block.maxSvgaMode = 2;
     VideoRig rig;
     rig.pictureDirectory = "C:\\PICS";
     rig.video->DetectVideo();
@@ -204,8 +204,8 @@ TEST(DetectVideo, TakesTheClassAndTheSvgaBlockAndEmptiesThePictureDirectory) {
     EXPECT_EQ(rig.state().maxSvgaMode, 2);
     EXPECT_TRUE(rig.pictureDirectory.empty());
   }
-  vanto_svga_patch_block.SvgaChipset = savedChipset;
-  vanto_svga_patch_block.MaxSvgaMode = savedMax;
+  vanto_svga_patch_block.svgaChipset = savedChipset;
+  vanto_svga_patch_block.maxSvgaMode = savedMax;
 }
 
 }  // namespace

@@ -49,8 +49,8 @@ void ShowPicture(VideoRig& rig, std::uint16_t w, std::uint16_t h, const gif::Col
   v.PrepareScaling(w, h);
   v.BuildPalette(table, gif::kGlobalTable);
   v.EnterPictureMode();
-  v.geometry.RowStartX = left;
-  v.geometry.RowEndX = left + w;
+  v.geometry.rowStartX = left;
+  v.geometry.rowEndX = left + w;
   v.geometry.lastIndex = w - 1;
   v.palette.active = v.palette.maps[0];
   if (adapter::IsEgaFamily(rig.state().adapterClass)) v.PreparePlanarRow();
@@ -100,20 +100,20 @@ TEST(OnTheCards, DetectionOfEachCardDrivesTheModeChoice) {
 }
 
 TEST(OnTheCards, BankedPicturesReadBackFromVideoMemoryAsDrawn) {
-  // Each family at the largest picture its bank register reaches: Tseng's
-  // three bank bits give 512 KB, Everex's two bits 256 KB (its one mode,
-  // 14h, is 640x400).
+  // Each family at the largest picture its modes and memory hold: Tseng
+  // and Paradise 800x600 in 512 KB, Chips & Technologies 640x480, Everex
+  // 640x400 (its one mode, 14h) in 256 KB, the others 1024x768.
   struct Case {
     SvgaChipset svga;
     Chipset chipset;
     std::uint16_t w, h;
     int left;
   } cases[] = {
-      {SvgaChipset::kParadise, Chipset::kParadise, 1024, 768, 0},
+      {SvgaChipset::kParadise, Chipset::kParadise, 800, 600, 0},
       {SvgaChipset::kVideo7, Chipset::kVideo7, 1024, 768, 0},
       {SvgaChipset::kAti, Chipset::kAtiWonder, 1024, 768, 0},
       {SvgaChipset::kTrident, Chipset::kTrident, 1024, 768, 0},
-      {SvgaChipset::kChipsTech, Chipset::kChipsTech, 1024, 768, 0},
+      {SvgaChipset::kChipsTech, Chipset::kChipsTech, 640, 480, 0},
       {SvgaChipset::kTseng, Chipset::kTsengLabs, 800, 600, 0},
       {SvgaChipset::kEverex, Chipset::kEverex, 640, 400, 0},
       // An image one column in: pairs astride a bank boundary.
@@ -138,9 +138,8 @@ TEST(OnTheCards, BankedPicturesReadBackFromVideoMemoryAsDrawn) {
         }
       }
     // The card shows video memory from its start, every pixel in the
-    // table's colours (at its own width: Paradise's 58h, the 1024x768
-    // choice, is 800 wide).  Memory the picture left alone (the column
-    // before an image drawn one in) is the mode set's 0.
+    // table's colours.  Memory the picture left alone (the column before
+    // an image drawn one in) is the mode set's 0.
     const pc::Frame f = rig.machine->video().Render();
     wrong = 0;
     for (int fy = 0; fy < f.height && wrong < 5; ++fy)

@@ -130,7 +130,7 @@ TEST(BuildPalette, TheDacFor256ColoursAndForEveryExtendedMode) {
   // 1024x768 records 16 colours but is drawn a byte per pixel through the
   // DAC like the other extended modes.
   VideoRig big;
-  big.Configure(adapter::kVga, Chipset::kParadise, svga_max::k1024x768);
+  big.Configure(adapter::kVga, Chipset::kTrident, svga_max::k1024x768);
   big.video->ChooseVideoMode(1024, 768);
   ASSERT_EQ(big.state().colours, 16);
   big.video->BuildPalette(Table(colours), gif::kGlobalTable);

@@ -112,8 +112,8 @@ void VideoRig::BiosHandler(void* context, pc::Registers& regs) {
 }
 
 void VideoRig::SetRow(std::int32_t start, const std::vector<std::uint8_t>& pixels) {
-  video->geometry.RowStartX = start;
-  video->geometry.RowEndX = start + static_cast<std::int32_t>(pixels.size());
+  video->geometry.rowStartX = start;
+  video->geometry.rowEndX = start + static_cast<std::int32_t>(pixels.size());
   std::copy(pixels.begin(), pixels.end(), row().begin());
 }
 

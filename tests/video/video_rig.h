@@ -92,7 +92,7 @@ class VideoRig {
 
   VideoState& state() { return video->state; }
   gif::RowBuffer& row() { return *video->rowBuffer; }
-  // Sets RowStartX/RowEndX and fills the row buffer with `pixels`.
+  // Sets rowStartX/rowEndX and fills the row buffer with `pixels`.
   void SetRow(std::int32_t start, const std::vector<std::uint8_t>& pixels);
   // The adapter class, chipset and largest mode, as detection would leave them.
   void Configure(std::int16_t adapterClass, Chipset chipset = Chipset::kNone,

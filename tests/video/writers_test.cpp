@@ -163,13 +163,28 @@ TEST(PlanarRows, GeometryAndRowsBelowThePlaneEnd) {
   v.PlanarRows(820);
   EXPECT_TRUE(rig.hw.MemWrites().empty());
 
-  // A row wider than the row buffer draws what the buffer holds.
-  rig.state().screenWidth = 1024;
-  v.geometry.RowStartX = 0;
-  v.geometry.RowEndX = 5000;
+  // A row wider than the row buffer draws what the buffer holds, and one
+  // wider than the screen what the screen shows: the rest would land at the
+  // start of the next row.
+  rig.state().screenWidth = 4096;
+  v.geometry.rowStartX = 0;
+  v.geometry.rowEndX = 5000;
   v.PreparePlanarRow();
   EXPECT_EQ(v.planar.pixels, 2048);
   EXPECT_EQ(v.planar.fullBytes, 256);
+  rig.state().screenWidth = 640;
+  v.geometry.rowStartX = 3;
+  v.geometry.rowEndX = 1024;
+  v.PreparePlanarRow();
+  EXPECT_EQ(v.planar.pixels, 637);
+  EXPECT_EQ(v.planar.fullBytes, 79);
+  EXPECT_EQ(v.planar.tailCount, 0);
+  v.geometry.rowStartX = 700;
+  v.PreparePlanarRow();
+  EXPECT_EQ(v.planar.pixels, 0);
+  rig.hw.Clear();
+  v.PlanarRows(0);
+  EXPECT_TRUE(rig.hw.MemWrites().empty());
 }
 
 TEST(PlanarPixel, OneBitMaskWriteModeTwoAndTheRestore) {
@@ -287,25 +302,51 @@ TEST(BankedRows, ARowInTheBankBeforeTheSelectedOneIsNotCopiedIntoTheWrongBank) {
 }
 
 TEST(BankedRows, APairAstrideTheBoundaryAndAnOddLastPixel) {
-  BankedRig rig(1024);
+  BankedRig rig(800);
   rig.state().currentBank = 0;
-  rig.SetRow(1023, {0xA1, 0xA2, 0xA3});
-  rig.video->BankedRows(63);  // 65535, 65536, 65537
+  rig.SetRow(735, {0xA1, 0xA2, 0xA3});
+  rig.video->BankedRows(81);  // 65535, 65536, 65537
   EXPECT_EQ(rig.Runs(0), (std::vector<std::string>{"0:FFFF-FFFF", "select 1", "1:0-1"}));
   EXPECT_EQ(rig.hw.memory[0xFFFF], 0xA1);
   EXPECT_EQ(rig.hw.memory[0x0000], 0xA2);
   EXPECT_EQ(rig.hw.memory[0x0001], 0xA3);
 }
 
-TEST(BankedRows, NothingFromBank255OnWhichMeansNoBankSelected) {
+TEST(BankedRows, NothingPastTheRightEdgeOfTheScreen) {
+  // A row wider than the screen would run on into the next row.
+  BankedRig rig(640);
+  rig.state().currentBank = 0;
+  rig.SetRow(600, Pixels(100));
+  rig.video->BankedRows(1);  // 1240 to 1279 of the row's 1240 to 1339
+  EXPECT_EQ(rig.Runs(0), (std::vector<std::string>{"0:4D8-4FF"}));
+  rig.hw.Clear();
+  rig.SetRow(640, Pixels(10));
+  rig.video->BankedRows(1);
+  EXPECT_TRUE(rig.hw.events.empty());
+}
+
+TEST(BankedRows, NothingPastTheMemoryOfTheFamilysCard) {
+  // Tseng's three bank bits reach 512 KB, eight banks: a ninth would be
+  // bank 0 again, the top of the picture.  255 means no bank at all.
   BankedRig rig(1024);
   rig.SetRow(0, Pixels(1024));
+  rig.video->BankedRows(512);    // bank 8
   rig.video->BankedRows(16383);  // bank 255
   rig.video->BankedRows(16384);  // bank 256
   EXPECT_TRUE(rig.hw.events.empty());
-  rig.video->BankedRows(16319);  // the last row of bank 254
-  EXPECT_EQ(rig.Runs(), (std::vector<std::string>{"select 6", "6:FC00-FFFF"}));
-  EXPECT_EQ(rig.state().currentBank, 254);
+  rig.video->BankedRows(511);  // the last row of bank 7
+  EXPECT_EQ(rig.Runs(), (std::vector<std::string>{"select 7", "7:FC00-FFFF"}));
+  EXPECT_EQ(rig.state().currentBank, 7);
+  // Everex's two bits reach 256 KB, and a 640-wide row astride its end
+  // keeps the part inside.
+  BankedRig everex(640, Chipset::kEverex);
+  everex.hw.ClaimPorts(0x3C4, 0x3CC);
+  everex.SetRow(0, Pixels(640));
+  everex.video->BankedRows(409);  // 261760 to 262399: 384 pixels fit
+  int written = 0;
+  for (const HwEvent& e : everex.hw.events) written += e.kind == HwEvent::kMemWrite;
+  EXPECT_EQ(written, 384);
+  EXPECT_EQ(everex.state().currentBank, 3);
 }
 
 struct BankCase {
@@ -408,7 +449,7 @@ TEST(InterleavedPixels, RowsDrawPixelByPixelAndDrawRunIsInclusive) {
   EXPECT_EQ(rig.hw.memory[0x2000 + 80], 0x01);
   EXPECT_EQ(rig.hw.memory[0x2000 + 81], 0xB0);
 
-  rig.state().PixelWriter = &VideoOutput::Cga4Pixel;
+  rig.state().pixelWriter = &VideoOutput::Cga4Pixel;
   rig.hw.Clear();
   v.DrawRun(10, 8, 7);
   EXPECT_TRUE(rig.hw.MemWrites().empty());

@@ -167,7 +167,7 @@ TEST_F(PickListTest, AltABAndNToggleTheSettingsLine) {
   Press({key::Alt('b'), key::Alt('a'), key::Alt('n')});
   EXPECT_EQ(Status(), "BandedIL=On          AutoSize=On      Sound=Off");
   EXPECT_EQ(h->AttrAt(22, 1), kListAttr);
-  EXPECT_TRUE(h->app->settings.BandedIL);
+  EXPECT_TRUE(h->app->settings.bandedIL);
 }
 
 TEST_F(PickListTest, HelpScreenAndBackWithAnyKey) {

@@ -87,8 +87,8 @@ TEST_F(RleTest, FromTheLineDrawnAsNetpbmReadsItAndCaptured) {
     // The runs and the closing BEL, without the sequence that started it.
     EXPECT_EQ(h->ReadFile("RLECAP.$$$"), stream.substr(3));
     const Pictures& p = *h->app->pictures;
-    EXPECT_TRUE(p.RleCaptureReady);
-    EXPECT_EQ(p.RleHighRes, c.highRes);
+    EXPECT_TRUE(p.rleCaptureReady);
+    EXPECT_EQ(p.rleHighRes, c.highRes);
     EXPECT_FALSE(h->app->time->showClock);
 
     Press(key::Char('x'));  // leaves the picture
@@ -116,7 +116,7 @@ TEST_F(RleTest, EscFromTheLineEndsThePictureButAKeyIsStillWaitedFor) {
   EXPECT_EQ(h->ReadFile("RLECAP.$$$"), "#%#%");
   Press(key::Char('x'));
   Press(key::Char('y'));
-  EXPECT_FALSE(h->app->pictures->RlePictureDone);
+  EXPECT_FALSE(h->app->pictures->rlePictureDone);
   EXPECT_FALSE(OffersToSave());
   EXPECT_TRUE(TextMode());
 }
@@ -143,7 +143,7 @@ TEST_F(RleTest, WithoutACaptureFileThePictureIsStillShown) {
   ASSERT_TRUE(h->RunUntilIdle());
   const Bitmap expected = Expected(stream, true);
   EXPECT_TRUE(DrawnRle(h->machine->video().Render()).bits == expected.bits);
-  EXPECT_FALSE(h->app->pictures->RleCaptureReady);
+  EXPECT_FALSE(h->app->pictures->rleCaptureReady);
   Press({key::Char('x'), key::Char('y')});
   EXPECT_FALSE(OffersToSave());
   EXPECT_TRUE(TextMode());

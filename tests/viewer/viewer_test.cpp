@@ -205,17 +205,17 @@ TEST_F(GifViewerTest, KeysOneAndTwoRedrawTheFileAndEnterRestoresAutoSize) {
   for (std::uint32_t i = 0; i < 320 * 50; ++i) memory.Write8(0xA0000 + i, 0xEE);
   ASSERT_NE(Mismatches(Screen(), GiflibScreen(LibraryFile("NETSCAPE.GIF"))), 0);
   Press(key::Char('2'));
-  EXPECT_TRUE(Video().AutoSize);
+  EXPECT_TRUE(Video().autoSize);
   EXPECT_EQ(Mismatches(Screen(), GiflibScreen(LibraryFile("NETSCAPE.GIF"))), 0);
   Press(key::Char('1'));
-  EXPECT_FALSE(Video().AutoSize);
+  EXPECT_FALSE(Video().autoSize);
   Press(key::Char('2'));
   Press(key::kEnter);
-  EXPECT_FALSE(Video().AutoSize);  // what it was before the picture
+  EXPECT_FALSE(Video().autoSize);  // what it was before the picture
 
   // One at a time: keys typed ahead are read and dropped while rows are drawn.
   for (std::uint16_t k : {key::Alt('a'), key::kEnter, key::Char('1'), key::kEsc}) Press(k);
-  EXPECT_TRUE(Video().AutoSize);
+  EXPECT_TRUE(Video().autoSize);
   EXPECT_EQ(h->Row(22).substr(21, 12), "AutoSize=On ");
 }
 
@@ -224,7 +224,7 @@ TEST_F(GifViewerTest, EscWhileAPictureIsDrawnLeavesTheViewer) {
   StartViewer();
   h->Keys({key::kEnter, key::kEsc});
   ASSERT_TRUE(h->RunUntilExit());
-  EXPECT_TRUE(h->app->gif->PictureAborted);
+  EXPECT_TRUE(h->app->gif->pictureAborted);
 }
 
 TEST_F(GifViewerTest, SlidesCycleThroughTheTaggedFilesUntilEsc) {
@@ -419,14 +419,14 @@ TEST_F(GifViewerTest, EachVisitFindsTheAdapterAgain) {
 TEST_F(GifViewerTest, WithoutMemoryForTheStreamBufferTheTerminalGoesOnAndTheViewerSaysSo) {
   AddPicture("ROSE.GIF");
   StartTerminal();
-  ASSERT_TRUE(h->app->gif->StreamBuffer);
+  ASSERT_TRUE(h->app->gif->streamBuffer);
   // Everything of the start but the stream buffer, its last allocation.
   HarnessOptions tight;
   tight.machine.heap_budget = h->machine->heap().used() - 1;
   h.reset();
   const std::string message = "ERROR: Unable to allocate memory for image buffer!";
   StartTerminal(tight);
-  EXPECT_FALSE(h->app->gif->StreamBuffer);
+  EXPECT_FALSE(h->app->gif->streamBuffer);
   EXPECT_TRUE(h->running());
   h->HostSends("still here");
   ASSERT_TRUE(h->RunUntilIdle());
@@ -455,12 +455,12 @@ TEST_F(GifViewerTest, AStreamBufferHadOnlyOnEntryStillGivesTheListAMonoDisplaysC
   tight.machine.heap_budget = h->machine->heap().used() - 1;
   h.reset();
   StartTerminal(tight);
-  ASSERT_FALSE(h->app->gif->StreamBuffer);
+  ASSERT_FALSE(h->app->gif->streamBuffer);
   // Memory comes free before the viewer is entered: it takes its buffer
   // then, and its list shows in the mono colours with its settings line.
   h->machine->heap().set_budget(h->machine->heap().budget() + 65536);
   Press(key::Alt('g'));
-  ASSERT_TRUE(h->app->gif->StreamBuffer);
+  ASSERT_TRUE(h->app->gif->streamBuffer);
   EXPECT_EQ(h->AttrAt(2, 1), 0x70);
   EXPECT_EQ(h->AttrAt(3, 1), 0x07);
   EXPECT_TRUE(h->ScreenContains("BandedIL="));

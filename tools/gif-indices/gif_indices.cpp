@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
   static vanto::gif::GifDecoder decoder;
   RowWriter writer{&decoder};
   decoder.rowSink = vanto::gif::GifRowSink::Bind(writer);
-  const auto result = vanto::gif::WalkGifStream(decoder, data.data.get(), data.size, {});
+  const auto result = vanto::gif::WalkGifMemory(decoder, data.data.get(), data.size);
   if (std::fflush(stdout) != 0 || writer.failed) {
     std::fprintf(stderr, "gif-indices: write error\n");
     return 1;

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/types.h>
@@ -219,6 +220,12 @@ pc::DosError PosixHostFiles::OpenReplacement(const std::string& path, int flags,
       if (!ok) break;
     }
   }
+  // The copy stands for the program file: it shows the file's own stamp
+  // (the patch utilities keep its time of day), not the moment of copying.
+  if (ok) {
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    ok = futimens(fd, times) == 0;
+  }
   const int err = ok ? EIO : errno;  // EIO for a failed seek below
   close(original);
   if (!ok || lseek(fd, 0, SEEK_SET) != 0) {
@@ -337,6 +344,10 @@ pc::DosError PosixHostFiles::Rename(const std::string& from, const std::string& 
   return Outcome(rename(from.c_str(), to.c_str()) == 0);
 }
 
+pc::DosError PosixHostFiles::Replace(const std::string& from, const std::string& to) {
+  return Outcome(rename(from.c_str(), to.c_str()) == 0);
+}
+
 pc::DosError PosixHostFiles::MakeDir(const std::string& path) {
   return Outcome(mkdir(path.c_str(), 0777) == 0);
 }
@@ -362,6 +373,23 @@ pc::DosError PosixHostFiles::FreeSpace(const std::string& path, std::uint64_t& b
   if (statvfs(path.c_str(), &fs) != 0) return DosErrorOf(errno);
   bytes = static_cast<std::uint64_t>(fs.f_bavail) * fs.f_frsize;
   return pc::kDosOk;
+}
+
+pc::DosError PosixHostFiles::LockFolder(const std::string& dir, Handle& lock) {
+  const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return DosErrorOf(errno);
+  while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    const int err = errno;
+    close(fd);
+    return err == EWOULDBLOCK ? pc::kDosSharingViolation : DosErrorOf(err);
+  }
+  lock = fd;
+  return pc::kDosOk;
+}
+
+void PosixHostFiles::UnlockFolder(Handle lock) {
+  if (lock >= 0) close(lock);  // the lock goes with the descriptor
 }
 
 std::string PosixHostFiles::Join(const std::string& dir, const std::string& name) const {

@@ -31,11 +31,16 @@ class PosixHostFiles final : public pc::FilePort {
 
   pc::DosError Unlink(const std::string& path) override;
   pc::DosError Rename(const std::string& from, const std::string& to) override;
+  pc::DosError Replace(const std::string& from, const std::string& to) override;  // rename(2)
   pc::DosError MakeDir(const std::string& path) override;
   pc::DosError RemoveDir(const std::string& path) override;
   pc::DosError SetTime(const std::string& path, const pc::HostTime& mtime) override;
   pc::DosError SetMode(const std::string& path, std::uint32_t mode) override;
   pc::DosError FreeSpace(const std::string& path, std::uint64_t& bytes) override;
+  // An exclusive flock(2) on the folder itself: it needs no file in it, and
+  // the system lets it go when the program ends however it ends.
+  pc::DosError LockFolder(const std::string& dir, Handle& lock) override;
+  void UnlockFolder(Handle lock) override;
 
   std::string Join(const std::string& dir, const std::string& name) const override;
   bool IsWithin(const std::string& root, const std::string& path) const override;

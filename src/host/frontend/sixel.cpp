@@ -1,5 +1,7 @@
 #include "host/frontend/sixel.h"
 
+#include <sys/ioctl.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -91,6 +93,14 @@ void AppendSixel(const pc::Frame& f, std::string& out) {
 
 bool AttributesHaveSixel(const std::vector<int>& attributes) {
   return std::find(attributes.begin() + (attributes.empty() ? 0 : 1), attributes.end(), 4) != attributes.end();
+}
+
+bool TerminalPixelSize(int fd, int& width, int& height) {
+  winsize ws{};
+  if (ioctl(fd, TIOCGWINSZ, &ws) != 0 || ws.ws_xpixel == 0 || ws.ws_ypixel == 0) return false;
+  width = ws.ws_xpixel;
+  height = ws.ws_ypixel;
+  return true;
 }
 
 }  // namespace host

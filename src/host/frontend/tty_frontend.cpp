@@ -3,6 +3,7 @@
 #include "host/frontend/sixel.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +19,8 @@ constexpr int kIn = STDIN_FILENO;
 constexpr int kOut = STDOUT_FILENO;
 constexpr int kBellGapMs = 200;
 constexpr int kSixelGapMs = 200;
+// How long the end waits for the answer to the device-attributes query.
+constexpr int kAttributesWaitMs = 1000;
 // How long a message of the host stays on the screen.
 constexpr int kNoticeMs = 8000;
 
@@ -40,11 +43,14 @@ const char* EnvOrEmpty(const char* name) {
 }  // namespace
 
 TtyFrontend::TtyFrontend(const std::string& graphics, std::string title)
-    : renderer_(ColourDepthFromEnv(std::getenv("COLORTERM"))),
+    : TtyFrontend(ParseTtyGraphics(graphics).value_or(TtyGraphics{}), std::move(title)) {}
+
+TtyFrontend::TtyFrontend(const TtyGraphics& graphics, std::string title)
+    : renderer_(graphics.depth.value_or(DetectColourDepth())),
       decoder_(KeyDecoder::ShiftsF11F12(EnvOrEmpty("TERM"))),
-      ask_for_sixel_(graphics == "auto"),
+      ask_for_sixel_(graphics.way == "auto"),
       title_(std::move(title)) {
-  renderer_.set_sixel(graphics == "sixel");
+  renderer_.set_sixel(graphics.way == "sixel");
 }
 
 TtyFrontend::~TtyFrontend() { Close(); }
@@ -59,11 +65,15 @@ bool TtyFrontend::Open(std::string& error) {
   if (!terminal_.Open(kIn, kOut, kEmergencyReset, error)) return false;
   open_ = true;
   suspended_ = false;
+  was_foreground_ = tcgetpgrp(kIn) == getpgrp();
   UpdateSize();
   std::string out;
   renderer_.Reset(out);
   // Does the terminal draw sixel graphics?  The answer comes with the keys.
-  if (ask_for_sixel_) out += "\x1b[c";
+  if (ask_for_sixel_) {
+    out += "\x1b[c";
+    attributes_asked_ = true;
+  }
   Write(out);
   return true;
 }
@@ -75,6 +85,9 @@ void TtyFrontend::UpdateSize() {
   term_rows_ = rows;
   term_columns_ = columns;
   renderer_.SetTerminalSize(rows, columns);
+  int wide = 0, high = 0;
+  if (!TerminalPixelSize(kOut, wide, high)) wide = high = 0;
+  renderer_.SetTerminalPixels(wide, high);
 }
 
 void TtyFrontend::TellWhatIsHidden(const pc::Frame& screen) {
@@ -134,15 +147,16 @@ void TtyFrontend::PollKeys(std::vector<std::uint16_t>& keys) {
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    // The terminal hung up: nothing more to wait for.
-    if (n < 0 && errno != EAGAIN) InputHungUp();
+    // A read error is not the user leaving: the terminal may have been left
+    // to another process group (a shell that died without giving it back),
+    // which is put right; a terminal that hung up shows it in the wait.
+    if (n < 0 && errno != EAGAIN) TakeForeground();
     break;
   }
   if (decoder_.pending() && NowMs() - last_input_ms_ >= KeyDecoder::kEscWaitMs) {
     decoder_.TimePassed(keys);
   }
-  if (const auto attributes = decoder_.TakeDeviceAttributes(); attributes && ask_for_sixel_)
-    renderer_.set_sixel(AttributesHaveSixel(*attributes));
+  TakeAttributes();
   if (sixel_waiting_ && NowMs() - last_sixel_ms_ >= kSixelGapMs) {
     sixel_waiting_ = false;
     Draw(waiting_frame_);
@@ -212,8 +226,25 @@ void TtyFrontend::Tone(int hz) {
   Write("\a");
 }
 
+void TtyFrontend::TakeForeground() {
+  if (!was_foreground_) return;
+  const pid_t own = getpgrp();
+  if (tcgetpgrp(kIn) == own) return;
+  // Changing the foreground from the background raises SIGTTOU, which
+  // would stop the program: it is ignored for the call.
+  struct sigaction ignore{}, old{};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGTTOU, &ignore, &old);
+  tcsetpgrp(kIn, own);
+  sigaction(SIGTTOU, &old, nullptr);
+}
+
 void TtyFrontend::Suspend() {
   if (!open_ || suspended_) return;
+  // The child may take the terminal's foreground for its own jobs; the
+  // program takes it back afterwards, had it been there.
+  was_foreground_ = tcgetpgrp(kIn) == getpgrp();
   std::string out;
   renderer_.Release(out);
   Write(out);
@@ -223,6 +254,9 @@ void TtyFrontend::Suspend() {
 
 void TtyFrontend::Resume() {
   if (!open_ || !suspended_) return;
+  // A shell that was killed could not give the foreground back: without it
+  // the terminal's settings cannot be changed nor its keys read.
+  TakeForeground();
   terminal_.Raw();
   suspended_ = false;
   RawTerminal::TakeResized();
@@ -232,8 +266,38 @@ void TtyFrontend::Resume() {
   Write(out);
 }
 
+void TtyFrontend::TakeAttributes() {
+  const auto attributes = decoder_.TakeDeviceAttributes();
+  if (!attributes) return;
+  attributes_asked_ = false;
+  if (ask_for_sixel_) renderer_.set_sixel(AttributesHaveSixel(*attributes));
+}
+
+void TtyFrontend::AwaitAttributes() {
+  // A program that ends at once would leave the answer to the shell, which
+  // shows it on its command line; it is read here, keys and all, for a
+  // short while (a terminal that never answers costs no more than that).
+  const std::int64_t until = NowMs() + kAttributesWaitMs;
+  std::vector<std::uint16_t> dropped;
+  while (attributes_asked_ && !input_closed_ && !suspended_) {
+    const std::int64_t left = until - NowMs();
+    if (left <= 0) break;
+    pollfd p{kIn, POLLIN, 0};
+    const int ready = poll(&p, 1, static_cast<int>(left));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0 || (p.revents & (POLLHUP | POLLERR | POLLNVAL))) break;
+    char buffer[256];
+    const ssize_t n = read(kIn, buffer, sizeof buffer);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) break;
+    decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)), dropped);
+    TakeAttributes();
+  }
+}
+
 void TtyFrontend::Close() {
   if (!open_) return;
+  AwaitAttributes();
   std::string out;
   if (!suspended_) renderer_.Finish(out);
   if (title_saved_) out += "\x1b[23;2t";

@@ -1,7 +1,7 @@
 // The machine's screen in the terminal the program runs in, and the
 // terminal's keys as the machine's keyboard.  Text modes are shown as
 // characters, graphics modes in half blocks or, where the terminal has
-// them, as sixel images.
+// them, as sixel images, in as many colours as the terminal has.
 #pragma once
 
 #include <cstdint>
@@ -17,10 +17,13 @@ namespace host {
 
 class TtyFrontend final : public Frontend {
  public:
-  // `graphics`: "auto" (sixel images when the terminal's answer to the
-  // device-attributes query offers them, else half blocks), "blocks" or
-  // "sixel"; `title`: the program's name, for the terminal's title.
+  // `graphics`: as --tty-graphics takes it (terminal_colours.h): "auto"
+  // (sixel images when the terminal's answer to the device-attributes
+  // query offers them, else half blocks), "blocks" or "sixel", with the
+  // colour level when it is not to be found from the environment;
+  // `title`: the program's name, for the terminal's title.
   explicit TtyFrontend(const std::string& graphics = "auto", std::string title = "VANTO");
+  TtyFrontend(const TtyGraphics& graphics, std::string title);
   ~TtyFrontend() override;
 
   bool Open(std::string& error) override;
@@ -42,6 +45,13 @@ class TtyFrontend final : public Frontend {
   void UpdateSize();
   void Draw(const pc::Frame& screen);
   void ShowTitle(const std::string& text);
+  // Makes the program's process group the terminal's foreground again
+  // when it was before the last child ran and is no longer.
+  void TakeForeground();
+  // The answer to the device-attributes query, when it has come.
+  void TakeAttributes();
+  // Before the terminal goes back to the shell: the answer still owed.
+  void AwaitAttributes();
   // Says once per size how much of the screen a small terminal hides.
   void TellWhatIsHidden(const pc::Frame& screen);
 
@@ -51,12 +61,14 @@ class TtyFrontend final : public Frontend {
   bool open_ = false;
   bool suspended_ = false;
   bool input_closed_ = false;
+  bool was_foreground_ = true;  // the program had the terminal's foreground when it gave it to a child
   bool hung_up_ = false;  // the terminal has gone: nobody is left to use the program
   std::int64_t last_input_ms_ = 0;
   std::int64_t last_bell_ms_ = -1'000'000;
   // Told again below the last screen when the program ends.
   std::vector<std::string> notices_;
   const bool ask_for_sixel_;
+  bool attributes_asked_ = false;  // the query went out and its answer has not come
   const std::string title_;
   bool title_saved_ = false;  // the terminal's own title is on its stack
   // Sixel images are large: one is sent at most every kSixelGapMs, the

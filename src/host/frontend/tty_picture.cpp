@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 namespace host {
 
@@ -60,6 +61,65 @@ void ToHalfBlocks(const pc::Frame& f, int columns, int rows, std::vector<HalfBlo
       cell.top = Average(f, x0, x1, top0, top1);
       cell.bottom = Average(f, x0, x1, top1, bottom1);
     }
+  }
+}
+
+void FitToPixels(const pc::Frame& f, int width, int height, pc::Frame& out) {
+  out.text = false;
+  out.mode = f.mode;
+  out.generation = f.generation;
+  out.width = std::max(width, 1);
+  out.height = std::max(height, 1);
+  out.aspect_x = out.width;
+  out.aspect_y = out.height;
+  out.palette = f.palette;
+  const std::size_t size = static_cast<std::size_t>(out.width) * out.height;
+  if (f.width <= 0 || f.height <= 0 || f.pixels.size() < static_cast<std::size_t>(f.width) * f.height) {
+    out.palette[0] = {};
+    out.pixels.assign(size, 0);
+    return;
+  }
+  // The border's colour: an entry that is black, else one the picture does
+  // not use made black, else the darkest it has.
+  std::array<bool, 256> used{};
+  for (const std::uint8_t p : f.pixels) used[p] = true;
+  int black = -1;
+  for (int i = 0; i < 256 && black < 0; ++i)
+    if (f.palette[static_cast<std::size_t>(i)] == pc::Rgb{}) black = i;
+  for (int i = 0; i < 256 && black < 0; ++i)
+    if (!used[static_cast<std::size_t>(i)]) {
+      black = i;
+      out.palette[static_cast<std::size_t>(i)] = {};
+    }
+  if (black < 0) {
+    int darkest = std::numeric_limits<int>::max();
+    for (int i = 0; i < 256; ++i) {
+      const pc::Rgb c = f.palette[static_cast<std::size_t>(i)];
+      if (c.r + c.g + c.b < darkest) {
+        darkest = c.r + c.g + c.b;
+        black = i;
+      }
+    }
+  }
+  out.pixels.assign(size, static_cast<std::uint8_t>(black));
+
+  const std::int64_t ax = f.aspect_x > 0 ? f.aspect_x : f.width;
+  const std::int64_t ay = f.aspect_y > 0 ? f.aspect_y : f.height;
+  std::int64_t w = out.width;
+  std::int64_t h = (w * ay + ax / 2) / ax;
+  if (h > out.height) {
+    h = out.height;
+    w = std::min<std::int64_t>((h * ax + ay / 2) / ay, out.width);
+  }
+  w = std::max<std::int64_t>(w, 1);
+  h = std::max<std::int64_t>(h, 1);
+  const std::int64_t left = (out.width - w) / 2, top = (out.height - h) / 2;
+  std::vector<int> column(static_cast<std::size_t>(w));
+  for (std::int64_t x = 0; x < w; ++x) column[static_cast<std::size_t>(x)] = static_cast<int>(x * f.width / w);
+  for (std::int64_t y = 0; y < h; ++y) {
+    const std::uint8_t* from = &f.pixels[static_cast<std::size_t>(y * f.height / h) * f.width];
+    std::uint8_t* to = &out.pixels[static_cast<std::size_t>(top + y) * out.width + static_cast<std::size_t>(left)];
+    for (std::int64_t x = 0; x < w; ++x) to[x] = from[column[static_cast<std::size_t>(x)]];
   }
 }
 

@@ -31,6 +31,11 @@ CellArea PictureArea(const pc::Frame& frame, int rows, int columns);
 // The picture of `frame` shrunk (or stretched) to `columns` x `rows` cells.
 void ToHalfBlocks(const pc::Frame& frame, int columns, int rows, std::vector<HalfBlock>& cells);
 
+// `frame` as an image of `width` x `height` pixels: the picture in the
+// shape of its monitor, as large as fits, centred, each pixel the frame's
+// pixel nearest its place; black around it.
+void FitToPixels(const pc::Frame& frame, int width, int height, pc::Frame& out);
+
 // The PC colour (0-15) nearest to `c`, for a terminal with 16 colours.
 int NearestPcColour(pc::Rgb c);
 

@@ -1,7 +1,6 @@
 #include "host/frontend/tty_renderer.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "host/frontend/cp437.h"
 #include "host/frontend/sixel.h"
@@ -23,19 +22,17 @@ void AppendSeparated(std::string& out, bool& first) {
 
 }  // namespace
 
-ColourDepth ColourDepthFromEnv(const char* colorterm) {
-  if (colorterm && (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0)) {
-    return ColourDepth::kTrueColour;
-  }
-  return ColourDepth::kAnsi16;
-}
-
 void TtyRenderer::SetTerminalSize(int rows, int columns) {
   if (rows == term_rows_ && columns == term_columns_) return;
   term_rows_ = rows;
   term_columns_ = columns;
   view_.SetTerminal(rows, columns);
   full_ = true;
+}
+
+void TtyRenderer::SetTerminalPixels(int width, int height) {
+  term_pixels_wide_ = std::max(width, 0);
+  term_pixels_high_ = std::max(height, 0);
 }
 
 void TtyRenderer::SetNotice(const std::string& text) {
@@ -306,6 +303,11 @@ void TtyRenderer::AppendPicturePen(const HalfBlock& pen, std::string& out) {
       out += ';';
       AppendNumber(out, c.b);
     }
+  } else if (depth_ == ColourDepth::k256) {
+    out += "38;5;";
+    AppendNumber(out, Nearest256(pen.top));
+    out += ";48;5;";
+    AppendNumber(out, Nearest256(pen.bottom));
   } else {
     const int fg = NearestPcColour(pen.top), bg = NearestPcColour(pen.bottom);
     AppendNumber(out, (fg < 8 ? 30 : 90) + kPcToAnsi[fg & 7]);
@@ -344,8 +346,14 @@ void TtyRenderer::RenderPicture(const pc::Frame& screen, std::string& out) {
     cursor_shown_ = false;
   }
   if (sixel_) {
+    // The terminal but its last row, which keeps the cursor after the image
+    // on the screen (and is where a notice goes).
+    constexpr int kCellWidth = 8, kCellHeight = 16;
+    const int wide = term_pixels_wide_ > 0 ? term_pixels_wide_ : columns * kCellWidth;
+    const int high = term_pixels_high_ > 0 ? term_pixels_high_ : rows * kCellHeight;
+    FitToPixels(screen, wide, rows > 1 ? high * (rows - 1) / rows : high, fitted_);
     out += "\x1b[0m\x1b[H";
-    AppendSixel(screen, out);
+    AppendSixel(fitted_, out);
     row_ = column_ = -1;  // where the image left the cursor depends on the terminal
     pen_.reset();
     notice_drawn_ = false;  // the image may have covered it

@@ -11,16 +11,12 @@
 #include <string_view>
 #include <vector>
 
+#include "host/frontend/terminal_colours.h"
 #include "host/frontend/tty_picture.h"
 #include "host/frontend/viewport.h"
 #include "pc/video/frame.h"
 
 namespace host {
-
-enum class ColourDepth { kAnsi16, kTrueColour };
-
-// 24-bit colour when COLORTERM says the terminal has it.
-ColourDepth ColourDepthFromEnv(const char* colorterm);
 
 class TtyRenderer {
  public:
@@ -30,6 +26,9 @@ class TtyRenderer {
   // the screen in its middle, a smaller one the part around the cursor
   // with the last row kept (see viewport.h).
   void SetTerminalSize(int rows, int columns);
+  // The terminal's size in pixels, as it reports it (0: unknown; then its
+  // cells are taken as 8 x 16 pixels).  Sixel images are fitted to it.
+  void SetTerminalPixels(int width, int height);
 
   // A message of the host, shown on a terminal row outside the screen, or
   // over the screen's top shown row when there is none, until cleared.
@@ -49,8 +48,10 @@ class TtyRenderer {
   // Appends what brings the terminal from the last frame to `screen`;
   // nothing when nothing changed.  A graphics screen is shown in half
   // blocks, two pixels a cell, shrunk to fit the terminal in the shape of
-  // its monitor and centred; with sixel graphics, as the image itself at
-  // the top-left corner.
+  // its monitor and centred, in the colours the terminal has (the nearest
+  // of its 256-colour palette or of the 16 where it has no 24-bit colour);
+  // with sixel graphics, as one image over the terminal but its last row,
+  // the picture scaled to its monitor's shape and centred on black.
   void Render(const pc::Frame& screen, std::string& out);
 
   // Graphics screens as sixel images rather than half blocks.
@@ -101,6 +102,8 @@ class TtyRenderer {
   const ColourDepth depth_;
   int term_rows_ = 0;
   int term_columns_ = 0;
+  int term_pixels_wide_ = 0;
+  int term_pixels_high_ = 0;
 
   // The screen as last drawn.
   std::vector<Cell> shadow_;
@@ -123,6 +126,7 @@ class TtyRenderer {
   CellArea picture_area_;
   std::vector<HalfBlock> picture_shadow_;
   std::vector<HalfBlock> blocks_;
+  pc::Frame fitted_;  // a sixel image's frame
   std::optional<HalfBlock> picture_pen_;
 
   // What is known of the terminal's state.

@@ -267,8 +267,16 @@ void Modem::DialProgress(pc::Nanos now) {
       case ModemCall::State::kNoAnswer:
         CallFailed(ModemResult::kNoAnswer, call_->reason());
         return;
+      case ModemCall::State::kEnded: {
+        // The host answered and hung up before the modem looked again (a
+        // host that says "all lines busy" and goes): the call was made,
+        // and what the host said is heard before the carrier goes.
+        auto call = std::move(call_);
+        Connected(std::move(call), now);
+        CallEnded();
+        return;
+      }
       case ModemCall::State::kFailed:
-      case ModemCall::State::kEnded:
         CallFailed(ModemResult::kNoCarrier, call_->reason());
         return;
     }

@@ -62,6 +62,27 @@ int FinishConnect(int fd, SteadyClock::time_point deadline) {
   }
 }
 
+// A fresh non-blocking socket for each address in turn, handed to `use`,
+// which returns 0 to keep it or an errno value (the socket is then closed;
+// ETIMEDOUT, the time for every address spent, ends the search).  The kept
+// socket, or -1 with the last failure's errno in `last_error`.
+template <class Use>
+int FirstSocket(const AddrList& list, int& last_error, Use use) {
+  for (addrinfo* a = list.get(); a; a = a->ai_next) {
+    const int fd = socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
+    if (fd < 0) {
+      last_error = errno;
+      continue;
+    }
+    const int rc = use(fd, *a);
+    if (rc == 0) return fd;
+    close(fd);
+    last_error = rc;
+    if (rc == ETIMEDOUT) break;
+  }
+  return -1;
+}
+
 }  // namespace
 
 std::string ErrnoText(int error_number) { return std::strerror(error_number); }
@@ -73,23 +94,13 @@ int ConnectTcp(const std::string& host, std::uint16_t port, int timeout_ms, std:
   if (!list) return -1;
   const auto deadline = SteadyClock::now() + std::chrono::milliseconds(timeout_ms);
   int last_error = ECONNREFUSED;
-  for (addrinfo* a = list.get(); a; a = a->ai_next) {
-    const int fd = socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
-                          a->ai_protocol);
-    if (fd < 0) {
-      last_error = errno;
-      continue;
-    }
-    int rc = connect(fd, a->ai_addr, a->ai_addrlen) == 0 ? 0 : errno;
-    if (rc == EINPROGRESS || rc == EINTR) rc = FinishConnect(fd, deadline);
-    if (rc == 0) {
-      SetNoDelay(fd);
-      return fd;
-    }
-    close(fd);
-    last_error = rc;
-    if (rc == ETIMEDOUT) break;  // the time for every address is spent
-  }
+  const int fd = FirstSocket(list, last_error, [&](int sock, const addrinfo& a) {
+    int rc = connect(sock, a.ai_addr, a.ai_addrlen) == 0 ? 0 : errno;
+    if (rc == EINPROGRESS || rc == EINTR) rc = FinishConnect(sock, deadline);
+    if (rc == 0) SetNoDelay(sock);
+    return rc;
+  });
+  if (fd >= 0) return fd;
   error = ErrnoText(last_error);
   if (error_number) *error_number = last_error;
   return -1;
@@ -99,21 +110,14 @@ int ListenTcp(const std::string& address, std::uint16_t port, std::string& error
   AddrList list = Resolve(address, port, true, error);
   if (!list) return -1;
   int last_error = EADDRNOTAVAIL;
-  for (addrinfo* a = list.get(); a; a = a->ai_next) {
-    const int fd = socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
-                          a->ai_protocol);
-    if (fd < 0) {
-      last_error = errno;
-      continue;
-    }
+  const int fd = FirstSocket(list, last_error, [](int sock, const addrinfo& a) {
     const int on = 1, off = 0;
-    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     // On the IPv6 wildcard, take IPv4 callers as well.
-    if (a->ai_family == AF_INET6) setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof off);
-    if (bind(fd, a->ai_addr, a->ai_addrlen) == 0 && listen(fd, 4) == 0) return fd;
-    last_error = errno;
-    close(fd);
-  }
+    if (a.ai_family == AF_INET6) setsockopt(sock, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof off);
+    return bind(sock, a.ai_addr, a.ai_addrlen) == 0 && listen(sock, 4) == 0 ? 0 : errno;
+  });
+  if (fd >= 0) return fd;
   error = ErrnoText(last_error);
   return -1;
 }

@@ -151,7 +151,15 @@ void TelnetCodec::Command(std::uint8_t verb, std::uint8_t option,
 
 void TelnetCodec::Send(std::uint8_t byte, std::vector<std::uint8_t>& to_peer) const {
   to_peer.push_back(byte);
-  if (mode_ == Mode::kTelnet && byte == kIac) to_peer.push_back(kIac);
+  if (mode_ != Mode::kTelnet) return;
+  if (byte == kIac) {
+    to_peer.push_back(kIac);
+  } else if (byte == '\r' && !our_binary()) {
+    // Outside binary mode a CR is followed by LF or NUL, and a server takes
+    // whatever follows it as part of the line end: NUL keeps it a CR of its
+    // own.  The peer drops the NUL, so CR LF still arrives as CR LF.
+    to_peer.push_back(0);
+  }
 }
 
 }  // namespace host

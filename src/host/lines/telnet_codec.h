@@ -8,8 +8,8 @@
 // SUPPRESS-GO-AHEAD, lets the peer echo (as a dialled-up host does), refuses
 // every other option, skips subnegotiations and
 // other commands, un-doubles IAC IAC in what it receives, doubles 0xFF in
-// what it sends, and drops the NUL of CR NUL while the peer does not send
-// in binary mode.
+// what it sends, and while a direction is not in binary mode sends CR as
+// CR NUL and drops the NUL of CR NUL it receives.
 #pragma once
 
 #include <array>

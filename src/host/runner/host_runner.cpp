@@ -48,7 +48,7 @@ bool AskedForUsage(const std::vector<std::string>& program_args) {
 }
 
 int RunOnHost(const std::string& name, int argc, char** argv, const MachineProgram& program,
-              const std::vector<ProgramFile>& programs) {
+              const std::vector<ProgramFile>& programs, const ProgramNeeds& needs) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   HostOptions options;
   std::string error;
@@ -67,6 +67,25 @@ int RunOnHost(const std::string& name, int argc, char** argv, const MachineProgr
     return 2;
   }
 
+  const bool on_terminal = isatty(0) && isatty(1);
+  const bool usage = AskedForUsage(options.program_args);
+  std::string display = options.display;
+  // A usage text asked for outside a terminal is printed, not shown in a
+  // window that closes at once.
+  if (display.empty())
+    display = usage && !on_terminal
+                  ? "none"
+                  : DefaultDisplay(on_terminal, std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
+  if (needs.keyboard && display == "none") {
+    std::fprintf(stderr, "%s: %s, and %s is typed on: give it a terminal or a window (--display=sdl)\n",
+                 name.c_str(),
+                 !options.display.empty() ? "--display=none has no keyboard"
+                 : !isatty(0)             ? "standard input is not a terminal"
+                                          : "standard output is not a terminal",
+                 name.c_str());
+    return 2;
+  }
+
   // The machine's clock: the modem keeps its time by it.
   host::RealClock clock;
   LineContext line_context;
@@ -80,7 +99,8 @@ int RunOnHost(const std::string& name, int argc, char** argv, const MachineProgr
   std::vector<std::unique_ptr<HostLine>> lines(4);
   pc::MachineConfig config;
   config.fonts = &BuiltInFonts();
-  for (int i = 0; i < 4; ++i) {
+  const bool open_lines = !needs.lines || needs.lines(options.program_args);
+  for (int i = 0; i < 4 && open_lines; ++i) {
     const std::string& spec = options.com[static_cast<std::size_t>(i)];
     if (spec.empty()) continue;
     auto line = MakeHostLine(spec, error, line_context);
@@ -116,9 +136,6 @@ int RunOnHost(const std::string& name, int argc, char** argv, const MachineProgr
   }
   config.dos = &dos;
 
-  std::string display = options.display;
-  if (display.empty())
-    display = DefaultDisplay(isatty(0) && isatty(1), std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
   config.environment = MakeDosEnvironment(options.comspec, display, config.program_drive,
                                           options.environment,
                                           [](const char* variable) { return std::getenv(variable); });
@@ -159,7 +176,20 @@ int RunOnHost(const std::string& name, int argc, char** argv, const MachineProgr
       machine.ports().Claim(pc::Machine::kComBase[i],
                             static_cast<std::uint16_t>(pc::Machine::kComBase[i] + 7), &probes[i]);
 
-  int code = program(machine, options.program_args);
+  // Whatever a program throws past its own exit chain ends it here, told
+  // as a failure once the display is given back, never as an abort that
+  // leaves the terminal raw or the window gone without a word.
+  int code = 0;
+  std::string failure;
+  try {
+    code = program(machine, options.program_args);
+  } catch (const std::exception& e) {
+    failure = name + ": the program stopped on an error: " + e.what();
+    code = kProgramFailed;
+  } catch (...) {
+    failure = name + ": the program stopped on an error it could not name";
+    code = kProgramFailed;
+  }
   // Closing the window is the user's way to end: no failure.
   if (world.quit() && code == -1) code = 0;
 
@@ -173,11 +203,14 @@ int RunOnHost(const std::string& name, int argc, char** argv, const MachineProgr
   if (display == "tty")
     for (const std::string& note : notes) std::fprintf(stderr, "%s\n", note.c_str());
   if (!last_screen_error.empty()) std::fprintf(stderr, "%s\n", last_screen_error.c_str());
+  if (!failure.empty()) std::fprintf(stderr, "%s\n", failure.c_str());
   for (std::size_t i = 0; i < 4; ++i)
     if (probes[i].looked())
       std::fprintf(stderr, "%s\n", MissingLineHint(name, static_cast<int>(i) + 1, options.com[i],
                                                     line_failures[i]).c_str());
-  if (AskedForUsage(options.program_args))
+  // Elsewhere than in the terminal the usage text would not be seen.
+  if (usage && display != "tty") std::fputs(HostWorld::ScreenText(machine).c_str(), stdout);
+  if (usage)
     std::printf("%s --help lists the host options: serial lines, display, drives.\n",
                 name.c_str());
   return code;

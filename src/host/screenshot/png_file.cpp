@@ -1,6 +1,9 @@
 #include "host/screenshot/png_file.h"
 
+#include <fcntl.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csetjmp>
@@ -96,17 +99,54 @@ bool WritePng(std::FILE* file, const RgbImage& image, std::string& error) {
 }
 
 bool WritePngFile(const std::string& path, const RgbImage& image, std::string& error) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
+  return WritePngAs(path, image, true, error) == PngWrite::kWritten;
+}
+
+PngWrite WritePngAs(const std::string& path, const RgbImage& image, bool replace, std::string& error) {
+  // A hidden name beside the file, in the same folder so that the rename
+  // stays on one file system.
+  const std::size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string temporary = dir + "." + name + ".XXXXXX";
+  const int fd = mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return PngWrite::kNotCreated;
+  }
+  // What a new file gets: 0666 less the umask (mkstemp makes it 0600).
+  const mode_t mask = umask(0);
+  umask(mask);
+  fchmod(fd, 0666 & ~mask);
+  std::FILE* file = fdopen(fd, "wb");
   if (!file) {
     error = std::strerror(errno);
-    return false;
+    close(fd);
+    unlink(temporary.c_str());
+    return PngWrite::kNotCreated;
   }
   bool ok = WritePng(file, image, error);
   if (std::fclose(file) != 0 && ok) {
     error = std::strerror(errno);
     ok = false;
   }
-  return ok;
+  if (!ok) {
+    unlink(temporary.c_str());
+    return PngWrite::kFailed;
+  }
+  // Renaming never replaces a file that is there unless asked to; a file
+  // system without that flag gets a hard link, which never does either.
+  int moved = replace ? rename(temporary.c_str(), path.c_str())
+                      : renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
+  if (moved != 0 && !replace && errno == EINVAL) {
+    moved = link(temporary.c_str(), path.c_str());
+    if (moved == 0) unlink(temporary.c_str());
+  }
+  if (moved == 0) return PngWrite::kWritten;
+  const PngWrite result = !replace && errno == EEXIST ? PngWrite::kTaken : PngWrite::kFailed;
+  error = std::strerror(errno);
+  unlink(temporary.c_str());
+  return result;
 }
 
 bool ReadPngFile(const std::string& path, RgbImage& image, std::string& error) {

@@ -1,8 +1,6 @@
 #include "host/screenshot/screenshot_folder.h"
 
 #include <dirent.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -59,27 +57,10 @@ std::string ScreenshotFolder::Write(const RgbImage& image, std::string& error) {
     ++n;
     if (n > 999'999'999) break;
     const std::string path = folder + "/" + NameOf(n);
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;  // taken meanwhile: the next one
-      error = folder + ": " + std::strerror(errno);
-      return "";
-    }
-    std::FILE* file = fdopen(fd, "wb");
-    if (!file) {
-      error = std::strerror(errno);
-      close(fd);
-      unlink(path.c_str());
-      return "";
-    }
-    bool ok = WritePng(file, image, error);
-    if (std::fclose(file) != 0 && ok) {
-      error = std::strerror(errno);
-      ok = false;
-    }
-    if (!ok) {
-      unlink(path.c_str());
-      error = path + ": " + error;
+    const PngWrite written = WritePngAs(path, image, false, error);
+    if (written == PngWrite::kTaken) continue;  // taken meanwhile: the next one
+    if (written != PngWrite::kWritten) {
+      error = (written == PngWrite::kNotCreated ? folder : path) + ": " + error;
       return "";
     }
     last_ = n;

@@ -60,7 +60,7 @@ void Interpreter::Dir(std::string_view rest) {
   int lines = 0;
   auto emit = [&](std::string_view line) {
     console_.CheckBreak();
-    if (paged && ++lines >= console_.kit().rows() - 1) {
+    if (paged && console_.output_on_screen() && ++lines >= console_.kit().rows() - 1) {
       console_.Pause();
       lines = 0;
     }

@@ -3,6 +3,7 @@
 
 #include "pc/command/dos_text.h"
 #include "pc/command/interpreter.h"
+#include "pc/command/streams.h"
 
 namespace pc::command {
 
@@ -10,19 +11,6 @@ namespace {
 
 constexpr std::uint8_t kCtrlZ = 0x1A;
 constexpr std::size_t kChunk = 4096;
-
-// Closes a handle however the command ends.
-struct OpenHandle {
-  DosFileSystem& dos;
-  DosHandle handle = 0;
-  bool open = false;
-  ~OpenHandle() { Close(); }
-  DosError Close() {
-    if (!open) return kDosOk;
-    open = false;
-    return dos.Close(handle);
-  }
-};
 
 // The file names a search finds, in order.
 std::vector<std::string> Matches(DosFileSystem& dos, const std::string& spec, DosError& error) {

@@ -2,7 +2,10 @@
 
 #include <cctype>
 
+#include <memory>
+
 #include "pc/command/dos_text.h"
+#include "pc/command/streams.h"
 #include "pc/machine.h"
 
 namespace pc::command {
@@ -66,7 +69,9 @@ const Interpreter::Command Interpreter::kCommands[] = {
     {"MD", &Interpreter::Md},       {"MKDIR", &Interpreter::Md},   {"PROMPT", &Interpreter::Prompt},
     {"RD", &Interpreter::Rd},       {"REM", &Interpreter::Rem},    {"REN", &Interpreter::Ren},
     {"RENAME", &Interpreter::Ren},  {"RMDIR", &Interpreter::Rd},   {"SET", &Interpreter::Set},
-    {"TYPE", &Interpreter::Type},   {"VER", &Interpreter::Ver},
+    {"TYPE", &Interpreter::Type},   {"VER", &Interpreter::Ver},    {"PATH", &Interpreter::Path},
+    {"DATE", &Interpreter::Date},   {"TIME", &Interpreter::Time},  {"VOL", &Interpreter::Vol},
+    {"MORE", &Interpreter::More},   {"SORT", &Interpreter::Sort},  {"FIND", &Interpreter::Find},
 };
 
 Interpreter::Interpreter(Machine& machine)
@@ -80,7 +85,7 @@ int Interpreter::Interactive() {
     quiet_ = false;
     std::string line;
     do {
-      if (echo_) console_.Write(PromptText());
+      if (echo_) console_.Show(PromptText());
       line = console_.ReadLine();
     } while (Trim(line).empty());
     Execute(line);
@@ -97,25 +102,107 @@ void Interpreter::Execute(std::string_view line) {
   line = Trim(line);
   if (line.empty()) return;
   try {
-    // "D:" changes the current drive.
-    if (line.size() == 2 && line[1] == ':' && IsDriveLetter(line[0])) {
-      ChangeDrive(line[0]);
+    std::vector<PipeStage> stages;
+    if (!SplitCommandLine(line, stages)) {
+      console_.ShowLine("Syntax error");
       return;
     }
-    const std::size_t end = std::min(line.find_first_of(kNameEnds), line.size());
-    const std::string word = Upper(line.substr(0, end));
-    for (const Command& c : kCommands) {
-      if (word == c.name) {
-        (this->*c.run)(line.substr(end));
-        return;
-      }
-    }
-    // Anything else is a program: its name runs to a blank or a switch.
-    const std::size_t name_end = std::min(line.find_first_of(" \t/", line[0] == '/' ? 1 : 0), line.size());
-    RunProgram(line.substr(0, name_end), TrimLeft(line.substr(name_end)));
+    if (stages.size() == 1 && stages[0].input.empty() && stages[0].output.empty())
+      RunCommand(stages[0].command);
+    else
+      RunPipe(stages);
   } catch (const Break&) {
     // Broken off with Ctrl-C; the console showed ^C.
   }
+}
+
+namespace {
+// The console's standard input and output for one command, given back to
+// the keyboard and the screen however it ends.
+class Redirected {
+ public:
+  Redirected(Console& console, OutputSink* output, LineSource* input) : console_(console) {
+    console_.Redirect(output, input);
+  }
+  ~Redirected() { console_.Redirect(nullptr, nullptr); }
+
+ private:
+  Console& console_;
+};
+}  // namespace
+
+void Interpreter::RunPipe(const std::vector<PipeStage>& stages) {
+  std::string piped;  // what the command before wrote
+  for (std::size_t i = 0; i < stages.size(); ++i) {
+    const PipeStage& stage = stages[i];
+    OpenHandle in_file{dos_}, out_file{dos_};
+    std::unique_ptr<LineSource> input;
+    if (!stage.input.empty()) {
+      if (DosError e = dos_.Open(stage.input, DosAccess::kRead, in_file.handle)) {
+        Error(e);
+        return;
+      }
+      in_file.open = true;
+      input = std::make_unique<FileLines>(dos_, in_file.handle);
+    } else if (i > 0) {
+      input = std::make_unique<TextLines>(std::move(piped));
+    }
+    piped.clear();
+    std::unique_ptr<FileSink> file;
+    std::unique_ptr<TextSink> pipe;
+    if (!stage.output.empty()) {
+      DosError e = kDosOk;
+      if (stage.append && dos_.Open(stage.output, DosAccess::kWrite, out_file.handle) == kDosOk) {
+        out_file.open = true;
+        std::uint32_t end = 0;
+        e = dos_.Seek(out_file.handle, 0, DosSeek::kEnd, end);
+      } else {
+        e = dos_.Create(stage.output, 0, out_file.handle);
+        out_file.open = e == kDosOk;
+      }
+      if (e != kDosOk) {
+        Error(e);
+        return;
+      }
+      file = std::make_unique<FileSink>(dos_, out_file.handle);
+    } else if (i + 1 < stages.size()) {
+      pipe = std::make_unique<TextSink>();
+    }
+    {
+      Redirected redirected(console_, file ? static_cast<OutputSink*>(file.get()) : pipe.get(), input.get());
+      RunCommand(stage.command);
+    }
+    if (file && file->error() != kDosOk) Error(file->error());
+    if (const DosError e = out_file.Close(); e != kDosOk && (!file || file->error() == kDosOk)) Error(e);
+    if (pipe) {
+      if (pipe->overflowed()) {
+        console_.Line("Intermediate file error during pipe");
+        return;
+      }
+      piped = pipe->Take();
+    }
+  }
+}
+
+void Interpreter::RunCommand(std::string_view line) {
+  line = Trim(line);
+  if (line.empty()) return;
+  // "D:" changes the current drive.
+  if (line.size() == 2 && line[1] == ':' && IsDriveLetter(line[0])) {
+    ChangeDrive(line[0]);
+    return;
+  }
+  const std::size_t end = std::min(line.find_first_of(kNameEnds), line.size());
+  const std::string word = Upper(line.substr(0, end));
+  for (const Command& c : kCommands) {
+    if (word == c.name) {
+      (this->*c.run)(line.substr(end));
+      return;
+    }
+  }
+  // Anything else is a program: its name runs to a blank or a switch.
+  const std::size_t name_end = std::min(line.find_first_of(" \t/", line[0] == '/' ? 1 : 0), line.size());
+  RunProgram(line.substr(0, name_end), TrimLeft(line.substr(name_end)));
 }
 
 std::string Interpreter::PromptText() {
@@ -145,7 +232,7 @@ std::string Interpreter::PromptText() {
       case 'H': out += "\b \b"; break;
       case 'V': out += kVersionLine; break;
       case 'D': {
-        const Date d = machine_.GetDate();
+        const pc::Date d = machine_.GetDate();
         char text[16];
         std::snprintf(text, sizeof text, "%02d-%02d-%04d", d.month, d.day, d.year);
         out += text;

@@ -2,10 +2,12 @@
 // machine's programs and program files run by name.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "pc/command/command_line.h"
 #include "pc/command/console.h"
 #include "pc/dos/dos_file_system.h"
 
@@ -36,7 +38,8 @@ class Interpreter {
   // One command; returns the exit code of the last program it ran.
   int RunOne(std::string_view line);
 
-  // Runs one command line.
+  // Runs one command line: a command, or several joined by pipes, with
+  // their input and output redirected as the line says.
   void Execute(std::string_view line);
 
   // The prompt as PROMPT (default $P$G) makes it.
@@ -66,6 +69,23 @@ class Interpreter {
   void Copy(std::string_view rest);
   void Del(std::string_view rest);
   void Ren(std::string_view rest);
+  void Path(std::string_view rest);
+  void Date(std::string_view rest);
+  void Time(std::string_view rest);
+  void Vol(std::string_view rest);
+  // The filters, which read standard input (or the files they are given)
+  // and write standard output.
+  void More(std::string_view rest);
+  void Sort(std::string_view rest);
+  void Find(std::string_view rest);
+
+  // One command, its input and output already in place.
+  void RunCommand(std::string_view line);
+  void RunPipe(const std::vector<PipeStage>& stages);
+  // Standard input's lines, or the lines of each of `files` (the filters'
+  // parameters) in turn, to `each`; false when a file cannot be read.
+  bool ForEachInputLine(const std::vector<std::string>& files,
+                        const std::function<void(const std::string& line)>& each);
 
   void ChangeDrive(char letter);
   void RunProgram(std::string_view name, std::string_view tail);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace pc {
 
@@ -23,9 +24,28 @@ enum DosError : std::uint16_t {
   kDosSeekError = 25,
   kDosWriteFault = 29,
   kDosReadFault = 30,
+  kDosSharingViolation = 32,
   kDosDiskFull = 39,
   kDosFileExists = 80,
 };
+
+// What went wrong, in a few words for a message ("access denied").
+inline std::string DosErrorText(DosError error) {
+  switch (error) {
+    case kDosFileNotFound: return "file not found";
+    case kDosPathNotFound: return "path not found";
+    case kDosTooManyOpenFiles: return "too many open files";
+    case kDosAccessDenied: return "access denied";
+    case kDosNotEnoughMemory: return "not enough memory";
+    case kDosInvalidDrive: return "invalid drive";
+    case kDosWriteFault: return "write fault";
+    case kDosReadFault: return "read fault";
+    case kDosSharingViolation: return "in use by another program";
+    case kDosDiskFull: return "disk full";
+    case kDosFileExists: return "file exists";
+    default: return "DOS error " + std::to_string(error);
+  }
+}
 
 // What a name that is not there means where it was looked for: the host
 // reports file not found, which for a directory on the way (or a drive's

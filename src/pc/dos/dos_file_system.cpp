@@ -58,6 +58,7 @@ DosFileSystem::~DosFileSystem() {
   for (auto& f : files_) {
     if (f) f->files->Close(f->host);
   }
+  for (const auto& [dir, held] : held_folders_) held.files->UnlockFolder(held.lock);
 }
 
 // --- Drives ---
@@ -95,6 +96,18 @@ void DosFileSystem::Unmount(char drive) {
     if (f && f->letter == letter) {
       f->files->Close(f->host);
       f.reset();
+    }
+  }
+  // A file system of the drive's own goes with it, and so do its holds.
+  if (drives_[letter - 'A'] && drives_[letter - 'A']->owned) {
+    const FilePort* own = drives_[letter - 'A']->owned.get();
+    for (auto it = held_folders_.begin(); it != held_folders_.end();) {
+      if (it->second.files != own) {
+        ++it;
+        continue;
+      }
+      it->second.files->UnlockFolder(it->second.lock);
+      it = held_folders_.erase(it);
     }
   }
   drives_[letter - 'A'].reset();
@@ -425,6 +438,23 @@ DosError DosFileSystem::CreateNew(std::string_view path, std::uint8_t attributes
   return Set(CreateFile(path, attributes, true, handle));
 }
 
+DosError DosFileSystem::CreateTemp(std::string_view dir, std::uint8_t attributes, DosHandle& handle,
+                                   std::string& path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  // Eight hexadecimal digits; a name that is taken (by another program's
+  // file as well) moves on to the next.
+  for (int tries = 0; tries < 4096; ++tries) {
+    const std::uint32_t n = next_temp_++;
+    std::string name(dir);
+    for (int shift = 28; shift >= 0; shift -= 4) name += kHex[(n >> shift) & 0xF];
+    const DosError e = CreateFile(name, attributes, true, handle);
+    if (e == kDosFileExists) continue;
+    if (e == kDosOk) path = std::move(name);
+    return Set(e);
+  }
+  return Set(kDosFileExists);
+}
+
 DosError DosFileSystem::Read(DosHandle handle, void* data, std::size_t count,
                              std::size_t& done) {
   done = 0;
@@ -554,6 +584,18 @@ DosDirEntry DosFileSystem::DirEntryOf(const Entry& entry) const {
   return d;
 }
 
+DosError DosFileSystem::LockFolderOf(std::string_view path) {
+  Location loc;
+  if (DosError e = Locate(path, false, loc)) return Set(e);
+  std::string dir;
+  if (DosError e = loc.files->RealPath(loc.dir_path, dir)) return Set(e);
+  if (held_folders_.count(dir)) return Set(kDosOk);
+  HeldFolder held{loc.files, -1};
+  if (DosError e = loc.files->LockFolder(dir, held.lock)) return Set(e);
+  held_folders_.emplace(dir, held);
+  return Set(kDosOk);
+}
+
 DosError DosFileSystem::Delete(std::string_view path) {
   Location loc;
   if (DosError e = Locate(path, true, loc)) return Set(e);
@@ -594,6 +636,24 @@ DosError DosFileSystem::Rename(std::string_view from, std::string_view to) {
   }
   const DosError err = src.files->Rename(src_path, dst.files->Join(dst.dir_path, dst.name));
   return Set(err == kDosFileExists ? kDosAccessDenied : err);
+}
+
+DosError DosFileSystem::Replace(std::string_view from, std::string_view to) {
+  Location dst;
+  if (DosError e = Locate(to, false, dst)) return Set(e);
+  if (!dst.found) return Rename(from, to);
+  Location src;
+  if (DosError e = Locate(from, false, src)) return Set(e);
+  if (src.letter != dst.letter) return Set(kDosNotSameDevice);
+  if (!src.found) return Set(kDosFileNotFound);
+  const Entry& s = src.entry;
+  const Entry& d = dst.entry;
+  if (s.blocked || !IsFile(s.stat) || d.blocked || !IsFile(d.stat) || IsReadOnly(d.stat))
+    return Set(kDosAccessDenied);
+  const std::string src_path = src.files->Join(src.dir_path, s.host_name);
+  const std::string dst_path = dst.files->Join(dst.dir_path, d.host_name);
+  if (src_path == dst_path) return Set(kDosOk);
+  return Set(src.files->Replace(src_path, dst_path));
 }
 
 DosError DosFileSystem::MakeDir(std::string_view path) {

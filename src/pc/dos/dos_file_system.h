@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <map>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -113,6 +114,11 @@ class DosFileSystem {
   DosError Create(std::string_view path, std::uint8_t attributes, DosHandle& handle);
   // As Create, but file exists when the name is taken.
   DosError CreateNew(std::string_view path, std::uint8_t attributes, DosHandle& handle);
+  // Creates a file of a name no file there has, in the directory `dir`
+  // (empty, or ending in '\' or ':'), as DOS's create-temporary call does;
+  // `path` is `dir` and the name.
+  DosError CreateTemp(std::string_view dir, std::uint8_t attributes, DosHandle& handle,
+                      std::string& path);
   // `done` may fall short of `count` at the end of the file (read) or on a
   // full disk (write); neither is an error.  Writing nothing changes nothing.
   DosError Read(DosHandle handle, void* data, std::size_t count, std::size_t& done);
@@ -134,6 +140,11 @@ class DosFileSystem {
   // Both names on one drive; the new name must not exist.  Moves between
   // directories of the drive.
   DosError Rename(std::string_view from, std::string_view to);
+  // As Rename for a file, but a file already named `to` is replaced, in
+  // one step where the host allows it, and keeps its name on the host (a
+  // long name behind an alias stays).  (Not a DOS call: it lets a file be
+  // written whole under a name of its own before it takes its place.)
+  DosError Replace(std::string_view from, std::string_view to);
   DosError MakeDir(std::string_view path);
   DosError RemoveDir(std::string_view path);
   DosError GetAttributes(std::string_view path, std::uint8_t& attributes);
@@ -154,6 +165,13 @@ class DosFileSystem {
 
   // Bytes free on a drive (0 for the current drive).
   DosError FreeSpace(char drive, std::uint64_t& bytes);
+
+  // Holds the folder that `path` names a file in for this program until
+  // the file services end with it: another program on this computer that
+  // asks for the same folder gets sharing violation (32).  Asking again
+  // for a folder already held is no error.  (Not a DOS call: two programs
+  // on this computer can share a folder, as two PCs never did.)
+  DosError LockFolderOf(std::string_view path);
 
   DosError last_error() const { return last_error_; }
 
@@ -216,10 +234,16 @@ class DosFileSystem {
   OpenFile* FileOf(DosHandle handle);
 
   FilePort& host_;
+  struct HeldFolder {
+    FilePort* files = nullptr;
+    FilePort::Handle lock = -1;
+  };
+  std::map<std::string, HeldFolder> held_folders_;  // by resolved host path
   std::array<std::optional<Drive>, 26> drives_;
   char current_ = 'C';
   std::array<std::optional<OpenFile>, kHandleCount> files_;
   DosError last_error_ = kDosOk;
+  std::uint32_t next_temp_ = 0;  // the number the next temporary name tries
 };
 
 }  // namespace pc

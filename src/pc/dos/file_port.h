@@ -92,6 +92,12 @@ class FilePort {
   virtual DosError Unlink(const std::string& path) = 0;
   // Never replaces an existing `to` (file exists instead).
   virtual DosError Rename(const std::string& from, const std::string& to) = 0;
+  // Puts `from` in the place of the existing file `to`.  Where the host can,
+  // in one step, so that `to` is never missing; here by removing `to` first.
+  virtual DosError Replace(const std::string& from, const std::string& to) {
+    if (DosError e = Unlink(to)) return e;
+    return Rename(from, to);
+  }
   virtual DosError MakeDir(const std::string& path) = 0;
   virtual DosError RemoveDir(const std::string& path) = 0;
   virtual DosError SetTime(const std::string& path, const HostTime& mtime) = 0;
@@ -101,6 +107,15 @@ class FilePort {
     bytes = 0;
     return kDosOk;
   }
+
+  // Holds the folder `dir` for this program until Unlock: another program
+  // on this computer that asks for it meanwhile gets sharing violation.
+  // A file system of the machine's own has no other programs to keep out.
+  virtual DosError LockFolder(const std::string& /*dir*/, Handle& lock) {
+    lock = -1;
+    return kDosOk;
+  }
+  virtual void UnlockFolder(Handle /*lock*/) {}
 
   // Path arithmetic of the host: `name` inside `dir`, and whether `path`
   // (already resolved) is `root` or lies below it.

@@ -4,6 +4,7 @@
 // in the card's video memory.  Each family has its own small file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <utility>
@@ -31,6 +32,8 @@ struct SvgaHooks {
   SvgaChipset chipset;
   SvgaModeCall call;
   std::span<const SvgaMode> modes;
+  // Video memory of the family's common card, in bytes.
+  std::size_t memory;
   // Ports of the chip beyond the standard VGA's, and their accesses.
   std::span<const PortRange> ports;
   std::uint8_t (*in)(Vga& vga, std::uint16_t port);

@@ -5,6 +5,7 @@
 namespace pc::svga {
 
 namespace {
+constexpr std::size_t kMemory = 1024 * 1024;
 constexpr SvgaMode kModes[] = {{0x61, 640, 400}, {0x62, 640, 480}, {0x63, 800, 600}, {0x65, 1024, 768}};
 constexpr PortRange kPorts[] = {{0x1CE, 0x1CF}};
 
@@ -23,7 +24,7 @@ void Windows(const Vga& vga, std::uint32_t& read, std::uint32_t& write) {
 void Reset(Vga& vga, bool) { vga.chip.reg[0xB2] &= 0xE1; }
 }  // namespace
 
-const SvgaHooks kAti{SvgaChipset::kAti, SvgaModeCall::kSetMode, kModes, kPorts, In, Out,
+const SvgaHooks kAti{SvgaChipset::kAti, SvgaModeCall::kSetMode, kModes, kMemory, kPorts, In, Out,
                      nullptr, nullptr, nullptr, Windows, Reset};
 
 }  // namespace pc::svga

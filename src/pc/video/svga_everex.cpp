@@ -6,6 +6,7 @@
 namespace pc::svga {
 
 namespace {
+constexpr std::size_t kMemory = 256 * 1024;
 constexpr SvgaMode kModes[] = {{0x14, 640, 400}};
 
 void Windows(const Vga& vga, std::uint32_t& read, std::uint32_t& write) {
@@ -18,7 +19,7 @@ void Reset(Vga& vga, bool) {
 }
 }  // namespace
 
-const SvgaHooks kEverex{SvgaChipset::kEverex, SvgaModeCall::kEverex, kModes, {}, nullptr, nullptr,
+const SvgaHooks kEverex{SvgaChipset::kEverex, SvgaModeCall::kEverex, kModes, kMemory, {}, nullptr, nullptr,
                         nullptr, nullptr, nullptr, Windows, Reset};
 
 }  // namespace pc::svga

@@ -1,10 +1,12 @@
 // Paradise: graphics controller index 0Fh takes 05h to unlock the
-// extensions; index 09h then holds the bank in units of 4 KB.
+// extensions; index 09h then holds the bank in units of 4 KB.  The
+// family's common card carried 512 KB.
 #include "pc/video/vga.h"
 
 namespace pc::svga {
 
 namespace {
+constexpr std::size_t kMemory = 512 * 1024;
 constexpr SvgaMode kModes[] = {{0x5E, 640, 400}, {0x5F, 640, 480}, {0x58, 800, 600}};
 
 bool WriteGraphics(Vga& vga, std::uint8_t index, std::uint8_t value) {
@@ -29,7 +31,7 @@ void Reset(Vga& vga, bool) {
 }
 }  // namespace
 
-const SvgaHooks kParadise{SvgaChipset::kParadise, SvgaModeCall::kSetMode, kModes, {}, nullptr, nullptr,
+const SvgaHooks kParadise{SvgaChipset::kParadise, SvgaModeCall::kSetMode, kModes, kMemory, {}, nullptr, nullptr,
                           nullptr, nullptr, WriteGraphics, Windows, Reset};
 
 }  // namespace pc::svga

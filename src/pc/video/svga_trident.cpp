@@ -6,6 +6,7 @@
 namespace pc::svga {
 
 namespace {
+constexpr std::size_t kMemory = 1024 * 1024;
 constexpr SvgaMode kModes[] = {{0x5C, 640, 400}, {0x5D, 640, 480}, {0x5E, 800, 600}, {0x5F, 1024, 768},
                                {0x62, 1024, 768}};
 constexpr std::uint8_t kVersion = 0x04;
@@ -43,7 +44,7 @@ void Reset(Vga& vga, bool) {
 }
 }  // namespace
 
-const SvgaHooks kTrident{SvgaChipset::kTrident, SvgaModeCall::kSetMode, kModes, {}, nullptr, nullptr,
+const SvgaHooks kTrident{SvgaChipset::kTrident, SvgaModeCall::kSetMode, kModes, kMemory, {}, nullptr, nullptr,
                          ReadSequencer, WriteSequencer, nullptr, Windows, Reset};
 
 }  // namespace pc::svga

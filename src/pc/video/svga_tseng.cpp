@@ -1,13 +1,14 @@
 // Tseng Labs: the segment select register at 3CDh, the read bank in bits
 // 0-2 and the write bank in bits 3-5 (bits 6-7 the segment size, 01 for
-// 64 KB): eight banks.
+// 64 KB): eight banks, the 512 KB the family's cards carried, and their
+// 256-colour modes up to 800x600.
 #include "pc/video/vga.h"
 
 namespace pc::svga {
 
 namespace {
-constexpr SvgaMode kModes[] = {{0x2D, 640, 350}, {0x2E, 640, 480}, {0x30, 800, 600}, {0x37, 1024, 768},
-                               {0x38, 1024, 768}};
+constexpr std::size_t kMemory = 512 * 1024;
+constexpr SvgaMode kModes[] = {{0x2D, 640, 350}, {0x2E, 640, 480}, {0x30, 800, 600}};
 constexpr PortRange kPorts[] = {{0x3CD, 0x3CD}};
 
 std::uint8_t In(Vga& vga, std::uint16_t) { return vga.chip.value; }
@@ -19,7 +20,7 @@ void Windows(const Vga& vga, std::uint32_t& read, std::uint32_t& write) {
 void Reset(Vga& vga, bool) { vga.chip.value = 0x40; }
 }  // namespace
 
-const SvgaHooks kTseng{SvgaChipset::kTseng, SvgaModeCall::kSetMode, kModes, kPorts, In, Out,
+const SvgaHooks kTseng{SvgaChipset::kTseng, SvgaModeCall::kSetMode, kModes, kMemory, kPorts, In, Out,
                        nullptr, nullptr, nullptr, Windows, Reset};
 
 }  // namespace pc::svga

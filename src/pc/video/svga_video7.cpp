@@ -8,6 +8,7 @@
 namespace pc::svga {
 
 namespace {
+constexpr std::size_t kMemory = 1024 * 1024;
 constexpr SvgaMode kModes[] = {{0x66, 640, 400}, {0x67, 640, 480}, {0x69, 800, 600}, {0x65, 1024, 768}};
 
 bool ReadSequencer(Vga& vga, std::uint8_t index, std::uint8_t& value) {
@@ -50,7 +51,7 @@ void Reset(Vga& vga, bool extended) {
 }
 }  // namespace
 
-const SvgaHooks kVideo7{SvgaChipset::kVideo7, SvgaModeCall::kVideo7, kModes, {}, nullptr, nullptr,
+const SvgaHooks kVideo7{SvgaChipset::kVideo7, SvgaModeCall::kVideo7, kModes, kMemory, {}, nullptr, nullptr,
                         ReadSequencer, WriteSequencer, nullptr, Windows, Reset};
 
 }  // namespace pc::svga

@@ -8,7 +8,6 @@ namespace pc {
 
 namespace {
 constexpr std::size_t kVgaMemory = 0x40000;
-constexpr std::size_t kSvgaMemory = 0x100000;  // enough for 1024 x 768 at a byte a pixel
 
 void LoadDac(vga::Dac& dac, Rgb (*colour)(int)) {
   for (int i = 0; i < 64; ++i) {
@@ -19,7 +18,7 @@ void LoadDac(vga::Dac& dac, Rgb (*colour)(int)) {
 }  // namespace
 
 Vga::Vga(const VideoConfig& config, Memory& memory, PortBus& ports, const Clock& clock)
-    : VgaCore(config, memory, ports, clock, HooksFor(config.svga) ? kSvgaMemory : kVgaMemory),
+    : VgaCore(config, memory, ports, clock, HooksFor(config.svga) ? HooksFor(config.svga)->memory : kVgaMemory),
       hooks_(HooksFor(config.svga)) {
   if (!hooks_) return;
   for (const PortRange& range : hooks_->ports) ports_.Claim(range.first, range.second, this);

@@ -1,0 +1,73 @@
+#include "hostsim/conference_room.h"
+
+#include <algorithm>
+
+#include "hostsim/service.h"
+
+namespace hostsim {
+
+namespace {
+
+std::string ChannelName(int channel) { return "channel " + std::to_string(channel); }
+
+}  // namespace
+
+void ConferenceRoom::TellChannel(int channel, const Caller* except, const std::string& text) {
+  for (const Seat& s : seats_)
+    if (s.channel == channel && s.caller != except) s.caller->Tell(text);
+}
+
+void ConferenceRoom::LeaveLocked(Caller& caller) {
+  const auto seat = std::find_if(seats_.begin(), seats_.end(),
+                                 [&](const Seat& s) { return s.caller == &caller; });
+  if (seat == seats_.end()) return;
+  const int channel = seat->channel;
+  seats_.erase(seat);
+  TellChannel(channel, nullptr, "*** " + caller.handle() + " has left " + ChannelName(channel));
+}
+
+std::vector<std::string> ConferenceRoom::Join(Caller& caller, int channel) {
+  std::lock_guard lock(mu_);
+  LeaveLocked(caller);
+  TellChannel(channel, nullptr, "*** " + caller.handle() + " has joined " + ChannelName(channel));
+  seats_.push_back({&caller, channel});
+  std::vector<std::string> others;
+  for (const Seat& s : seats_)
+    if (s.channel == channel && s.caller != &caller) others.push_back(s.caller->handle());
+  return others;
+}
+
+void ConferenceRoom::Leave(Caller& caller) {
+  std::lock_guard lock(mu_);
+  LeaveLocked(caller);
+}
+
+void ConferenceRoom::Say(Caller& caller, const std::string& text) {
+  std::lock_guard lock(mu_);
+  const auto seat = std::find_if(seats_.begin(), seats_.end(),
+                                 [&](const Seat& s) { return s.caller == &caller; });
+  if (seat == seats_.end()) return;
+  TellChannel(seat->channel, &caller, "<" + caller.handle() + "> " + text);
+}
+
+std::vector<std::string> ConferenceRoom::Others(const Caller& caller) const {
+  std::lock_guard lock(mu_);
+  const int channel = [&] {
+    for (const Seat& s : seats_)
+      if (s.caller == &caller) return s.channel;
+    return 0;
+  }();
+  std::vector<std::string> others;
+  for (const Seat& s : seats_)
+    if (channel && s.channel == channel && s.caller != &caller) others.push_back(s.caller->handle());
+  return others;
+}
+
+int ConferenceRoom::ChannelOf(const Caller& caller) const {
+  std::lock_guard lock(mu_);
+  for (const Seat& s : seats_)
+    if (s.caller == &caller) return s.channel;
+  return 0;
+}
+
+}  // namespace hostsim

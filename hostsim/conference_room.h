@@ -1,0 +1,42 @@
+// The conference as the callers share it: channels, who is on each, and
+// the lines said there, passed to everyone else on the channel at once.
+// Safe from any call's thread.
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace hostsim {
+
+class Caller;
+
+class ConferenceRoom {
+ public:
+  static constexpr int kChannels = 36;
+
+  // Puts `caller` on `channel` (1 to kChannels), off the one he was on, and
+  // tells the others on both.  Returns the names of the others on it.
+  std::vector<std::string> Join(Caller& caller, int channel);
+  // Takes him off his channel, telling the others there.
+  void Leave(Caller& caller);
+  // Passes `text` to everyone else on his channel, his name in front.
+  void Say(Caller& caller, const std::string& text);
+  // The names of the others on his channel, in the order they came.
+  std::vector<std::string> Others(const Caller& caller) const;
+  // His channel; 0 when he is on none.
+  int ChannelOf(const Caller& caller) const;
+
+ private:
+  struct Seat {
+    Caller* caller;
+    int channel;
+  };
+  void LeaveLocked(Caller& caller);
+  void TellChannel(int channel, const Caller* except, const std::string& text);
+
+  mutable std::mutex mu_;
+  std::vector<Seat> seats_;  // in the order they came
+};
+
+}  // namespace hostsim

@@ -1,0 +1,110 @@
+#include "hostsim/service.h"
+
+#include <algorithm>
+
+#include "hostsim/host_io.h"
+
+namespace hostsim {
+
+Caller::~Caller() { service_.Leave(*this); }
+
+std::string Caller::name() const {
+  std::lock_guard lock(mu_);
+  return name_;
+}
+
+std::string Caller::handle() const {
+  std::string n = name();
+  return n.empty() ? "caller " + std::to_string(number_) : n;
+}
+
+void Caller::Tell(std::string text) {
+  std::lock_guard lock(mu_);
+  if (notices_.size() >= kMaxNotices) {
+    notices_.pop_front();
+    ++lost_;
+  }
+  notices_.push_back(std::move(text));
+  if (io_) io_->Notify();
+}
+
+std::vector<std::string> Caller::TakeNotices() {
+  std::lock_guard lock(mu_);
+  std::vector<std::string> out;
+  out.reserve(notices_.size() + 1);
+  if (lost_)
+    out.push_back("(" + std::to_string(lost_) + (lost_ == 1 ? " line" : " lines") +
+                  " lost while your line was full)");
+  lost_ = 0;
+  for (auto& n : notices_) out.push_back(std::move(n));
+  notices_.clear();
+  return out;
+}
+
+void Caller::NoteEnd(std::string line) {
+  std::lock_guard lock(mu_);
+  end_note_ = std::move(line);
+}
+
+void Caller::Attach(HostIo* io) {
+  std::lock_guard lock(mu_);
+  io_ = io;
+  if (io_ && !notices_.empty()) io_->Notify();
+}
+
+Service::Service(ServiceSettings settings) : settings_(std::move(settings)) {}
+
+Service::~Service() = default;
+
+std::unique_ptr<Caller> Service::Admit(std::string from) {
+  std::lock_guard lock(mu_);
+  if (settings_.max_callers > 0 && static_cast<int>(callers_.size()) >= settings_.max_callers)
+    return nullptr;
+  std::unique_ptr<Caller> caller(new Caller(*this, next_number_++, std::move(from)));
+  callers_.push_back(caller.get());
+  return caller;
+}
+
+void Service::Leave(Caller& caller) {
+  conference_.Leave(caller);
+  {
+    std::lock_guard lock(mu_);
+    callers_.erase(std::remove(callers_.begin(), callers_.end(), &caller), callers_.end());
+  }
+  std::string note;
+  {
+    std::lock_guard lock(caller.mu_);
+    note = std::move(caller.end_note_);
+  }
+  if (!note.empty()) Log(note);
+}
+
+std::string Service::SignOn(Caller& caller, const std::string& name) {
+  std::lock_guard lock(mu_);
+  auto taken = [&](const std::string& n) {
+    return std::any_of(callers_.begin(), callers_.end(),
+                       [&](Caller* c) { return c != &caller && c->name() == n; });
+  };
+  std::string given = name;
+  for (int k = 2; taken(given); ++k) given = name + " (" + std::to_string(k) + ")";
+  std::lock_guard caller_lock(caller.mu_);
+  caller.name_ = given;
+  return given;
+}
+
+int Service::callers() const {
+  std::lock_guard lock(mu_);
+  return static_cast<int>(callers_.size());
+}
+
+void Service::Log(const std::string& line) {
+  if (!settings_.log) return;
+  std::lock_guard lock(log_mu_);
+  settings_.log(line);
+}
+
+std::string ServiceFullText() {
+  return "\r\nVANTO test service: all lines are busy.  Please call again later.\r\n";
+}
+
+}  // namespace hostsim
