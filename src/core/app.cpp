@@ -33,12 +33,6 @@ App::App(pc::Machine& m, std::vector<std::string> args)
       popups(std::make_unique<Popups>(m, kit, *time, *serial, settings, activeColours)),
       scrollback(std::make_unique<Scrollback>(kit, m.heap(), settings)),
       emulator(std::make_unique<Emulator>(kit, *serial, *scrollback, hooks, pictureHooks, settings)),
-      config(std::make_unique<Configuration>(*this)),
-      commands(std::make_unique<Commands>(*this)),
-      macros(std::make_unique<Macros>(*this)),
-      capture(std::make_unique<CaptureFiles>(*this)),
-      split(std::make_unique<SplitScreen>(*this)),
-      shell(std::make_unique<DosShell>(*this)),
       transferWindow(std::make_unique<TransferWindow>(m, kit, *popups, settings, activeColours)),
       bplus(std::make_unique<BPlus>(m, kit, *serial, *transferWindow, settings)),
       params(std::make_unique<Params>(*bplus)),
@@ -46,7 +40,14 @@ App::App(pc::Machine& m, std::vector<std::string> args)
       video(std::make_unique<VideoOutput>(m, kit, settings.gifPath)),
       captures(std::make_unique<PictureCaptures>(m.dos())),
       gif(std::make_unique<GifReception>(PictureParts())),
-      pictures(std::make_unique<Pictures>(PictureParts(), *gif)) {
+      pictures(std::make_unique<Pictures>(PictureParts(), *gif)),
+      config(std::make_unique<Configuration>(*this)),
+      commands(std::make_unique<Commands>(*this)),
+      macros(std::make_unique<Macros>(*this)),
+      capture(std::make_unique<CaptureFiles>(m, kit, *popups, *scrollback, *transferWindow, *captures, *gif,
+                                             *pictures, settings, activeColours)),
+      split(std::make_unique<SplitScreen>(*this)),
+      shell(std::make_unique<DosShell>(m, kit, *time, *popups, *emulator)) {
   pictureHooks.gifPictureHook = [this] { gif->RunOnlineGif(); };
   pictureHooks.rlePictureHook = [this](bool highRes) { return pictures->rle->ReceiveRlePicture(highRes); };
   pictureHooks.rlePictureDoneHook = [this](bool ended) { pictures->rlePictureDone = ended; };

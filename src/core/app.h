@@ -69,18 +69,13 @@ struct App {
   bool macroAbort = false;
   pc::HeapBlock macroArea;   // 40 slots of 256 bytes
 
-  // Subsystems, in the order they are brought up.
+  // Subsystems, in the order they are built: each is handed those before
+  // it (Run brings them up in the program's own order).
   std::unique_ptr<SerialDriver> serial;
   std::unique_ptr<TimeServices> time;
   std::unique_ptr<Popups> popups;
   std::unique_ptr<Scrollback> scrollback;
   std::unique_ptr<Emulator> emulator;
-  std::unique_ptr<Configuration> config;
-  std::unique_ptr<Commands> commands;
-  std::unique_ptr<Macros> macros;
-  std::unique_ptr<CaptureFiles> capture;
-  std::unique_ptr<SplitScreen> split;
-  std::unique_ptr<DosShell> shell;
   std::unique_ptr<TransferWindow> transferWindow;
   std::unique_ptr<BPlus> bplus;
   std::unique_ptr<Params> params;
@@ -89,6 +84,12 @@ struct App {
   std::unique_ptr<PictureCaptures> captures;  // the pictures' capture files
   std::unique_ptr<GifReception> gif;
   std::unique_ptr<Pictures> pictures;
+  std::unique_ptr<Configuration> config;
+  std::unique_ptr<Commands> commands;
+  std::unique_ptr<Macros> macros;
+  std::unique_ptr<CaptureFiles> capture;
+  std::unique_ptr<SplitScreen> split;
+  std::unique_ptr<DosShell> shell;
 
   // --- The spine ---------------------------------------------------------
   // Program entry: initialise every subsystem, StartUp, then the loop.

@@ -4,13 +4,13 @@
 #include <climits>
 
 #include "bplus/transfer_window.h"
-#include "core/app.h"
 #include "core/popups.h"
 #include "image/gif_reception.h"
 #include "image/picture_captures.h"
 #include "image/pictures.h"
 #include "pc/dos/dos_text_file.h"
 #include "pc/machine.h"
+#include "serial/settings.h"
 #include "term/scrollback.h"
 
 namespace vanto {
@@ -27,15 +27,27 @@ std::string TrimRight(std::string text) {
 
 }  // namespace
 
-CaptureFiles::CaptureFiles(App& app) : app_(app) {}
+CaptureFiles::CaptureFiles(pc::Machine& machine, pc::ScreenKit& kit, Popups& popups, const Scrollback& scrollback,
+                           const TransferWindow& transferWindow, PictureCaptures& captures, GifReception& gif,
+                           Pictures& pictures, const TerminalSettings& settings, const ColourSet& colours)
+    : machine_(machine),
+      kit_(kit),
+      popups_(popups),
+      scrollback_(scrollback),
+      transferWindow_(transferWindow),
+      captures_(captures),
+      gif_(gif),
+      pictures_(pictures),
+      settings_(settings),
+      colours_(colours) {}
 
 void CaptureFiles::TellCaptureProblem() {
-  const std::string problem = app_.captures->TakeProblem();
-  if (!problem.empty()) app_.popups->ShowStatusError(problem);
+  const std::string problem = captures_.TakeProblem();
+  if (!problem.empty()) popups_.ShowStatusError(problem);
 }
 
 void CaptureFiles::CheckGifCaptureNaming() {
-  GifReception& gif = *app_.gif;
+  GifReception& gif = gif_;
   TellCaptureProblem();
   if (!gif.gifPictureDone) return;
   gif.gifPictureDone = false;
@@ -44,26 +56,26 @@ void CaptureFiles::CheckGifCaptureNaming() {
   // A picture that came in packets shows its transfer figures meanwhile.
   PopupWindow specs;
   if (gif.packetMode) ShowTransferSpecs(specs);
-  const std::string name = app_.popups->EditPrompt("GIF capture file name (blank if no-save): ", "");
-  app_.popups->ClosePopup(specs);
+  const std::string name = popups_.EditPrompt("GIF capture file name (blank if no-save): ", "");
+  popups_.ClosePopup(specs);
   SaveCapture(name, GifReception::kCaptureName, "GIF");
 }
 
 void CaptureFiles::CheckRleCaptureNaming() {
-  Pictures& pictures = *app_.pictures;
+  Pictures& pictures = pictures_;
   TellCaptureProblem();
   if (!pictures.rlePictureDone) return;
   pictures.rlePictureDone = false;
   if (!pictures.rleCaptureReady) return;
-  const std::string name = app_.popups->EditPrompt("RLE capture file name (blank if no-save): ", "");
+  const std::string name = popups_.EditPrompt("RLE capture file name (blank if no-save): ", "");
   SaveCapture(name, kRleCaptureName, pictures.rleHighRes ? "RLE" : "RLM");
 }
 
 void CaptureFiles::ShowTransferSpecs(PopupWindow& window) {
-  if (!app_.popups->OpenPopup(window, 30, 10, 50, 15, " Transfer Specs ")) return;
-  const TransferStats& s = app_.transferWindow->stats;
-  const std::uint8_t attr = app_.activeColours[kWindowHighlight];
-  pc::ScreenKit& kit = app_.kit;
+  if (!popups_.OpenPopup(window, 30, 10, 50, 15, " Transfer Specs ")) return;
+  const TransferStats& s = transferWindow_.stats;
+  const std::uint8_t attr = colours_[kWindowHighlight];
+  pc::ScreenKit& kit = kit_;
   kit.WriteAt("Time: " + FormatDuration(s.elapsed), 11, 33, attr);
   kit.WriteAt("Port: " + std::to_string(s.portRate), 12, 33, attr);
   kit.WriteAt("Data: " + std::to_string(s.dataRate), 13, 33, attr);
@@ -81,15 +93,15 @@ void CaptureFiles::SaveCapture(std::string_view name, std::string_view capture, 
   // An empty answer keeps the capture where it is, for the next picture to
   // overwrite.
   if (name.empty()) return;
-  const std::string target = AppendBackslash(app_.settings.gifPath) + ReplaceExtension(name, extension);
+  const std::string target = AppendBackslash(settings_.gifPath) + ReplaceExtension(name, extension);
   if (CopyFile(capture, target))
     DeleteFile(capture);
   else
-    app_.popups->ShowStatusError("Copy failed - saved as " + std::string(capture));
+    popups_.ShowStatusError("Copy failed - saved as " + std::string(capture));
 }
 
 bool CaptureFiles::CopyFile(std::string_view source, std::string_view target) {
-  pc::DosFileSystem& dos = app_.machine.dos();
+  pc::DosFileSystem& dos = machine_.dos();
   // Creating the target would empty the source when both are one file.
   std::string from, to;
   if (dos.FullPath(source, from) == pc::kDosOk && dos.FullPath(target, to) == pc::kDosOk &&
@@ -97,7 +109,7 @@ bool CaptureFiles::CopyFile(std::string_view source, std::string_view target) {
     return false;
 
   // Without memory for the copy no empty target is left behind.
-  pc::HeapBlock buffer(app_.machine.heap(), kCopyChunk);
+  pc::HeapBlock buffer(machine_.heap(), kCopyChunk);
   if (!buffer) return false;
   pc::DosHandle in = 0, out = 0;
   if (dos.Open(source, pc::DosAccess::kRead, in) != pc::kDosOk) return false;
@@ -127,16 +139,16 @@ bool CaptureFiles::CopyFile(std::string_view source, std::string_view target) {
   return !failed;
 }
 
-void CaptureFiles::DeleteFile(std::string_view name) { app_.machine.dos().Delete(name); }
+void CaptureFiles::DeleteFile(std::string_view name) { machine_.dos().Delete(name); }
 
 bool CaptureFiles::FileExists(std::string_view name) {
   pc::DosFindRecord record;
-  return app_.machine.dos().FindFirst(name, pc::dos_attr::kAll, record) == pc::kDosOk;
+  return machine_.dos().FindFirst(name, pc::dos_attr::kAll, record) == pc::kDosOk;
 }
 
 int CaptureFiles::DumpToFile(bool scrollback) {
-  const std::string& name = app_.settings.dumpFileName;
-  pc::DosTextFile file(app_.machine.dos());
+  const std::string& name = settings_.dumpFileName;
+  pc::DosTextFile file(machine_.dos());
   const pc::DosError opened = FileExists(name) ? file.OpenAppend(name) : file.Create(name);
   if (opened != pc::kDosOk) return opened;
 
@@ -146,11 +158,11 @@ int CaptureFiles::DumpToFile(bool scrollback) {
     if (result == pc::kDosOk) result = file.WriteLine(TrimRight(row));
   };
   if (!scrollback) {
-    for (int row = 1; row <= kScreenRows; ++row) line(app_.kit.ReadAt(row, 1, kScreenColumns));
-  } else if (app_.scrollback->scrollbackReady) {
+    for (int row = 1; row <= kScreenRows; ++row) line(kit_.ReadAt(row, 1, kScreenColumns));
+  } else if (scrollback_.scrollbackReady) {
     // Up to the blank row that takes the next line, so the dump ends with
     // an empty line.
-    const Scrollback& sb = *app_.scrollback;
+    const Scrollback& sb = scrollback_;
     for (int row = 1; row <= sb.scrollbackNext; ++row) line(sb.ReadScrollbackRow(row));
   }
   const pc::DosError closed = file.Close();

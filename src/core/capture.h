@@ -7,17 +7,36 @@
 #include <string>
 #include <string_view>
 
+namespace pc {
+class Machine;
+class ScreenKit;
+}  // namespace pc
+
 namespace vanto {
 
-struct App;
+class GifReception;
+class PictureCaptures;
+class Pictures;
+class Popups;
+class Scrollback;
+class TransferWindow;
+struct ColourSet;
 struct PopupWindow;
+struct TerminalSettings;
 
 class CaptureFiles {
  public:
   static constexpr std::size_t kCopyChunk = 8192;
   static constexpr std::string_view kRleCaptureName = "RLECAP.$$$";
 
-  explicit CaptureFiles(App& app);
+  // The hand-offs come from `gif` and `pictures`, the capture files'
+  // troubles from `captures`, the figures of a packet picture from the
+  // transfer window; names are asked for and failures told on the status
+  // line of `popups`; copies go to the settings' picture directory, dumps
+  // to their dump file, from the screen or `scrollback`.
+  CaptureFiles(pc::Machine& machine, pc::ScreenKit& kit, Popups& popups, const Scrollback& scrollback,
+               const TransferWindow& transferWindow, PictureCaptures& captures, GifReception& gif,
+               Pictures& pictures, const TerminalSettings& settings, const ColourSet& colours);
 
   // Run on every pass of the main loop; once a picture has been dismissed
   // with its capture complete they ask for a name and copy the capture
@@ -54,7 +73,16 @@ class CaptureFiles {
   // What went wrong with the last picture's capture, on the status line.
   void TellCaptureProblem();
 
-  App& app_;
+  pc::Machine& machine_;
+  pc::ScreenKit& kit_;
+  Popups& popups_;
+  const Scrollback& scrollback_;
+  const TransferWindow& transferWindow_;
+  PictureCaptures& captures_;
+  GifReception& gif_;
+  Pictures& pictures_;
+  const TerminalSettings& settings_;
+  const ColourSet& colours_;
 };
 
 }  // namespace vanto

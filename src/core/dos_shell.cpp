@@ -1,6 +1,5 @@
 #include "core/dos_shell.h"
 
-#include "core/app.h"
 #include "core/popups.h"
 #include "pc/machine.h"
 #include "serial/time_services.h"
@@ -8,21 +7,23 @@
 
 namespace vanto {
 
-DosShell::DosShell(App& app) : app_(app) {}
+DosShell::DosShell(pc::Machine& machine, pc::ScreenKit& kit, TimeServices& time, Popups& popups,
+                   Emulator& terminal)
+    : machine_(machine), kit_(kit), time_(time), popups_(popups), terminal_(terminal) {}
 
 void DosShell::Run(const std::string& command) {
-  pc::ScreenKit& kit = app_.kit;
+  pc::ScreenKit& kit = kit_;
   const pc::Rect screen{1, 1, 80, 25};
   pc::HeapBlock saved;
   if (!kit.SaveRect(screen, saved)) {
-    app_.popups->ShowStatusError("Unable to safely init shell");
+    popups_.ShowStatusError("Unable to safely init shell");
     return;
   }
   const pc::CursorState cursor = kit.SaveCursor();
   kit.SetWindow(screen);
   // The clock must not draw into the interpreter's screen.
-  app_.time->showClock = false;
-  app_.time->showTimers = false;
+  time_.showClock = false;
+  time_.showTimers = false;
   kit.SetTextAttr(0x07);
   kit.ClearWindow();
 
@@ -33,21 +34,21 @@ void DosShell::Run(const std::string& command) {
     parameters = "/C " + command;
     kit.WriteLine("* " + command);
   }
-  const int error = app_.machine.Exec(app_.machine.GetEnv("COMSPEC"), parameters);
+  const int error = machine_.Exec(machine_.GetEnv("COMSPEC"), parameters);
 
   // The child may have changed the video mode.
   kit.ReinitScreen();
-  Emulator& e = *app_.emulator;
+  Emulator& e = terminal_;
   kit.SetWindow(e.termWindow);
   e.SetColours(e.textColour, e.backColour);
   kit.RestoreRect(screen, saved.as<std::uint8_t>());
   saved.Reset();
   kit.RestoreCursor(cursor);
-  app_.time->showClock = true;
-  app_.time->showTimers = true;
+  time_.showClock = true;
+  time_.showTimers = true;
 
   if (error != 0)
-    app_.popups->ShowStatusError("DOS Error " + std::to_string(error) + " during shell");
+    popups_.ShowStatusError("DOS Error " + std::to_string(error) + " during shell");
 }
 
 }  // namespace vanto

@@ -5,19 +5,33 @@
 
 #include <string>
 
+namespace pc {
+class Machine;
+class ScreenKit;
+}  // namespace pc
+
 namespace vanto {
 
-struct App;
+class Emulator;
+class Popups;
+class TimeServices;
 
 class DosShell {
  public:
-  explicit DosShell(App& app);
+  // The interpreter runs on `machine`; the clock displays of `time` stay
+  // off meanwhile; afterwards the terminal's window and colours come back
+  // from `terminal`, and errors go to the status line of `popups`.
+  DosShell(pc::Machine& machine, pc::ScreenKit& kit, TimeServices& time, Popups& popups, Emulator& terminal);
   // Runs `command` through the interpreter named by COMSPEC, or an
   // interactive interpreter when it is empty.
   void Run(const std::string& command);
 
  private:
-  App& app_;
+  pc::Machine& machine_;
+  pc::ScreenKit& kit_;
+  TimeServices& time_;
+  Popups& popups_;
+  Emulator& terminal_;
 };
 
 }  // namespace vanto
