@@ -19,11 +19,12 @@ build_pkgs=(build-essential cmake g++ pkg-config libgtest-dev libgmock-dev libbe
             libsdl2-dev libpng-dev libsqlite3-dev libsodium-dev ncurses-bin libncurses-dev)
 # The test corpus of the picture decoder is made with these tools, and the
 # independent decoder it is compared with comes from libgif-dev.  The
-# window's tests run on a bare X server (xvfb), type with xdotool and look
-# at the window through libX11.  less, a vi and top are the full-screen
-# programs run on an exec: line against the terminal description.
+# window's tests run on a bare X server (xvfb), type with xdotool, paste
+# what xclip holds and look at the window through libX11.  less, a vi and
+# top are the full-screen programs run on an exec: line against the
+# terminal description.
 test_pkgs=(libgif-dev giflib-tools netpbm imagemagick gifsicle clang libclang-rt-14-dev tmux
-           xvfb xdotool libx11-dev less vim-tiny procps)
+           xvfb xdotool xclip libx11-dev less vim-tiny procps)
 
 want=("${build_pkgs[@]}")
 case "${1:-all}" in

@@ -235,8 +235,11 @@ void Talk(Line& line, int me, bool speaker, int expected, const Settings& s, Fig
           int phase) {
   std::vector<double> delays;
   int said = 0, heard = 0;
-  // Speakers start a little apart, so that the lines do not all go at once.
-  auto next = Clock::now() + std::chrono::milliseconds(me % std::max(s.gap_ms, 1));
+  // The speakers' lines are spread evenly over each gap, as in a busy
+  // channel, rather than all sent at once.
+  const int place = me - (s.callers - s.speakers);
+  auto next = Clock::now() + std::chrono::microseconds(std::max(place, 0) * s.gap_ms * 1000 /
+                                                        std::max(s.speakers, 1));
   const auto deadline = Clock::now() + std::chrono::seconds(30) +
                         std::chrono::milliseconds(s.lines * s.gap_ms);
   while ((heard < expected || (speaker && said < s.lines)) && Clock::now() < deadline) {

@@ -32,6 +32,11 @@ class Frontend {
   // code high, character low), in order.  Never blocks.
   virtual void PollKeys(std::vector<std::uint16_t>& keys) = 0;
 
+  // What the user pasted since the last call (the window's clipboard or X
+  // selection, a terminal's bracketed paste), appended as the keys that
+  // type it.  The host types them one at a time, as a typist would.
+  virtual void TakePasted(std::vector<std::uint16_t>& /*keys*/) {}
+
   // The descriptor to wait on for key input; -1 when none.
   virtual int input_fd() const = 0;
   // How long a key sequence may stay incomplete (a lone Esc) before

@@ -22,6 +22,8 @@ constexpr pc::Nanos kPresentInterval = 15 * pc::kMillisecond;
 // The longest single wait, so that modem lines and the like are looked at
 // now and then even when nothing else happens.
 constexpr pc::Nanos kMaxWait = 20 * pc::kMillisecond;
+// Pasted keys go in no faster than one in this time, as a quick typist's.
+constexpr pc::Nanos kPasteInterval = 5 * pc::kMillisecond;
 }  // namespace
 
 HostWorld::HostWorld(Frontend& frontend, std::vector<HostLine*> lines, std::string screenshots)
@@ -47,6 +49,22 @@ void HostWorld::Pump(pc::Machine& machine) {
   std::size_t taken = 0;
   while (taken < waiting_keys_.size() && machine.keyboard().Push(waiting_keys_[taken])) ++taken;
   waiting_keys_.erase(waiting_keys_.begin(), waiting_keys_.begin() + static_cast<std::ptrdiff_t>(taken));
+  TypePasted(machine);
+}
+
+void HostWorld::TypePasted(pc::Machine& machine) {
+  std::vector<std::uint16_t> pasted;
+  frontend_.TakePasted(pasted);
+  pasted_.insert(pasted_.end(), pasted.begin(), pasted.end());
+  // One key at a time, once the program has taken the one before (and the
+  // keys typed meanwhile): it reads a paste as typing, however long the
+  // paste, and the keyboard buffer never overflows.
+  if (pasted_.empty() || !waiting_keys_.empty() || !machine.keyboard().empty()) return;
+  const pc::Nanos now = machine.clock().Now();
+  if (now < next_paste_) return;
+  machine.keyboard().Push(pasted_.front());
+  pasted_.pop_front();
+  next_paste_ = now + kPasteInterval;
 }
 
 void HostWorld::TakeScreenshotKeys(pc::Machine& machine) {
@@ -132,6 +150,9 @@ void HostWorld::WaitUntil(pc::Machine& machine, pc::Nanos deadline) {
   // wake-up sees soon enough.
   if (shown_generation_ != machine.video().generation())
     wait = std::min(wait, next_present_ > now ? next_present_ - now : 0);
+  // The next pasted key, once the program has taken the last.
+  if (!pasted_.empty() && machine.keyboard().empty())
+    wait = std::min(wait, next_paste_ > now ? next_paste_ - now : 0);
   if (const int pending = frontend_.pending_input_ms(); pending > 0)
     wait = std::min<pc::Nanos>(wait, static_cast<pc::Nanos>(pending) * pc::kMillisecond);
   frontend_.Wait(fds, wait);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,6 +52,7 @@ class HostWorld final : public pc::World {
 
  private:
   void Pump(pc::Machine& machine);
+  void TypePasted(pc::Machine& machine);
   void TakeScreenshotKeys(pc::Machine& machine);
   std::string Screenshot(pc::Machine& machine, std::string& error);
 
@@ -65,6 +67,8 @@ class HostWorld final : public pc::World {
   std::optional<std::uint64_t> shown_generation_;  // empty: show the next frame whatever it is
   std::vector<std::uint16_t> keys_;
   std::vector<std::uint16_t> waiting_keys_;  // typed while the BIOS buffer was full
+  std::deque<std::uint16_t> pasted_;         // pasted, still to be typed
+  pc::Nanos next_paste_ = 0;                 // when the next pasted key may go in
   std::vector<std::string> notices_;
 };
 

@@ -70,7 +70,7 @@ const std::vector<Case>& Cases() {
       // Sequences no key sends are dropped whole.
       {"unknown tilde number", "\x1b[99~x", {0x2D78}},
       {"private parameters", "\x1b[?1;2cy", {0x1579}},
-      {"bracketed paste markers", "\x1b[200~a\x1b[201~", {0x1E61}},
+      {"a bracketed paste is text, not keys", "\x1b[200~a\x1b[201~", {}},
       {"the terminal's sizes in pixels and in cells", "\x1b[4;600;800tq\x1b[6;16;8t\x1b[8;25;80t", {0x1071}},
       {"unknown SS3 and linux finals", "\x1bOx\x1b[[Z", {}},
       {"parameters longer than any key", "\x1b[" + std::string(40, '1') + "~z", {0x2C7A}},
@@ -181,6 +181,32 @@ TEST(KeyDecoder, LinuxAndRxvtSendShiftF1F2AsF11F12) {
   Keys keys;
   decoder.Feed("\x1b[23~\x1b[24~\x1b[24^\x1b[25~", keys);
   EXPECT_EQ(keys, (Keys{0x5400, 0x5500, 0x5F00, 0x5600}));
+}
+
+TEST(KeyDecoder, ABracketedPasteIsTextNotKeys) {
+  // Keys around it stay keys; the paste, Esc and sequences in it included,
+  // is text, whole however the reads split it and however long they take.
+  const std::string sent = "a\x1b[200~x\r\x1b[Ay\x1b\x1b[201~b";
+  for (const bool byte_by_byte : {false, true}) {
+    KeyDecoder decoder;
+    Keys keys;
+    if (byte_by_byte) {
+      for (std::size_t i = 0; i < sent.size(); ++i) {
+        decoder.Feed(std::string_view(&sent[i], 1), keys);
+        // A slow terminal: inside the paste the wait for an Esc's next
+        // byte does not end it.
+        if (i > 8 && i < 20) {
+          EXPECT_FALSE(decoder.pending());
+          decoder.TimePassed(keys);
+        }
+      }
+    } else {
+      decoder.Feed(sent, keys);
+    }
+    EXPECT_EQ(keys, (Keys{0x1E61, 0x3062})) << byte_by_byte;
+    EXPECT_EQ(decoder.TakePasted(), "x\r\x1b[Ay\x1b") << byte_by_byte;
+    EXPECT_EQ(decoder.TakePasted(), "");
+  }
 }
 
 }  // namespace

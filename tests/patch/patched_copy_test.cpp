@@ -161,8 +161,9 @@ TEST_F(PatchedCopy, BothRunFromVantosOwnPromptInItsTerminal) {
     tmux.Keys("M-a");
     ASSERT_TRUE(tmux.WaitFor("C:\\>")) << tmux.Screen();
     tmux.Keys("'dir m:\\' Enter");
+    // The listing is drawn a line at a time: BRASKO's line comes first.
     ASSERT_TRUE(tmux.WaitFor("BRASKO   EXE")) << tmux.Screen();
-    EXPECT_NE(tmux.Screen().find("TINTOR   EXE"), std::string::npos) << tmux.Screen();
+    EXPECT_TRUE(tmux.WaitFor("TINTOR   EXE")) << tmux.Screen();
 
     tmux.Keys("cls Enter 'brasko vanto' Enter");
     ASSERT_TRUE(tmux.WaitFor("Chipset number to support", 60)) << tmux.Screen();

@@ -74,6 +74,8 @@ class TmuxSession {
     while (!s.empty() && s.back() == '\n') s.pop_back();
     return s;
   }
+  // Any tmux command on this session's server ("paste-buffer -t main").
+  std::string Run(const std::string& command) { return RunShell(tmux_ + " " + command); }
   // Keys in send-keys' notation ("F10", "M-a", "Enter", 'text').
   void Keys(const std::string& keys) { RunShell(tmux_ + " send-keys -t main " + keys); }
   bool WaitFor(const std::string& text, int seconds = 10) {

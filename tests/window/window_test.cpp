@@ -461,6 +461,34 @@ TEST_F(VantoWindow, ACallGoesOnAcrossTheMachinesDosPromptAndShowsAPicture) {
   EXPECT_EQ(after_, before_) << "the port and its interrupt as before the program";
 }
 
+// What a user pastes into the window: Shift-Insert the clipboard, the
+// middle button the X selection (xclip owns them, as another program on
+// the display would), each typed as keys: more than the keyboard buffer's
+// fifteen, line ends as Enter, code page 437 (e acute is 82h).
+TEST_F(VantoWindow, ShiftInsertAndTheMiddleButtonPasteAsTyping) {
+  if (!vanto::test::HaveProgram("xclip")) GTEST_SKIP() << "xclip missing (scripts/deps.sh test installs it)";
+  StartVanto();
+  Keys("alt+a");
+  ASSERT_TRUE(WaitForText("C:\\>")) << Text();
+  const auto own = [](const std::string& selection, const std::string& text) {
+    vanto::test::RunShell("printf %s " + vanto::test::ShellQuote(text) + " | xclip -selection " + selection +
+                          " -i >/dev/null 2>&1");
+  };
+  own("clipboard", "echo from-the-clipboard-abcdefghijklmnopqrstuvwxyz\necho caf\xc3\xa9-clipboard\n");
+  Keys("shift+Insert");
+  ASSERT_TRUE(WaitForText("\ncaf\x82-clipboard\n")) << Text();
+  EXPECT_NE(Text().find("\nfrom-the-clipboard-abcdefghijklmnopqrstuvwxyz\n"), std::string::npos) << Text();
+
+  own("primary", "echo from-the-selection\n");
+  vanto::test::RunShell("xdotool mousemove --window " + std::to_string(window_) + " 200 200 click 2");
+  ASSERT_TRUE(WaitForText("\nfrom-the-selection\n")) << Text();
+
+  Type("EXIT\r");
+  ASSERT_TRUE(WaitForText("[Home] for Menu")) << Text();
+  CloseWindow();
+  EXPECT_EQ(exit_code_, 0);
+}
+
 // Graphics modes in the window: the 4:3 shape of the monitor whatever the
 // mode's pixels, whole rows, every column; the screenshot is the frame.
 TEST_F(VantoWindow, GraphicsModesKeepTheMonitorsShape) {

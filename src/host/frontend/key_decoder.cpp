@@ -53,6 +53,7 @@ void KeyDecoder::Feed(std::string_view bytes, Keys& keys) {
 }
 
 void KeyDecoder::TimePassed(Keys& keys) {
+  if (state_ == State::kPaste) return;  // a paste ends with its own sequence
   switch (state_) {
     case State::kEsc: keys.push_back(pc::key::kEsc); break;
     case State::kEscEsc:
@@ -134,7 +135,22 @@ void KeyDecoder::Step(std::uint8_t b, Keys& keys) {
       }
       return;
     case State::kUtf8: Utf8(b, keys); return;
+    case State::kPaste: Paste(b); return;
   }
+}
+
+void KeyDecoder::Paste(std::uint8_t b) {
+  static constexpr std::string_view kEnd = "\x1b[201~";
+  paste_ += static_cast<char>(b);
+  if (paste_.size() >= kEnd.size() && std::string_view(paste_).substr(paste_.size() - kEnd.size()) == kEnd) {
+    paste_.resize(paste_.size() - kEnd.size());
+    pasted_ += paste_;
+    paste_.clear();
+    state_ = State::kGround;
+    return;
+  }
+  // Past the most that is kept, only the end is looked for.
+  if (paste_.size() > kMaxPaste + kEnd.size()) paste_.erase(kMaxPaste, 1);
 }
 
 namespace {
@@ -282,6 +298,11 @@ void KeyDecoder::Dispatch(std::uint8_t final_byte, Keys& keys) {
   }
 
   if (!csi || p.empty()) return;
+  if (final_byte == '~' && p[0] == 200 && p.size() == 1) {
+    state_ = State::kPaste;  // a bracketed paste: its text follows
+    paste_.clear();
+    return;
+  }
   if (final_byte == '^' || final_byte == '@') m.ctrl = true;
   if (final_byte == '$' || final_byte == '@') m.shift = true;
   const int n = p[0];

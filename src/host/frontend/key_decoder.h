@@ -33,8 +33,15 @@ class KeyDecoder {
   // The wait is over: a pending lone Esc becomes the Esc key, Esc O the
   // Alt-O key; anything else left incomplete is dropped.
   void TimePassed(std::vector<std::uint16_t>& keys);
-  // A sequence has started and waits for more bytes.
-  bool pending() const { return state_ != State::kGround; }
+  // A sequence has started and waits for more bytes.  A bracketed paste
+  // waits for its end however long it takes.
+  bool pending() const { return state_ != State::kGround && state_ != State::kPaste; }
+
+  // The text of the bracketed pastes (CSI 200 ~ ... CSI 201 ~) that ended
+  // since the last call, as the terminal sent it; it is no keys.
+  std::string TakePasted() { return std::move(pasted_); }
+  // The most of one paste that is kept.
+  static constexpr std::size_t kMaxPaste = 1 << 20;
 
   // The terminal's answer to the device-attributes query (CSI c), when one
   // came since the last call: its parameters after the '?'.  It is no key.
@@ -57,7 +64,7 @@ class KeyDecoder {
   std::optional<PixelSize> TakeCellPixels() { return std::exchange(cell_pixels_, std::nullopt); }
 
  private:
-  enum class State { kGround, kEsc, kEscEsc, kCsi, kSs3, kLinuxF, kUtf8 };
+  enum class State { kGround, kEsc, kEscEsc, kCsi, kSs3, kLinuxF, kUtf8, kPaste };
 
   void Step(std::uint8_t b, std::vector<std::uint16_t>& keys);
   void Ground(std::uint8_t b, std::vector<std::uint16_t>& keys);
@@ -72,6 +79,7 @@ class KeyDecoder {
   bool Collect(std::uint8_t b, std::vector<std::uint16_t>& keys);
   void Dispatch(std::uint8_t final_byte, std::vector<std::uint16_t>& keys);
   void StartSequence(State state, bool alt);
+  void Paste(std::uint8_t b);
 
   const bool shifted_f11_f12_;
   State state_ = State::kGround;
@@ -86,6 +94,8 @@ class KeyDecoder {
   std::optional<std::vector<int>> device_attributes_;
   std::optional<PixelSize> text_area_pixels_;
   std::optional<PixelSize> cell_pixels_;
+  std::string paste_;   // the paste being read
+  std::string pasted_;  // pastes that have ended
 };
 
 }  // namespace host

@@ -3,6 +3,8 @@
 #include <SDL_syswm.h>
 #include <poll.h>
 
+#include "host/frontend/pasted_text.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -245,12 +247,20 @@ void SdlFrontend::PollKeys(std::vector<std::uint16_t>& keys) {
     switch (e.type) {
       case SDL_QUIT: quit_ = true; break;
       case SDL_KEYDOWN:
+        if (e.key.keysym.sym == SDLK_INSERT && (e.key.keysym.mod & KMOD_SHIFT) &&
+            !(e.key.keysym.mod & (KMOD_CTRL | KMOD_ALT))) {
+          Paste(false);
+          break;
+        }
         if (keys_.KeyDown(e.key.keysym, keys) == SdlKeys::Action::kToggleFullScreen) {
           const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
           SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
         }
         break;
       case SDL_TEXTINPUT: keys_.TextInput(e.text.text, keys); break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (e.button.button == SDL_BUTTON_MIDDLE) Paste(true);
+        break;
       case SDL_WINDOWEVENT:
         switch (e.window.event) {
           case SDL_WINDOWEVENT_CLOSE: quit_ = true; break;
@@ -271,6 +281,34 @@ void SdlFrontend::PollKeys(std::vector<std::uint16_t>& keys) {
     notice_.clear();
     ShowTitle();
   }
+}
+
+namespace {
+// SDL's text, taken and freed; empty when there is none.
+std::string Taken(char* text) {
+  std::string out = text ? text : "";
+  SDL_free(text);
+  return out;
+}
+}  // namespace
+
+void SdlFrontend::Paste(bool selection_first) {
+  const auto clipboard = [] { return SDL_HasClipboardText() ? Taken(SDL_GetClipboardText()) : std::string(); };
+  const auto selection = [] {
+#if SDL_VERSION_ATLEAST(2, 26, 0)
+    return SDL_HasPrimarySelectionText() ? Taken(SDL_GetPrimarySelectionText()) : std::string();
+#else
+    return std::string();
+#endif
+  };
+  std::string text = selection_first ? selection() : clipboard();
+  if (text.empty()) text = selection_first ? clipboard() : selection();
+  AppendPastedKeys(text, pasted_);
+}
+
+void SdlFrontend::TakePasted(std::vector<std::uint16_t>& keys) {
+  keys.insert(keys.end(), pasted_.begin(), pasted_.end());
+  pasted_.clear();
 }
 
 void SdlFrontend::Wait(std::vector<pollfd>& fds, pc::Nanos timeout) {

@@ -39,6 +39,7 @@ class SdlFrontend final : public Frontend {
   void Present(const pc::Frame& screen) override;
   bool wants_pixels() const override { return true; }
   void PollKeys(std::vector<std::uint16_t>& keys) override;
+  void TakePasted(std::vector<std::uint16_t>& keys) override;
   int input_fd() const override { return -1; }
   void Wait(std::vector<pollfd>& fds, pc::Nanos timeout) override;
   bool quit_requested() const override { return quit_; }
@@ -51,6 +52,9 @@ class SdlFrontend final : public Frontend {
   // them; everything when `all` (the window is new, resized or uncovered).
   void Show(int first, int last, bool all);
   void ShowTitle();
+  // Shift-Insert pastes the clipboard, the middle button the X selection;
+  // each the other when its own is empty.
+  void Paste(bool selection_first);
 
   const std::string title_;
   const bool smooth_;
@@ -83,6 +87,7 @@ class SdlFrontend final : public Frontend {
   Box box_;
   std::vector<int> columns_;
 
+  std::vector<std::uint16_t> pasted_;
   std::string notice_;
   Uint32 notice_until_ = 0;
 };

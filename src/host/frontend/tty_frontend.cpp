@@ -1,5 +1,6 @@
 #include "host/frontend/tty_frontend.h"
 
+#include "host/frontend/pasted_text.h"
 #include "host/frontend/sixel.h"
 
 #include <poll.h>
@@ -30,7 +31,11 @@ constexpr int kNoticeMs = 8000;
 // What the signal handlers write before giving the terminal back: the
 // cursor goes to the terminal's last row (below the screen, wherever the
 // screen sits in it) so that the shell does not write over it.
-constexpr char kEmergencyReset[] = "\x1b[0m\x1b[0 q\x1b[?25h\x1b[999H\r\n";
+constexpr char kEmergencyReset[] = "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?2004l\x1b[999H\r\n";
+// Bracketed paste: the terminal marks pasted text, which is then typed as
+// keys at a typist's pace instead of being taken for key sequences.
+constexpr char kPasteOn[] = "\x1b[?2004h";
+constexpr char kPasteOff[] = "\x1b[?2004l";
 
 std::int64_t NowMs() {
   timespec ts{};
@@ -72,6 +77,7 @@ bool TtyFrontend::Open(std::string& error) {
   UpdateSize();
   std::string out;
   renderer_.Reset(out);
+  out += kPasteOn;
   // Does the terminal draw sixel graphics?  The answer comes with the keys.
   if (ask_for_sixel_) {
     out += "\x1b[c";
@@ -209,6 +215,11 @@ void TtyFrontend::PollKeys(std::vector<std::uint16_t>& keys) {
   }
 }
 
+void TtyFrontend::TakePasted(std::vector<std::uint16_t>& keys) {
+  const std::string text = decoder_.TakePasted();
+  if (!text.empty()) AppendPastedKeys(text, keys);
+}
+
 void TtyFrontend::InputHungUp() {
   // A raw terminal reads nothing both when no key is waiting and when it
   // has hung up; only the wait tells the two apart.
@@ -295,6 +306,7 @@ void TtyFrontend::Suspend() {
   was_foreground_ = tcgetpgrp(kIn) == getpgrp();
   std::string out;
   renderer_.Release(out);
+  out += kPasteOff;
   Write(out);
   terminal_.Cook();
   suspended_ = true;
@@ -311,6 +323,7 @@ void TtyFrontend::Resume() {
   UpdateSize();
   std::string out;
   renderer_.Reset(out);
+  out += kPasteOn;
   Write(out);
 }
 
@@ -355,7 +368,10 @@ void TtyFrontend::Close() {
   if (!open_) return;
   AwaitAnswers();
   std::string out;
-  if (!suspended_) renderer_.Finish(out);
+  if (!suspended_) {
+    renderer_.Finish(out);
+    out += kPasteOff;
+  }
   if (title_saved_) out += "\x1b[23;2t";
   title_saved_ = false;
   Write(out);

@@ -29,6 +29,7 @@ class TtyFrontend final : public Frontend {
   bool Open(std::string& error) override;
   void Present(const pc::Frame& screen) override;
   void PollKeys(std::vector<std::uint16_t>& keys) override;
+  void TakePasted(std::vector<std::uint16_t>& keys) override;
   int input_fd() const override;
   int pending_input_ms() const override;
   void Notice(const std::string& text) override;
