@@ -97,14 +97,19 @@ const std::vector<Case>& Cases() {
   return cases;
 }
 
+// The bytes in one read, or one read a byte.
+void Feed(KeyDecoder& decoder, std::string_view bytes, bool byte_by_byte, Keys& keys) {
+  if (byte_by_byte) {
+    for (const char b : bytes) decoder.Feed(std::string_view(&b, 1), keys);
+  } else {
+    decoder.Feed(bytes, keys);
+  }
+}
+
 Keys Decode(const Case& c, bool byte_by_byte) {
   KeyDecoder decoder;
   Keys keys;
-  if (byte_by_byte) {
-    for (const char b : c.bytes) decoder.Feed(std::string_view(&b, 1), keys);
-  } else {
-    decoder.Feed(c.bytes, keys);
-  }
+  Feed(decoder, c.bytes, byte_by_byte, keys);
   if (c.wait_over) decoder.TimePassed(keys);
   EXPECT_FALSE(decoder.pending()) << c.what;
   return keys;
@@ -158,11 +163,7 @@ TEST(KeyDecoder, TheTerminalsSizesInPixelsAreTakenNotTyped) {
     for (const bool byte_by_byte : {false, true}) {
       KeyDecoder decoder;
       Keys keys;
-      if (byte_by_byte) {
-        for (const char b : c.bytes) decoder.Feed(std::string_view(&b, 1), keys);
-      } else {
-        decoder.Feed(c.bytes, keys);
-      }
+      Feed(decoder, c.bytes, byte_by_byte, keys);
       EXPECT_EQ(keys, c.keys) << c.what;
       EXPECT_EQ(decoder.TakeTextAreaPixels(), c.area) << c.what;
       EXPECT_EQ(decoder.TakeCellPixels(), c.cell) << c.what;

@@ -32,29 +32,24 @@ void TtyRenderer::SetTerminalSize(int rows, int columns) {
 }
 
 bool TtyRenderer::SetTerminalPixels(int width, int height) {
-  width = std::max(width, 0);
-  height = std::max(height, 0);
-  if (width == term_pixels_wide_ && height == term_pixels_high_) return false;
-  term_pixels_wide_ = width;
-  term_pixels_high_ = height;
-  PixelsChanged();
-  return true;
+  return SetPixels(term_pixels_wide_, term_pixels_high_, width, height);
 }
 
 bool TtyRenderer::SetCellPixels(int width, int height) {
+  return SetPixels(cell_pixels_wide_, cell_pixels_high_, width, height);
+}
+
+bool TtyRenderer::SetPixels(int& wide, int& high, int width, int height) {
   width = std::max(width, 0);
   height = std::max(height, 0);
-  if (width == cell_pixels_wide_ && height == cell_pixels_high_) return false;
-  cell_pixels_wide_ = width;
-  cell_pixels_high_ = height;
-  PixelsChanged();
+  if (width == wide && height == high) return false;
+  wide = width;
+  high = height;
+  // The next sixel picture goes on a cleared terminal: the old image may
+  // reach beyond the new one.
+  if (picture_ && sixel_) clear_ = true;
   return true;
 }
-
-void TtyRenderer::PixelsChanged() {
-  if (picture_ && sixel_) clear_ = true;
-}
-
 void TtyRenderer::SetNotice(const std::string& text) {
   notice_ = text;
   notice_drawn_ = false;

@@ -102,9 +102,8 @@ class TtyRenderer {
   int NoticeRow(bool& over_screen) const;
   void Forget();
   int LastShownRow() const;
-  // The next sixel picture goes on a cleared terminal: the old image may
-  // reach beyond the new one.
-  void PixelsChanged();
+  // Sets one of the pixel sizes; whether it changed.
+  bool SetPixels(int& wide, int& high, int width, int height);
 
   const ColourDepth depth_;
   int term_rows_ = 0;
