@@ -98,6 +98,10 @@ int AddBoard(store::Store& s, const std::vector<std::string>& args, const Operat
   if (title.size() > store::kMaxSubjectLength)
     return Fail(io, "a board's title has at most " + std::to_string(store::kMaxSubjectLength) +
                         " characters");
+  // Callers' terminals show it as it is: no control codes.
+  for (char c : title)
+    if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126)
+      return Fail(io, "a board's title is plain text: letters, digits, blanks and marks");
   if (s.FindBoard(name)) return Fail(io, "there is a board " + name + " already");
   if (!s.AddBoard(name, title)) return Fail(io, "the board could not be added");
   std::fprintf(io.out, "Added the board %s.\n", name.c_str());

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -117,6 +119,55 @@ TEST(ServiceStoreTest, AMemberAPostAndALetterOutliveAKilledService) {
   ASSERT_TRUE(a.LogOn(ada, "password1")) << "the new member logs on after the restart";
 }
 
+// Callers on line together: they sign up at the same moment, and what one
+// writes is there for the other while both are on.
+TEST(ServiceStoreTest, CallersOnLineTogetherSignUpAndReadEachOther) {
+  Program host({"--port=0"}, STDERR_FILENO);
+  const int port = host.Listening();
+  ASSERT_NE(port, 0) << host.log();
+  constexpr int kCallers = 8;
+  std::vector<std::unique_ptr<TcpCaller>> callers;
+  for (int i = 0; i < kCallers; ++i) {
+    callers.push_back(std::make_unique<TcpCaller>(port));
+    ASSERT_TRUE(callers.back()->connected());
+    const std::string name = "Caller " + std::to_string(i + 1);
+    callers.back()->Say("\rNEW\r" + name + "\rpassword" + std::to_string(i) + "\rpassword" +
+                        std::to_string(i) + "\r");
+  }
+  std::set<std::string> ids;
+  for (auto& c : callers) {
+    ASSERT_TRUE(c->Expect("Your user ID is "));
+    ASSERT_TRUE(c->Expect("\r\n"));
+    const std::string& got = c->got();
+    const auto at = got.rfind("Your user ID is ") + 16;
+    ids.insert(got.substr(at, got.find("\r\n", at) - at));
+    c->Say("\r");
+    ASSERT_TRUE(c->Expect("Enter choice !"));
+  }
+  EXPECT_EQ(ids.size(), std::size_t(kCallers)) << "every member has an ID of his own";
+
+  TcpCaller& a = *callers[0];
+  TcpCaller& b = *callers[1];
+  a.Say("9\r1\rP\rWhile you are on\rHello, caller 2\r/s\r");
+  ASSERT_TRUE(a.Expect("is posted in General."));
+  b.Say("9\r");
+  ASSERT_TRUE(b.Expect("General        Anything the members want to say     2 messages, 2 new"));
+  b.Say("1\rN\r\r");
+  ASSERT_TRUE(b.Expect("From: Caller 1 (70001,1"));
+  ASSERT_TRUE(b.Expect("Hello, caller 2"));
+  b.Say("\r\rF\rM\r");
+  ASSERT_TRUE(b.Expect("Main menu"));
+  a.Say("\rF\rM\r10\rS\rCaller 2\rNews\rRead this now\r/s\r");
+  ASSERT_TRUE(a.Expect("Your letter is sent to Caller 2"));
+  b.Say("1\r\r");  // a page and back: the menu again
+  ASSERT_TRUE(b.Expect("You have 1 new letter waiting"));
+
+  // The guest, twice at once.
+  TcpCaller guest1(port), guest2(port);
+  ASSERT_TRUE(guest1.LogOn());
+  ASSERT_TRUE(guest2.LogOn());
+}
+
 TEST(ServiceStoreTest, TheOperatorsCommandsWorkWhileTheServiceRuns) {
   Program host({"--port=0"}, STDERR_FILENO);
   const int port = host.Listening();
@@ -148,6 +199,7 @@ TEST(ServiceStoreTest, TheOperatorsCommandsWorkWhileTheServiceRuns) {
   EXPECT_EQ(f.exit_code, 0) << f.out;
   EXPECT_EQ(RunCommand({"add-board", "trading", data}).exit_code, 1) << "there is one of that name";
   EXPECT_EQ(RunCommand({"add-board", "No good", data}).exit_code, 1);
+  EXPECT_EQ(RunCommand({"add-board", "Colours", "\x1b[5mBlink", data}).exit_code, 1);
   {
     TcpCaller c(port);
     ASSERT_TRUE(c.LogOn());
