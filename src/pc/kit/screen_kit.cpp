@@ -22,8 +22,20 @@ Registers VideoBios(Machine& m, std::uint16_t ax, std::uint16_t bx = 0, std::uin
 }  // namespace
 
 ScreenKit::ScreenKit(Machine& machine) : machine_(machine) {
+  machine_.RegisterPutOff(&ScreenKit::FinishCursor, this);
   ReinitScreen();
   startup_mode_ = mode_;
+}
+
+ScreenKit::~ScreenKit() {
+  FinishCursor(this);
+  machine_.UnregisterPutOff(this);
+}
+
+void ScreenKit::FinishCursor(void* self) {
+  auto& kit = *static_cast<ScreenKit*>(self);
+  if (!kit.cursor_behind_) return;
+  kit.SyncCursor();
 }
 
 void ScreenKit::ReinitScreen() {
@@ -213,6 +225,7 @@ bool ScreenKit::MoveCursor(int column, int row) {
 }
 
 void ScreenKit::SyncCursor() {
+  cursor_behind_ = false;
   VideoBios(machine_, 0x0200, 0,  0,
             static_cast<std::uint16_t>(((cursor_row_ - 1) << 8) | ((cursor_column_ - 1) & 0xFF)));
 }
@@ -280,7 +293,8 @@ void ScreenKit::Write(std::uint8_t ch) {
     const std::uint8_t cell[2] = {ch, text_attr_};
     machine_.memory().CopyIn(Cell(cursor_row_, cursor_column_), cell, 2);
     ++cursor_column_;
-    SyncCursor();
+    cursor_behind_ = true;
+    machine_.PutOff();
     return;
   }
   const char c = static_cast<char>(ch);

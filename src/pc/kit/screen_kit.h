@@ -50,6 +50,9 @@ struct EditResult {
 class ScreenKit {
  public:
   explicit ScreenKit(Machine& machine);
+  ~ScreenKit();
+  ScreenKit(const ScreenKit&) = delete;
+  ScreenKit& operator=(const ScreenKit&) = delete;
 
   Machine& machine() { return machine_; }
 
@@ -145,6 +148,12 @@ class ScreenKit {
   // The address of a cell, screen coordinates.
   std::uint32_t Cell(int row, int column) const;
   void SyncCursor();
+  // A printable character that stays on its row moves the cursor in the
+  // kit only; the card's cursor follows when anyone could see the
+  // difference (the machine's put-off work): one BIOS call for a run of
+  // characters instead of one each.
+  static void FinishCursor(void* self);
+  bool cursor_behind_ = false;
   void FillCells(int row, int column, int count, std::uint8_t ch, std::uint8_t attr);
 
   Machine& machine_;
