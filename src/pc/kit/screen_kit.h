@@ -19,6 +19,7 @@
 namespace pc {
 
 class Machine;
+class Memory;
 
 struct Rect {
   int x1 = 1, y1 = 1, x2 = 80, y2 = 25;  // columns x, rows y, corners included
@@ -154,6 +155,16 @@ class ScreenKit {
   // characters instead of one each.
   static void FinishCursor(void* self);
   bool cursor_behind_ = false;
+  // The same for the cells of such characters: a run of them on one row
+  // waits here, written into video memory in one move before the kit
+  // touches video memory otherwise and with the cursor's put-off work.
+  static constexpr int kRunCells = 160;
+  void FlushRun() const;
+  // Video memory, the run of cells written in first.
+  Memory& Video() const;
+  mutable std::uint8_t run_[2 * kRunCells] = {};
+  mutable std::uint32_t run_at_ = 0;
+  mutable int run_cells_ = 0;
   void FillCells(int row, int column, int count, std::uint8_t ch, std::uint8_t attr);
 
   Machine& machine_;
