@@ -101,10 +101,14 @@ bool SignUp(Call& call, const SessionOptions& options) {
                    : "The service cannot sign you up just now; please try again later.\r\n");
     return false;
   }
+  call.service().Log("call " + std::to_string(call.caller().number()) + ": " + member->name +
+                     " (" + member->id + ") signed up");
   call.Print("\r\nYour user ID is " + member->id + "\r\n" +
              "With it and your password you log on from now on: please note them down.\r\n");
   call.set_account({member->number, member->id, member->name});
-  return call.Pause();
+  // He is a member now, and the call his, even if he hangs up here.
+  call.Pause();
+  return true;
 }
 
 // The member whose ID and password these are.
