@@ -50,6 +50,22 @@ TEST_F(MembersTest, ANewMemberGetsAnIdThatLogsOnWithHisPassword) {
   EXPECT_EQ(files.find("analytical"), std::string::npos) << "the store holds the password";
 }
 
+// A first-time caller learns at the log-on how to become a member; a
+// service that keeps no members says nothing of it.
+TEST_F(MembersTest, TheLogOnTellsANewCallerHowToSignUp) {
+  auto rig = Caller();
+  const std::string hint = "Give NEW as your user ID to sign up as a member.";
+  EXPECT_NE(rig->last().find(hint), std::string::npos) << rig->last();
+  EXPECT_EQ(rig->last().find('\x1b'), std::string::npos) << "a macro waits for the prompt";
+
+  SessionRig no_store;
+  no_store.Start();
+  ASSERT_TRUE(no_store.Expect("Press Enter"));
+  no_store.Send("\r");
+  ASSERT_TRUE(no_store.Expect("User ID: "));
+  EXPECT_EQ(no_store.last().find("NEW"), std::string::npos) << no_store.last();
+}
+
 TEST_F(MembersTest, SignUpAsksAgainForWhatItCannotTake) {
   ASSERT_EQ(SignUp("Bruno", "bellissimo"), "70001,10");
   auto rig = Caller();
