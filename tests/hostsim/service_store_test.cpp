@@ -239,6 +239,9 @@ TEST(ServiceStoreTest, TheOperatorsCommandsWorkWhileTheServiceRuns) {
   }
   f = RunCommand({"boards", data});
   EXPECT_NE(f.out.find("Trading"), std::string::npos) << f.out;
+  EXPECT_NE(f.out.find("General              1 message   Anything the members want to say\n"),
+            std::string::npos)
+      << f.out;
   EXPECT_EQ(RunCommand({"remove-board", "trading", data}).exit_code, 0);
   EXPECT_EQ(RunCommand({"boards", data}).out.find("Trading"), std::string::npos);
 
