@@ -121,6 +121,26 @@ TEST_F(MembersTest, ThreeFailedAttemptsOfAnyKindHangUp) {
   EXPECT_FALSE(rig->Carrier());
 }
 
+// The operator removes a member who is on line (a troll, say): his call
+// ends at his next choice instead of going on with posts and letters that
+// can no longer be stored.  Another member and the guest stay on.
+TEST_F(MembersTest, AMemberRemovedWhileOnIsHungUpOnAtHisNextChoice) {
+  const std::string ada = SignUp("Ada", "analytical");
+  const std::string bruno = SignUp("Bruno", "bellissimo");
+  auto a = LoggedOn(ada, "analytical");
+  auto b = LoggedOn(bruno, "bellissimo");
+  auto g = LoggedOn("GUEST", "demo");
+  ASSERT_TRUE(store_->RemoveMember(store_->FindMember(ada)->number));
+  for (auto* rig : {a.get(), b.get(), g.get()}) rig->Choose("1");
+  ASSERT_TRUE(a->Expect("You are no longer a member of this service.  Goodbye."));
+  ASSERT_TRUE(a->RunUntilEnded());
+  EXPECT_FALSE(a->Carrier());
+  for (auto* rig : {b.get(), g.get()}) {
+    EXPECT_TRUE(rig->Expect("return")) << "the echo page";
+    EXPECT_TRUE(rig->Carrier());
+  }
+}
+
 TEST_F(MembersTest, TheGuestMayBeOnManyTimesOverAndCanBeTurnedOff) {
   auto first = LoggedOn("GUEST", "demo");
   auto second = LoggedOn("guest", "demo");
