@@ -35,7 +35,9 @@ void StopOnSignal(int) {
   if (hostsim::TcpListener* l = running_listener.load()) l->Stop();
 }
 
-// The call log on standard error, each line with the local time.
+// The service's log on standard error: the calls, the transfers and what
+// the store reports, each line with the local time, in one write so that
+// the lines of calls at once stay whole.
 void LogLine(const std::string& line) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -137,9 +139,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   hostsim::store::Store::Options store_options;
-  store_options.log = [](const std::string& line) {
-    std::fprintf(stderr, "vanto-hostsim: %s\n", line.c_str());
-  };
+  store_options.log = LogLine;
   const auto store = hostsim::OpenDataFolder(
       folder, {SampleFolder("library"), SampleFolder("pictures")}, store_options, error);
   if (!store) {
@@ -156,7 +156,7 @@ int main(int argc, char** argv) {
                  options.session.picture_dir.c_str());
     return 2;
   }
-  hostsim::bplus::BPlusTransfers transfers(transfer_settings, stderr);
+  hostsim::bplus::BPlusTransfers transfers(transfer_settings, LogLine);
   options.session.transfers = &transfers;
   options.session.picture_transfers = &transfers;
   std::signal(SIGPIPE, SIG_IGN);
