@@ -82,25 +82,51 @@ Call::Input Call::ReadLineFor(int wait_ms, Echo echo, std::string& line, std::si
     const bool done = collector_.Take(static_cast<std::uint8_t>(b), echo, back);
     if (!back.empty()) io_.Write(back);
     if (done) {
+      // The line's end has moved the caller's cursor on.
+      prompt_.clear();
       line = collector_.TakeLine();
       return Input::kLine;
     }
   }
 }
 
+void Call::Print(std::string_view text) {
+  io_.Write(text);
+  const auto end = text.find_last_of('\n');
+  if (end != std::string_view::npos) {
+    prompt_.assign(text.substr(end + 1));
+  } else {
+    prompt_.append(text);
+  }
+  // A screen's worth of text without a line end is no prompt to repeat.
+  if (prompt_.size() > kMaxPrompt) prompt_.clear();
+}
+
 std::optional<std::string> Call::ReadLine(Echo echo, std::size_t max_length) {
+  const Wake wake = echo == Echo::kSilent ? Wake::kInput : Wake::kInputOrNotice;
   std::string line;
   for (;;) {
-    switch (ReadLineFor(idle_timeout_ms_, echo, line, max_length)) {
+    switch (ReadLineFor(idle_timeout_ms_, echo, line, max_length, wake)) {
       case Input::kLine:
         return line;
       case Input::kEnded:
         return std::nullopt;
-      case Input::kTimeout:
       case Input::kNotice:
+        ShowNotices(echo);
+        break;
+      case Input::kTimeout:
         break;
     }
   }
+}
+
+void Call::ShowNotices(Echo echo) {
+  std::string text = "\r\n";
+  for (const std::string& n : caller_->TakeNotices()) text += n + "\r\n";
+  const std::string prompt = prompt_;
+  Print(text);
+  io_.Write(prompt + (echo == Echo::kOn ? collector_.line() : ""));
+  prompt_ = prompt;
 }
 
 bool Call::Pause() {
