@@ -116,8 +116,8 @@ void VideoOutput::ChooseVideoMode(std::uint16_t width, std::uint16_t height) {
           s.rowWriter = &VideoOutput::BankedRows;
           s.screenWidth = m.width;
           s.screenHeight = m.height;
-          // 1024x768 keeps the 16 colours it was designed with (the
-          // palette is built the 256-colour way all the same).
+          // 1024x768 records 16 colours, as it always has (the palette
+          // is built the 256-colour way all the same).
           s.colours = m.width == 1024 ? 16 : 256;
           // One row in the display start's units: four bytes in the
           // chain-4 256-colour modes.

@@ -52,5 +52,25 @@ TEST_F(HostErrorsTest, EveryFailureComesAsADosCode) {
   for (const Case& k : cases) EXPECT_EQ(k.call(), k.expected) << k.what;
 }
 
+// The shell shows DOS's words; the program's own messages the same words
+// inside a sentence of theirs.
+TEST(DosErrorWords, OneWordingForTheShellAndForThePrograms) {
+  const struct {
+    pc::DosError error;
+    const char* message;
+    const char* text;
+  } cases[] = {
+      {pc::kDosAccessDenied, "Access denied", "access denied"},
+      {pc::kDosNoMoreFiles, "File not found", "file not found"},
+      {pc::kDosDiskFull, "Insufficient disk space", "insufficient disk space"},
+      {pc::kDosSharingViolation, "Sharing violation", "sharing violation"},
+      {static_cast<pc::DosError>(50), "DOS error 50", "DOS error 50"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(pc::DosErrorMessage(c.error), c.message);
+    EXPECT_EQ(pc::DosErrorText(c.error), c.text);
+  }
+}
+
 }  // namespace
 }  // namespace dos_test

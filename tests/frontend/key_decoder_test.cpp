@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,7 @@ const std::vector<Case>& Cases() {
       {"unknown tilde number", "\x1b[99~x", {0x2D78}},
       {"private parameters", "\x1b[?1;2cy", {0x1579}},
       {"a bracketed paste is text, not keys", "\x1b[200~a\x1b[201~", {}},
+      {"the terminal's sizes in pixels and in cells", "\x1b[4;600;800tq\x1b[6;16;8t\x1b[8;25;80t", {0x1071}},
       {"unknown SS3 and linux finals", "\x1bOx\x1b[[Z", {}},
       {"parameters longer than any key", "\x1b[" + std::string(40, '1') + "~z", {0x2C7A}},
       {"sequence cut by a control byte", "\x1b[1\r", {0x1C0D}},
@@ -95,14 +97,19 @@ const std::vector<Case>& Cases() {
   return cases;
 }
 
+// The bytes in one read, or one read a byte.
+void Feed(KeyDecoder& decoder, std::string_view bytes, bool byte_by_byte, Keys& keys) {
+  if (byte_by_byte) {
+    for (const char b : bytes) decoder.Feed(std::string_view(&b, 1), keys);
+  } else {
+    decoder.Feed(bytes, keys);
+  }
+}
+
 Keys Decode(const Case& c, bool byte_by_byte) {
   KeyDecoder decoder;
   Keys keys;
-  if (byte_by_byte) {
-    for (const char b : c.bytes) decoder.Feed(std::string_view(&b, 1), keys);
-  } else {
-    decoder.Feed(c.bytes, keys);
-  }
+  Feed(decoder, c.bytes, byte_by_byte, keys);
   if (c.wait_over) decoder.TimePassed(keys);
   EXPECT_FALSE(decoder.pending()) << c.what;
   return keys;
@@ -135,6 +142,34 @@ TEST(KeyDecoder, EscWaitsUntilTheTimePassesAndThenForNothingMore) {
   EXPECT_TRUE(decoder.pending());
   decoder.Feed("5C", keys);
   EXPECT_EQ(keys, Keys{0x7400});
+}
+
+TEST(KeyDecoder, TheTerminalsSizesInPixelsAreTakenNotTyped) {
+  using Size = KeyDecoder::PixelSize;
+  struct PixelCase {
+    const char* what;
+    std::string bytes;
+    std::optional<Size> area, cell;
+    Keys keys;
+  } cases[] = {
+      {"text area", "\x1b[4;600;800t", Size{800, 600}, std::nullopt, {}},
+      {"cell between keys", "a\x1b[6;16;8tb", std::nullopt, Size{8, 16}, {0x1E61, 0x3062}},
+      {"both, the later of each kind kept", "\x1b[4;1;1t\x1b[4;690;1100t\x1b[6;23;11t", Size{1100, 690}, Size{11, 23}, {}},
+      {"zeros as told", "\x1b[4;0;0t\x1b[6;0;0t", Size{0, 0}, Size{0, 0}, {}},
+      {"short, private or other reports", "\x1b[4;600t\x1b[?4;600;800t\x1b[8;25;80t\x1b[6;1;2;3t", std::nullopt,
+       std::nullopt, {}},
+  };
+  for (const PixelCase& c : cases) {
+    for (const bool byte_by_byte : {false, true}) {
+      KeyDecoder decoder;
+      Keys keys;
+      Feed(decoder, c.bytes, byte_by_byte, keys);
+      EXPECT_EQ(keys, c.keys) << c.what;
+      EXPECT_EQ(decoder.TakeTextAreaPixels(), c.area) << c.what;
+      EXPECT_EQ(decoder.TakeCellPixels(), c.cell) << c.what;
+      EXPECT_FALSE(decoder.TakeTextAreaPixels() || decoder.TakeCellPixels()) << c.what << ": taken once";
+    }
+  }
 }
 
 TEST(KeyDecoder, LinuxAndRxvtSendShiftF1F2AsF11F12) {

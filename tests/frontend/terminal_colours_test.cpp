@@ -235,13 +235,17 @@ TEST(TerminalColours, ASixelImageFillsTheTerminalInTheMonitorsShapeOnBlack) {
     int frame_w, frame_h;
     int rows, columns;
     int pixels_w, pixels_h;  // as the terminal reports them; 0: it does not
+    int cell_w, cell_h;      // likewise
     int image_w, image_h;    // the terminal but its last row
     int left, top, w, h;     // where the picture lies in it
   } cases[] = {
-      {640, 480, 50, 160, 1280, 800, 1280, 784, 117, 0, 1045, 784},
-      {320, 200, 25, 80, 0, 0, 640, 384, 64, 0, 512, 384},  // 8 x 16 pixel cells taken
-      {720, 348, 40, 100, 900, 800, 900, 780, 0, 52, 900, 675},
-      {1024, 768, 24, 80, 640, 384, 640, 368, 74, 0, 491, 368},
+      {640, 480, 50, 160, 1280, 800, 0, 0, 1280, 784, 117, 0, 1045, 784},
+      {320, 200, 25, 80, 0, 0, 0, 0, 640, 384, 64, 0, 512, 384},  // 8 x 16 pixel cells taken
+      {720, 348, 40, 100, 900, 800, 0, 0, 900, 780, 0, 52, 900, 675},
+      {1024, 768, 24, 80, 640, 384, 0, 0, 640, 368, 74, 0, 491, 368},
+      {320, 200, 25, 80, 0, 0, 10, 20, 800, 480, 80, 0, 640, 480},         // the cells' size times the cells
+      {640, 480, 25, 80, 1000, 500, 10, 20, 1000, 480, 180, 0, 640, 480},  // the text area before the cells
+      {640, 480, 25, 80, 20000, 300, 0, 0, 8192, 288, 3904, 0, 384, 288},  // no side beyond 8192
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.frame_w << "x" << c.frame_h << " in " << c.pixels_w << "x" << c.pixels_h);
@@ -250,6 +254,7 @@ TEST(TerminalColours, ASixelImageFillsTheTerminalInTheMonitorsShapeOnBlack) {
     renderer.set_sixel(true);
     renderer.SetTerminalSize(c.rows, c.columns);
     renderer.SetTerminalPixels(c.pixels_w, c.pixels_h);
+    renderer.SetCellPixels(c.cell_w, c.cell_h);
     AnsiScreen term(c.rows, c.columns);
     std::string out;
     renderer.Reset(out);
@@ -288,6 +293,29 @@ TEST(TerminalColours, ASixelImageFillsTheTerminalInTheMonitorsShapeOnBlack) {
         }
       }
   }
+}
+
+// The size in pixels often comes after the first picture (the terminal's
+// answer to a query): the picture is drawn again at the new size, over a
+// cleared terminal, since the old image may reach beyond the new one.
+TEST(TerminalColours, ASixelImageFollowsANewSizeInPixels) {
+  const pc::Frame frame = Blocks(320, 200);
+  TtyRenderer renderer(ColourDepth::kTrueColour);
+  renderer.set_sixel(true);
+  renderer.SetTerminalSize(25, 80);
+  AnsiScreen term(25, 80);
+  std::string out;
+  renderer.Reset(out);
+  renderer.Render(frame, out);
+  EXPECT_FALSE(renderer.SetTerminalPixels(0, 0)) << "no change";
+  EXPECT_TRUE(renderer.SetCellPixels(6, 12));
+  EXPECT_FALSE(renderer.SetCellPixels(6, 12));
+  renderer.Render(frame, out);
+  term.Feed(out);
+  ASSERT_EQ(term.faults, 0);
+  ASSERT_EQ(term.images.size(), 1u) << "the first image was cleared";
+  EXPECT_EQ(term.images[0].image.width, 480);
+  EXPECT_EQ(term.images[0].image.height, 288);
 }
 
 }  // namespace

@@ -2,8 +2,9 @@
 // colour pair and a few frames, and prints the BIOS code of each key typed.
 // Alt-S hands the terminal to a shell command for a moment, as a DOS shell
 // would get it.  F10 or Alt-X quits.  With --picture it shows a graphics
-// screen instead: a 320x200 test card of eight colour blocks, four by two.
-// Usage: frontend-demo [--mono] [--no-blink] [--picture]
+// screen instead: a 320x200 test card of eight colour blocks, four by two,
+// in half blocks, or with --sixel as a sixel image.
+// Usage: frontend-demo [--mono] [--no-blink] [--picture] [--sixel]
 #include <poll.h>
 
 #include <array>
@@ -170,6 +171,7 @@ pc::Frame PictureFrame() {
 int main(int argc, char** argv) {
   pc::Frame view = TextFrame();
   bool picture = false;
+  bool sixel = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--mono") == 0) {
       view.mono = true;
@@ -177,14 +179,16 @@ int main(int argc, char** argv) {
       view.blink_enabled = false;
     } else if (std::strcmp(argv[i], "--picture") == 0) {
       picture = true;
+    } else if (std::strcmp(argv[i], "--sixel") == 0) {
+      picture = sixel = true;
     } else {
-      std::fprintf(stderr, "usage: frontend-demo [--mono] [--no-blink] [--picture]\n");
+      std::fprintf(stderr, "usage: frontend-demo [--mono] [--no-blink] [--picture] [--sixel]\n");
       return 2;
     }
   }
   std::string error;
   host::FrontendOptions options;
-  options.tty_graphics = picture ? "blocks" : "auto";
+  options.tty_graphics = sixel ? "sixel" : picture ? "blocks" : "auto";
   auto frontend = host::MakeFrontend("tty", error, options);
   if (!frontend || !frontend->Open(error)) {
     std::fprintf(stderr, "frontend-demo: %s\n", error.c_str());

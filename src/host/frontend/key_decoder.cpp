@@ -256,6 +256,12 @@ void KeyDecoder::Dispatch(std::uint8_t final_byte, Keys& keys) {
     return;
   }
   if (overlong_ || !ParseParams(params_, p)) return;
+  if (csi && final_byte == 't') {
+    // The answers to the window-size queries in pixels; no key ends in 't'.
+    if (p.size() == 3 && p[0] == 4) text_area_pixels_ = PixelSize{p[2], p[1]};
+    if (p.size() == 3 && p[0] == 6) cell_pixels_ = PixelSize{p[2], p[1]};
+    return;
+  }
 
   // CSI keeps the modifier in the second parameter; the old SS3 forms
   // ("ESC O 5 P") in the last.

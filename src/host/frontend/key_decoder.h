@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace host {
@@ -50,6 +51,18 @@ class KeyDecoder {
     return a;
   }
 
+  // The terminal's answers to the window-size queries in pixels, when one
+  // came since the last call: CSI 14 t asks for its text area (answered
+  // CSI 4 ; height ; width t), CSI 16 t for one cell (CSI 6 ; height ;
+  // width t).  They are no keys.
+  struct PixelSize {
+    int width = 0;
+    int height = 0;
+    bool operator==(const PixelSize&) const = default;
+  };
+  std::optional<PixelSize> TakeTextAreaPixels() { return std::exchange(text_area_pixels_, std::nullopt); }
+  std::optional<PixelSize> TakeCellPixels() { return std::exchange(cell_pixels_, std::nullopt); }
+
  private:
   enum class State { kGround, kEsc, kEscEsc, kCsi, kSs3, kLinuxF, kUtf8, kPaste };
 
@@ -79,6 +92,8 @@ class KeyDecoder {
   std::uint8_t utf8_bytes_[4] = {};  // the character's bytes so far
   int utf8_count_ = 0;
   std::optional<std::vector<int>> device_attributes_;
+  std::optional<PixelSize> text_area_pixels_;
+  std::optional<PixelSize> cell_pixels_;
   std::string paste_;   // the paste being read
   std::string pasted_;  // pastes that have ended
 };

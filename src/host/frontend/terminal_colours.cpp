@@ -14,10 +14,6 @@ namespace host {
 
 namespace {
 
-bool EndsWith(std::string_view s, std::string_view end) {
-  return s.size() >= end.size() && s.substr(s.size() - end.size()) == end;
-}
-
 // The six levels of each component in the colour cube.
 constexpr std::array<int, 6> kCube = {0, 95, 135, 175, 215, 255};
 
@@ -47,9 +43,9 @@ ColourDepth ChooseColourDepth(const char* colorterm, const char* term, const std
   const std::string_view name = term ? term : "";
   if (ct == "truecolor" || ct == "24bit") return ColourDepth::kTrueColour;
   if (info && (info->rgb || info->tc || info->colors >= (1 << 24))) return ColourDepth::kTrueColour;
-  if (EndsWith(name, "-direct")) return ColourDepth::kTrueColour;
+  if (name.ends_with("-direct")) return ColourDepth::kTrueColour;
   if (info && info->colors >= 256) return ColourDepth::k256;
-  if (EndsWith(name, "-256color")) return ColourDepth::k256;
+  if (name.ends_with("-256color")) return ColourDepth::k256;
   return ColourDepth::kAnsi16;
 }
 

@@ -22,6 +22,9 @@ constexpr int kBellGapMs = 200;
 constexpr int kSixelGapMs = 200;
 // How long the end waits for the answer to the device-attributes query.
 constexpr int kAttributesWaitMs = 1000;
+// How long a picture waits for the terminal's size in pixels, and the end
+// for that answer.
+constexpr int kPixelsWaitMs = 300;
 // How long a message of the host stays on the screen.
 constexpr int kNoticeMs = 8000;
 
@@ -92,8 +95,48 @@ void TtyFrontend::UpdateSize() {
   term_columns_ = columns;
   renderer_.SetTerminalSize(rows, columns);
   int wide = 0, high = 0;
-  if (!TerminalPixelSize(kOut, wide, high)) wide = high = 0;
+  pixels_from_window_ = TerminalPixelSize(kOut, wide, high);
+  if (!pixels_from_window_) {
+    wide = high = 0;
+    if (area_rows_ > 0 && area_columns_ > 0 && rows > 0 && columns > 0) {
+      // The text area the terminal told, in proportion to its cells now.
+      wide = area_wide_ * columns / area_columns_;
+      high = area_high_ * rows / area_rows_;
+    }
+  }
   renderer_.SetTerminalPixels(wide, high);
+  AskForPixels();
+}
+
+void TtyFrontend::AskForPixels() {
+  if (pixels_asked_ || pixels_from_window_ || !renderer_.sixel() || !open_ || suspended_) return;
+  pixels_asked_ = pixels_owed_ = true;
+  pixels_asked_ms_ = NowMs();
+  Write("\x1b[14t\x1b[16t");
+}
+
+bool TtyFrontend::PixelsOwed() const { return pixels_owed_ && NowMs() - pixels_asked_ms_ < kPixelsWaitMs; }
+
+void TtyFrontend::TakePixels() {
+  bool changed = false;
+  if (const auto area = decoder_.TakeTextAreaPixels(); area && area->width > 0 && area->height > 0) {
+    area_wide_ = area->width;
+    area_high_ = area->height;
+    area_rows_ = term_rows_;
+    area_columns_ = term_columns_;
+    if (!pixels_from_window_) changed |= renderer_.SetTerminalPixels(area->width, area->height);
+  }
+  if (const auto cell = decoder_.TakeCellPixels()) {
+    pixels_owed_ = false;  // the later of the two answers
+    if (cell->width > 0 && cell->height > 0) changed |= renderer_.SetCellPixels(cell->width, cell->height);
+  }
+  if (changed) DrawPictureAgain();
+}
+
+void TtyFrontend::DrawPictureAgain() {
+  if (!picture_shown_ || sixel_waiting_) return;  // a frame that waits is drawn anyway
+  waiting_frame_ = shown_picture_;
+  sixel_waiting_ = true;
 }
 
 void TtyFrontend::TellWhatIsHidden(const pc::Frame& screen) {
@@ -120,7 +163,7 @@ void TtyFrontend::TellWhatIsHidden(const pc::Frame& screen) {
 void TtyFrontend::Present(const pc::Frame& screen) {
   if (!open_ || suspended_) return;
   sixel_waiting_ = false;
-  if (!screen.text && renderer_.sixel() && NowMs() - last_sixel_ms_ < kSixelGapMs) {
+  if (!screen.text && renderer_.sixel() && (NowMs() - last_sixel_ms_ < kSixelGapMs || PixelsOwed())) {
     waiting_frame_ = screen;
     sixel_waiting_ = true;
     return;
@@ -130,6 +173,8 @@ void TtyFrontend::Present(const pc::Frame& screen) {
 
 void TtyFrontend::Draw(const pc::Frame& screen) {
   if (!screen.text && renderer_.sixel()) last_sixel_ms_ = NowMs();
+  picture_shown_ = !screen.text;
+  if (picture_shown_ && &screen != &shown_picture_) shown_picture_ = screen;
   std::string out;
   if (RawTerminal::TakeResized()) {
     // The terminal may have reflowed or cut what was there: start afresh.
@@ -163,7 +208,8 @@ void TtyFrontend::PollKeys(std::vector<std::uint16_t>& keys) {
     decoder_.TimePassed(keys);
   }
   TakeAttributes();
-  if (sixel_waiting_ && NowMs() - last_sixel_ms_ >= kSixelGapMs) {
+  TakePixels();
+  if (sixel_waiting_ && NowMs() - last_sixel_ms_ >= kSixelGapMs && !PixelsOwed()) {
     sixel_waiting_ = false;
     Draw(waiting_frame_);
   }
@@ -189,7 +235,9 @@ int TtyFrontend::pending_input_ms() const {
   std::int64_t left = 0;
   if (decoder_.pending()) left = std::max<std::int64_t>(1, KeyDecoder::kEscWaitMs - (NowMs() - last_input_ms_));
   if (sixel_waiting_) {
-    const std::int64_t due = std::max<std::int64_t>(1, kSixelGapMs - (NowMs() - last_sixel_ms_));
+    std::int64_t due = kSixelGapMs - (NowMs() - last_sixel_ms_);
+    if (PixelsOwed()) due = std::max<std::int64_t>(due, kPixelsWaitMs - (NowMs() - pixels_asked_ms_));
+    due = std::max<std::int64_t>(1, due);
     left = left ? std::min(left, due) : due;
   }
   return static_cast<int>(left);
@@ -283,17 +331,24 @@ void TtyFrontend::TakeAttributes() {
   const auto attributes = decoder_.TakeDeviceAttributes();
   if (!attributes) return;
   attributes_asked_ = false;
-  if (ask_for_sixel_) renderer_.set_sixel(AttributesHaveSixel(*attributes));
+  if (!ask_for_sixel_) return;
+  const bool sixel = AttributesHaveSixel(*attributes);
+  if (sixel == renderer_.sixel()) return;
+  renderer_.set_sixel(sixel);
+  AskForPixels();
+  DrawPictureAgain();
 }
 
-void TtyFrontend::AwaitAttributes() {
-  // A program that ends at once would leave the answer to the shell, which
-  // shows it on its command line; it is read here, keys and all, for a
+void TtyFrontend::AwaitAnswers() {
+  // A program that ends at once would leave the answers to the shell, which
+  // shows them on its command line; they are read here, keys and all, for a
   // short while (a terminal that never answers costs no more than that).
   const std::int64_t until = NowMs() + kAttributesWaitMs;
+  pixels_asked_ = true;  // an answer that comes now asks nothing more
   std::vector<std::uint16_t> dropped;
-  while (attributes_asked_ && !input_closed_ && !suspended_) {
-    const std::int64_t left = until - NowMs();
+  while ((attributes_asked_ || PixelsOwed()) && !input_closed_ && !suspended_) {
+    std::int64_t left = attributes_asked_ ? until - NowMs() : 0;
+    if (PixelsOwed()) left = std::max<std::int64_t>(left, kPixelsWaitMs - (NowMs() - pixels_asked_ms_));
     if (left <= 0) break;
     pollfd p{kIn, POLLIN, 0};
     const int ready = poll(&p, 1, static_cast<int>(left));
@@ -305,12 +360,13 @@ void TtyFrontend::AwaitAttributes() {
     if (n <= 0) break;
     decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)), dropped);
     TakeAttributes();
+    TakePixels();
   }
 }
 
 void TtyFrontend::Close() {
   if (!open_) return;
-  AwaitAttributes();
+  AwaitAnswers();
   std::string out;
   if (!suspended_) {
     renderer_.Finish(out);

@@ -51,8 +51,17 @@ class TtyFrontend final : public Frontend {
   void TakeForeground();
   // The answer to the device-attributes query, when it has come.
   void TakeAttributes();
-  // Before the terminal goes back to the shell: the answer still owed.
-  void AwaitAttributes();
+  // Sixel images are fitted to the terminal's size in pixels.  Where its
+  // window size does not carry it, the terminal is asked once (its text
+  // area and its cell size) and a picture waits for the answer a short
+  // while; without one, cells are taken as 8 x 16 pixels.
+  void AskForPixels();
+  void TakePixels();
+  bool PixelsOwed() const;
+  // The last picture drawn is drawn again (its size or its way changed).
+  void DrawPictureAgain();
+  // Before the terminal goes back to the shell: the answers still owed.
+  void AwaitAnswers();
   // Says once per size how much of the screen a small terminal hides.
   void TellWhatIsHidden(const pc::Frame& screen);
 
@@ -77,6 +86,14 @@ class TtyFrontend final : public Frontend {
   std::int64_t last_sixel_ms_ = -1'000'000;
   bool sixel_waiting_ = false;
   pc::Frame waiting_frame_;
+  bool picture_shown_ = false;  // the last frame drawn was a graphics screen ...
+  pc::Frame shown_picture_;     // ... this one
+  bool pixels_from_window_ = false;  // the window size gives the pixels
+  bool pixels_asked_ = false;
+  bool pixels_owed_ = false;
+  std::int64_t pixels_asked_ms_ = 0;
+  // The text area the terminal answered, and its cells then.
+  int area_wide_ = 0, area_high_ = 0, area_rows_ = 0, area_columns_ = 0;
   std::int64_t notice_until_ms_ = 0;
   int term_rows_ = 0, term_columns_ = 0;
   int told_hidden_rows_ = 0, told_hidden_columns_ = 0;

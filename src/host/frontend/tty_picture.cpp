@@ -6,6 +6,8 @@
 #include <limits>
 #include <vector>
 
+#include "host/frontend/window_fit.h"
+
 namespace host {
 
 namespace {
@@ -103,22 +105,14 @@ void FitToPixels(const pc::Frame& f, int width, int height, pc::Frame& out) {
   }
   out.pixels.assign(size, static_cast<std::uint8_t>(black));
 
-  const std::int64_t ax = f.aspect_x > 0 ? f.aspect_x : f.width;
-  const std::int64_t ay = f.aspect_y > 0 ? f.aspect_y : f.height;
-  std::int64_t w = out.width;
-  std::int64_t h = (w * ay + ax / 2) / ax;
-  if (h > out.height) {
-    h = out.height;
-    w = std::min<std::int64_t>((h * ax + ay / 2) / ay, out.width);
-  }
-  w = std::max<std::int64_t>(w, 1);
-  h = std::max<std::int64_t>(h, 1);
-  const std::int64_t left = (out.width - w) / 2, top = (out.height - h) / 2;
+  // Placed as the window places it when it fills as much as it can.
+  const Box box = FitPicture(f.width, f.height, f.aspect_x, f.aspect_y, out.width, out.height, true);
+  const std::int64_t w = box.w, h = box.h;
   std::vector<int> column(static_cast<std::size_t>(w));
   for (std::int64_t x = 0; x < w; ++x) column[static_cast<std::size_t>(x)] = static_cast<int>(x * f.width / w);
   for (std::int64_t y = 0; y < h; ++y) {
     const std::uint8_t* from = &f.pixels[static_cast<std::size_t>(y * f.height / h) * f.width];
-    std::uint8_t* to = &out.pixels[static_cast<std::size_t>(top + y) * out.width + static_cast<std::size_t>(left)];
+    std::uint8_t* to = &out.pixels[static_cast<std::size_t>(box.y + y) * out.width + static_cast<std::size_t>(box.x)];
     for (std::int64_t x = 0; x < w; ++x) to[x] = from[column[static_cast<std::size_t>(x)]];
   }
 }

@@ -1,6 +1,7 @@
 #include "host/frontend/tty_renderer.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "host/frontend/cp437.h"
 #include "host/frontend/sixel.h"
@@ -30,11 +31,25 @@ void TtyRenderer::SetTerminalSize(int rows, int columns) {
   full_ = true;
 }
 
-void TtyRenderer::SetTerminalPixels(int width, int height) {
-  term_pixels_wide_ = std::max(width, 0);
-  term_pixels_high_ = std::max(height, 0);
+bool TtyRenderer::SetTerminalPixels(int width, int height) {
+  return SetPixels(term_pixels_wide_, term_pixels_high_, width, height);
 }
 
+bool TtyRenderer::SetCellPixels(int width, int height) {
+  return SetPixels(cell_pixels_wide_, cell_pixels_high_, width, height);
+}
+
+bool TtyRenderer::SetPixels(int& wide, int& high, int width, int height) {
+  width = std::max(width, 0);
+  height = std::max(height, 0);
+  if (width == wide && height == high) return false;
+  wide = width;
+  high = height;
+  // The next sixel picture goes on a cleared terminal: the old image may
+  // reach beyond the new one.
+  if (picture_ && sixel_) clear_ = true;
+  return true;
+}
 void TtyRenderer::SetNotice(const std::string& text) {
   notice_ = text;
   notice_drawn_ = false;
@@ -348,9 +363,15 @@ void TtyRenderer::RenderPicture(const pc::Frame& screen, std::string& out) {
   if (sixel_) {
     // The terminal but its last row, which keeps the cursor after the image
     // on the screen (and is where a notice goes).
-    constexpr int kCellWidth = 8, kCellHeight = 16;
-    const int wide = term_pixels_wide_ > 0 ? term_pixels_wide_ : columns * kCellWidth;
-    const int high = term_pixels_high_ > 0 ? term_pixels_high_ : rows * kCellHeight;
+    // Whatever the terminal says, no image is larger than kMaxImageSide
+    // pixels a side (a wrong answer would cost gigabytes).
+    constexpr int kCellWidth = 8, kCellHeight = 16, kMaxImageSide = 8192;
+    const auto across = [](int pixels, int cell, int fallback, int cells) {
+      const std::int64_t n = pixels > 0 ? pixels : std::int64_t{cell > 0 ? cell : fallback} * cells;
+      return static_cast<int>(std::min<std::int64_t>(n, kMaxImageSide));
+    };
+    const int wide = across(term_pixels_wide_, cell_pixels_wide_, kCellWidth, columns);
+    const int high = across(term_pixels_high_, cell_pixels_high_, kCellHeight, rows);
     FitToPixels(screen, wide, rows > 1 ? high * (rows - 1) / rows : high, fitted_);
     out += "\x1b[0m\x1b[H";
     AppendSixel(fitted_, out);

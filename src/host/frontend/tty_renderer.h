@@ -26,9 +26,13 @@ class TtyRenderer {
   // the screen in its middle, a smaller one the part around the cursor
   // with the last row kept (see viewport.h).
   void SetTerminalSize(int rows, int columns);
-  // The terminal's size in pixels, as it reports it (0: unknown; then its
-  // cells are taken as 8 x 16 pixels).  Sixel images are fitted to it.
-  void SetTerminalPixels(int width, int height);
+  // The terminal's size in pixels, as it reports it (0: unknown; then the
+  // size of a cell times the cells), and the size of one cell (0: unknown,
+  // taken as 8 x 16).  Sixel images are fitted to it; a new size shows in
+  // the next frame.
+  // Each says whether the size changed.
+  bool SetTerminalPixels(int width, int height);
+  bool SetCellPixels(int width, int height);
 
   // A message of the host, shown on a terminal row outside the screen, or
   // over the screen's top shown row when there is none, until cleared.
@@ -98,12 +102,16 @@ class TtyRenderer {
   int NoticeRow(bool& over_screen) const;
   void Forget();
   int LastShownRow() const;
+  // Sets one of the pixel sizes; whether it changed.
+  bool SetPixels(int& wide, int& high, int width, int height);
 
   const ColourDepth depth_;
   int term_rows_ = 0;
   int term_columns_ = 0;
   int term_pixels_wide_ = 0;
   int term_pixels_high_ = 0;
+  int cell_pixels_wide_ = 0;
+  int cell_pixels_high_ = 0;
 
   // The screen as last drawn.
   std::vector<Cell> shadow_;

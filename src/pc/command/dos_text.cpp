@@ -4,36 +4,6 @@
 
 namespace pc::command {
 
-std::string ErrorMessage(DosError error) {
-  switch (error) {
-    case kDosFileNotFound:
-    case kDosNoMoreFiles:
-      return "File not found";
-    case kDosPathNotFound:
-      return "Path not found";
-    case kDosTooManyOpenFiles:
-      return "Too many open files";
-    case kDosAccessDenied:
-      return "Access denied";
-    case kDosNotEnoughMemory:
-      return "Not enough memory";
-    case kDosInvalidDrive:
-      return "Invalid drive specification";
-    case kDosNotSameDevice:
-      return "Not same device";
-    case kDosWriteFault:
-      return "Write fault";
-    case kDosReadFault:
-      return "Read fault";
-    case kDosDiskFull:
-      return "Insufficient disk space";
-    case kDosFileExists:
-      return "File exists";
-    default:
-      return "DOS error " + std::to_string(error);
-  }
-}
-
 std::string WithCommas(std::uint64_t n) {
   std::string digits = std::to_string(n);
   std::string out;

@@ -1,5 +1,6 @@
-// What the interpreter's commands share: DOS messages, number, date and
-// time formats, and the pieces of a file specification.
+// What the interpreter's commands share: number, date and time formats,
+// and the pieces of a file specification (DOS's error messages are
+// DosErrorMessage, pc/dos/dos_error.h).
 #pragma once
 
 #include <cstdint>
@@ -10,9 +11,6 @@
 #include "pc/dos/dos_time.h"
 
 namespace pc::command {
-
-// The message DOS shows for an error code.
-std::string ErrorMessage(DosError error);
 
 // 1234567 as "1,234,567".
 std::string WithCommas(std::uint64_t n);

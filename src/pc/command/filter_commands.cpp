@@ -39,7 +39,7 @@ bool Interpreter::ForEachInputLine(const std::vector<std::string>& files,
   for (const std::string& name : files) {
     OpenHandle file{dos_};
     if (DosError e = dos_.Open(name, DosAccess::kRead, file.handle)) {
-      console_.Line(ErrorMessage(e) + " - " + Upper(name));
+      console_.Line(DosErrorMessage(e) + " - " + Upper(name));
       return false;
     }
     file.open = true;

@@ -253,7 +253,7 @@ std::string Interpreter::PromptText() {
   return out;
 }
 
-void Interpreter::Error(DosError error) { console_.Line(ErrorMessage(error)); }
+void Interpreter::Error(DosError error) { console_.Line(DosErrorMessage(error)); }
 
 bool Interpreter::Take(std::string_view rest, std::string_view allowed, std::size_t least,
                        std::size_t most, Arguments& args) {

@@ -29,22 +29,33 @@ enum DosError : std::uint16_t {
   kDosFileExists = 80,
 };
 
-// What went wrong, in a few words for a message ("access denied").
-inline std::string DosErrorText(DosError error) {
+// What DOS says for an error code, as its shell shows it ("Access
+// denied"); "DOS error 50" for a code it has no words for.
+inline std::string DosErrorMessage(DosError error) {
   switch (error) {
-    case kDosFileNotFound: return "file not found";
-    case kDosPathNotFound: return "path not found";
-    case kDosTooManyOpenFiles: return "too many open files";
-    case kDosAccessDenied: return "access denied";
-    case kDosNotEnoughMemory: return "not enough memory";
-    case kDosInvalidDrive: return "invalid drive";
-    case kDosWriteFault: return "write fault";
-    case kDosReadFault: return "read fault";
-    case kDosSharingViolation: return "in use by another program";
-    case kDosDiskFull: return "disk full";
-    case kDosFileExists: return "file exists";
+    case kDosFileNotFound:
+    case kDosNoMoreFiles: return "File not found";
+    case kDosPathNotFound: return "Path not found";
+    case kDosTooManyOpenFiles: return "Too many open files";
+    case kDosAccessDenied: return "Access denied";
+    case kDosNotEnoughMemory: return "Not enough memory";
+    case kDosInvalidDrive: return "Invalid drive specification";
+    case kDosNotSameDevice: return "Not same device";
+    case kDosWriteFault: return "Write fault";
+    case kDosReadFault: return "Read fault";
+    case kDosSharingViolation: return "Sharing violation";
+    case kDosDiskFull: return "Insufficient disk space";
+    case kDosFileExists: return "File exists";
     default: return "DOS error " + std::to_string(error);
   }
+}
+
+// The same within a message of the program's own: "Cannot create X
+// (access denied)".
+inline std::string DosErrorText(DosError error) {
+  std::string text = DosErrorMessage(error);
+  if (!text.starts_with("DOS") && text[0] >= 'A' && text[0] <= 'Z') text[0] = static_cast<char>(text[0] - 'A' + 'a');
+  return text;
 }
 
 // What a name that is not there means where it was looked for: the host
