@@ -11,7 +11,7 @@ bool LineCollector::Take(std::uint8_t b, Echo mode, std::string& echo) {
   after_cr_ = false;
   if (b == '\r' || (b == '\n' && !after_cr)) {
     after_cr_ = b == '\r';
-    if (mode != Echo::kSilent) echo += "\r\n";
+    if (mode == Echo::kOn || mode == Echo::kHidden) echo += "\r\n";
     return true;
   }
   if (b == '\n' || (b == 0 && after_cr)) return false;  // the rest of CR LF or CR NUL
@@ -60,6 +60,8 @@ Call::Input Call::ReadLineFor(int wait_ms, Echo echo, std::string& line, std::si
                               Wake wake) {
   if (ended_) return Input::kEnded;
   collector_.set_max_length(max_length);
+  io_.SetTyping(echo == Echo::kByCaller ? HostIo::Typing::kCallerEdits
+                                        : HostIo::Typing::kHostEchoes);
   const std::uint64_t deadline = io_.NowMs() + static_cast<std::uint64_t>(std::max(wait_ms, 0));
   for (;;) {
     const std::uint64_t now = io_.NowMs();
@@ -79,7 +81,10 @@ Call::Input Call::ReadLineFor(int wait_ms, Echo echo, std::string& line, std::si
     }
     last_input_ms_ = io_.NowMs();
     std::string back;
-    const bool done = collector_.Take(static_cast<std::uint8_t>(b), echo, back);
+    // A terminal that shows the caller's typing itself gets none of it back
+    // (a telnet client may say so at any byte).
+    const bool done = collector_.Take(static_cast<std::uint8_t>(b),
+                                      io_.HostEchoes() ? echo : Echo::kSilent, back);
     if (!back.empty()) io_.Write(back);
     if (done) {
       // The line's end has moved the caller's cursor on.
@@ -103,7 +108,7 @@ void Call::Print(std::string_view text) {
 }
 
 std::optional<std::string> Call::ReadLine(Echo echo, std::size_t max_length) {
-  const Wake wake = echo == Echo::kSilent ? Wake::kInput : Wake::kInputOrNotice;
+  const Wake wake = echo == Echo::kOn || echo == Echo::kHidden ? Wake::kInputOrNotice : Wake::kInput;
   std::string line;
   for (;;) {
     switch (ReadLineFor(idle_timeout_ms_, echo, line, max_length, wake)) {
@@ -125,7 +130,7 @@ void Call::ShowNotices(Echo echo) {
   for (const std::string& n : caller_->TakeNotices()) text += n + "\r\n";
   const std::string prompt = prompt_;
   Print(text);
-  io_.Write(prompt + (echo == Echo::kOn ? collector_.line() : ""));
+  io_.Write(prompt + (echo == Echo::kOn && io_.HostEchoes() ? collector_.line() : ""));
   prompt_ = prompt;
 }
 

@@ -30,6 +30,9 @@ class LineCollector {
     kOn,      // every accepted character goes back
     kHidden,  // only the end of the line goes back (passwords)
     kSilent,  // nothing goes back
+    // Nothing goes back, and a terminal that can be asked to (a telnet
+    // client) shows and edits the line itself until Enter sends it.
+    kByCaller,
   };
   explicit LineCollector(std::size_t max_length = 78) : max_(max_length) {}
   // Takes one byte; appends to `echo` what the host sends back for it.
