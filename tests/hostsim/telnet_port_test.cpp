@@ -102,5 +102,27 @@ TEST(TelnetPortTest, ATelnetClientLogsOnTalksAndGetsAPictureWhole) {
   EXPECT_EQ(raw.got().find('\xff'), std::string::npos) << raw.got();
 }
 
+// A client that will not have the host echo (it echoes for itself) gets
+// nothing of its typing back, from the byte after it says so.
+TEST(TelnetPortTest, AClientThatEchoesForItselfGetsNoEcho) {
+  Program host({"--port=0", "--telnet-port=0"}, STDERR_FILENO);
+  const int port = host.ListeningForTelnet();
+  ASSERT_NE(port, 0) << host.log();
+  TcpCaller c(port);
+  ASSERT_TRUE(c.Expect("Press Enter to log on."));
+  c.Say(Command(kDo, kOptEcho) + Command(kDo, kOptSuppressGoAhead) + "\r\n");
+  // The host waits for the user ID echoing, and is told otherwise.
+  ASSERT_TRUE(c.Expect("User ID: "));
+  c.Say(Command(kDont, kOptEcho) + "guest\r\n");
+  ASSERT_TRUE(c.Expect(Command(kWont, kOptEcho)));
+  ASSERT_TRUE(c.Expect("Password: "));
+  c.Say("demo\r\n");
+  ASSERT_TRUE(c.Expect("Enter choice !"));
+  c.Say("1\r\nhello\r\n");
+  ASSERT_TRUE(c.Expect("You typed: hello"));
+  EXPECT_EQ(c.got().find("guest"), std::string::npos) << c.got();
+  EXPECT_EQ(c.got().find("hello"), c.got().find("You typed: hello") + 11) << c.got();
+}
+
 }  // namespace
 }  // namespace hostsim::test
