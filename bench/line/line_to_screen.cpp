@@ -12,10 +12,21 @@
 // have run (other work on the machine) and how often it slept by itself,
 // and the spread over the runs.
 //
-//   line-to-screen [--mb=N] [--runs=N] [--display=tty|none|both] [--wrap=COMMAND]
+//   line-to-screen [--program=PATH] [--mb=N] [--runs=N] [--display=tty|none|both]
+//                  [--text=menu|scroll] [--wrap=COMMAND]
+//
+// --text=menu (the default) sends menu-like text, a colour change every
+// dozen bytes; --text=scroll sends lines of about 85 bytes with two colour
+// changes each and CR LF, so that every line scrolls the screen.  With
+// --display=tty the same bytes are also written by `cat` into a
+// pseudo-terminal read the same way, the time the terminal side needs by
+// itself, and the program's time is given as a multiple of it.
 //
 // --wrap runs the program under another one, a profiler for instance:
 // --wrap="valgrind --tool=callgrind".
+//
+// --program runs another build of vanto (the one built beside the benchmark
+// unless given), to compare two.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -41,6 +52,9 @@
 
 namespace {
 
+// The program measured: the one built with the benchmark unless --program names another.
+const char* g_program = VANTO_PROGRAM;
+
 using SteadyClock = std::chrono::steady_clock;
 
 // Lines of menu-like text in changing colours, as a host's pages are.
@@ -58,6 +72,24 @@ std::string ColouredText(std::size_t bytes) {
   while (text.size() < bytes) text += block;
   text.resize(bytes);
   // End on a whole line, with the attributes back to normal.
+  text += "\x1b[0m\r\n";
+  return text;
+}
+
+// Lines that each scroll the screen: a coloured number, text in another
+// colour, CR LF; about 85 bytes a line.
+std::string ScrollingText(std::size_t bytes) {
+  std::string text;
+  text.reserve(bytes + 128);
+  static const char kFiller[] = "the quick brown fox jumps over the lazy dog, again and again ";
+  for (unsigned i = 0; text.size() < bytes; ++i) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%07u", i);
+    text += "\x1b[1;3" + std::to_string(1 + i % 7) + "m" + number + "\x1b[0;3" +
+            std::to_string(1 + (i + 3) % 7) + "m ";
+    text.append(kFiller, 60 + i % 5);
+    text += "\r\n";
+  }
   text += "\x1b[0m\r\n";
   return text;
 }
@@ -155,10 +187,10 @@ Program Start(const std::string& display, std::uint16_t port, const std::string&
     setenv("TERM", "xterm-256color", 1);
     if (chdir(folder.c_str()) != 0) _exit(126);
     if (wrap.empty()) {
-      execl(VANTO_PROGRAM, "vanto", line.c_str(), shown.c_str(), static_cast<char*>(nullptr));
+      execl(g_program, "vanto", line.c_str(), shown.c_str(), static_cast<char*>(nullptr));
     } else {
       const std::string command = "exec " + wrap + " \"$@\"";
-      execl("/bin/sh", "sh", "-c", command.c_str(), "sh", VANTO_PROGRAM, line.c_str(), shown.c_str(),
+      execl("/bin/sh", "sh", "-c", command.c_str(), "sh", g_program, line.c_str(), shown.c_str(),
             static_cast<char*>(nullptr));
     }
     _exit(127);
@@ -245,30 +277,84 @@ Result RunOnce(const std::string& display, const std::string& text, const std::s
   return r;
 }
 
+// Seconds that `cat` takes to write `file` into a pseudo-terminal whose
+// output is read and dropped as the program's is; negative on failure.
+double CatSeconds(const std::string& file) {
+  int terminal = -1;
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  const auto t0 = SteadyClock::now();
+  const pid_t pid = forkpty(&terminal, nullptr, nullptr, &size);
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    execlp("cat", "cat", file.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  char buffer[65536];
+  ssize_t n;
+  while ((n = read(terminal, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR)) {
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  const auto t1 = SteadyClock::now();
+  close(terminal);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return std::chrono::duration<double>(t1 - t0).count();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   double mb = 20;
   int runs = 3;
   std::string which = "both";
+  std::string kind = "menu";
   std::string wrap;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a.rfind("--mb=", 0) == 0) mb = std::atof(a.c_str() + 5);
+    if (a.rfind("--program=", 0) == 0) g_program = argv[i] + 10;
+    else if (a.rfind("--mb=", 0) == 0) mb = std::atof(a.c_str() + 5);
     else if (a.rfind("--runs=", 0) == 0) runs = std::atoi(a.c_str() + 7);
     else if (a.rfind("--display=", 0) == 0) which = a.substr(10);
+    else if (a.rfind("--text=", 0) == 0) kind = a.substr(7);
     else if (a.rfind("--wrap=", 0) == 0) wrap = a.substr(7);
     else {
-      std::fprintf(stderr, "usage: %s [--mb=N] [--runs=N] [--display=tty|none|both] [--wrap=COMMAND]\n", argv[0]);
+      std::fprintf(stderr,
+                   "usage: %s [--program=PATH] [--mb=N] [--runs=N] [--display=tty|none|both] [--text=menu|scroll] "
+                   "[--wrap=COMMAND]\n",
+                   argv[0]);
       return 2;
     }
   }
+  if (kind != "menu" && kind != "scroll") {
+    std::fprintf(stderr, "%s: --text is menu or scroll\n", argv[0]);
+    return 2;
+  }
   signal(SIGPIPE, SIG_IGN);
-  const std::string text = ColouredText(static_cast<std::size_t>(mb * 1e6));
+  const auto bytes = static_cast<std::size_t>(mb * 1e6);
+  const std::string text = kind == "scroll" ? ScrollingText(bytes) : ColouredText(bytes);
   char folder[] = "/tmp/vanto-line-bench-XXXXXX";
   if (!mkdtemp(folder)) {
     std::perror("mkdtemp");
     return 1;
+  }
+
+  // What the terminal side takes by itself for the same bytes.
+  double cat_seconds = -1;
+  if (which == "both" || which == "tty") {
+    const std::string file = std::string(folder) + "/text";
+    std::ofstream(file, std::ios::binary) << text;
+    std::vector<double> cats;
+    for (int i = 0; i < runs; ++i)
+      if (const double s = CatSeconds(file); s > 0) cats.push_back(s);
+    std::filesystem::remove(file);
+    if (!cats.empty()) {
+      std::sort(cats.begin(), cats.end());
+      cat_seconds = cats[cats.size() / 2];
+      std::printf("cat into a pseudo-terminal: median %.2f s, %.1f MB/s\n", cat_seconds,
+                  static_cast<double>(text.size()) / 1e6 / cat_seconds);
+    }
   }
 
   std::vector<std::string> displays;
@@ -296,8 +382,12 @@ int main(int argc, char** argv) {
     }
     if (!rates.empty()) {
       std::sort(rates.begin(), rates.end());
-      std::printf("--display=%-4s line to screen: median %.1f MB/s, slowest %.1f, fastest %.1f (goal: at least 10)\n",
-                  display.c_str(), rates[rates.size() / 2], rates.front(), rates.back());
+      const double median = rates[rates.size() / 2];
+      std::printf("--display=%-4s line to screen: median %.1f MB/s, slowest %.1f, fastest %.1f", display.c_str(),
+                  median, rates.front(), rates.back());
+      if (cat_seconds > 0)
+        std::printf(", %.1f times cat's time", static_cast<double>(text.size()) / 1e6 / median / cat_seconds);
+      std::printf("\n");
       if (!cpu_rates.empty()) {
         // What a processor of its own would give: bytes over processor time.
         std::sort(cpu_rates.begin(), cpu_rates.end());

@@ -8,8 +8,11 @@
 // ESC Y and ESC G, echoed during replies); the bytes before them go through
 // EmulateChar one by one.  The picture hooks scribble over the screen and
 // its window as a picture would.  After every byte the cursor must be
-// inside the terminal window and the emulator's state within its bounds;
-// anything else traps.
+// inside the terminal window and the emulator's state within its bounds,
+// and the input as a whole must not hold the program: a millisecond of
+// simulated time a byte at most, beside the waits of ESC Y and ESC G for
+// bytes that are not there (a beep that held everything for a fifth of a
+// second, shown in a reply's echo or not, broke it); anything else traps.
 #pragma once
 
 #include <cstddef>
@@ -67,10 +70,15 @@ inline void RunInput(term_rig::TermRig& rig, const std::uint8_t* data, std::size
   if (switches & 8) rig.machine->heap().set_budget(rig.machine->heap().used());
   rig.line.PeerWrite(std::string_view(reinterpret_cast<const char*>(data + emulated), ringBytes));
 
+  const pc::Nanos start = rig.clock.Now();
+  pc::Nanos waits = 0;  // what ESC Y and ESC G may wait for missing bytes
+  for (std::size_t i = 0; i < size; ++i)
+    if (data[i] == 'Y' || data[i] == 'G') waits += 2 * vanto::Emulator::kFollowTimeout * pc::kSecond;
   for (std::size_t i = 0; i < emulated; ++i) {
     rig.emulator().EmulateChar(data[i]);
     CheckInvariants(rig);
   }
+  Check(rig.clock.Now() - start <= size * pc::kMillisecond + waits + pc::kSecond);
   rig.line.PeerReadAll();
 }
 

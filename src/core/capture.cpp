@@ -42,8 +42,8 @@ CaptureFiles::CaptureFiles(pc::Machine& machine, pc::ScreenKit& kit, Popups& pop
       colours_(colours) {}
 
 void CaptureFiles::TellCaptureProblem() {
-  const std::string problem = captures_.TakeProblem();
-  if (!problem.empty()) popups_.ShowStatusError(problem);
+  if (!captures_.has_problem()) return;
+  popups_.ShowStatusError(captures_.TakeProblem());
 }
 
 void CaptureFiles::CheckGifCaptureNaming() {

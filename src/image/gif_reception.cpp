@@ -22,7 +22,7 @@ namespace vanto {
 
 namespace {
 
-constexpr std::uint8_t kEnq = 5, kDle = 16, kXon = 17, kXoff = 19, kCr = 13;
+constexpr std::uint8_t kEnq = 5, kDle = 16, kXon = 17, kXoff = 19, kCr = 13, kEsc = 27;
 constexpr std::uint32_t kFirstByteSeconds = 30, kNextByteSeconds = 10, kStreamSeconds = 30;
 constexpr std::uint32_t kQuietSeconds = 3;
 constexpr std::uint32_t kInitMessageMs = 2000, kFailMessageMs = 3000;
@@ -78,6 +78,7 @@ std::size_t GifReception::StreamCount() const {
 
 void GifReception::RunOnlineGif() {
   pictureAborted = false;
+  negotiated_ = false;
   video_.state.autoSize = false;
   sound = settings_.noise;
   onlineMode = true;
@@ -90,9 +91,18 @@ void GifReception::RunOnlineGif() {
     kit.HiddenCursor();
     InitMessage("Waiting for GIF initialization", kFirstLine, colours_[kWindowHighlight]);
     ShowGifStream();
-    // Only Enter leaves a picture; nothing asks for it.
+    // A failed negotiation has already said so, and the terminal is back
+    // on the screen: there the user's own Enter reaches the host.  The
+    // capture holds nothing of a picture and goes without a word.
+    if (!negotiated_) {
+      if (captureOpen_) CloseCapture(true);
+      AbortPictureByKey();
+    }
+    // Enter leaves a picture, and so does Esc; the host hears CR either way.
     awaitingEnter_ = true;
-    while ((kit.ReadKeyCode() & 0xFF) != kCr) {
+    for (;;) {
+      const std::uint8_t key = kit.ReadKeyCode() & 0xFF;
+      if (key == kCr || key == kEsc) break;
     }
     awaitingEnter_ = false;
     serial_.SendByte(kCr);
@@ -130,6 +140,7 @@ void GifReception::ShowGifStream() {
   if (onlineMode) {
     OpenGifCapture();
     const int how = NegotiateGifStream();
+    negotiated_ = how >= 0;
     if (how < 0) {
       CloseInitWindow();
       return;
@@ -254,13 +265,12 @@ void GifReception::Trailer() {
 // --- Negotiation ---------------------------------------------------------------------
 
 int GifReception::NegotiateGifStream() {
-  SerialDriver& serial = serial_;
   const std::uint8_t highlight = colours_[kWindowHighlight];
   const std::uint8_t error = colours_[kWindowError];
   gif::GifSignature& signature = decoder.signature;
   signature.length = 0;
   for (int count = 1; count <= kSignatureBytes; ++count) {
-    const std::uint16_t got = serial.ReceiveByteTimeout(count == 1 ? kFirstByteSeconds : kNextByteSeconds);
+    const std::uint16_t got = WaitForByte(count == 1 ? kFirstByteSeconds : kNextByteSeconds);
     CaptureByte(static_cast<std::uint8_t>(got & 0xFF));
     if (got == SerialDriver::kTimedOut) {
       InitMessage("TIMEOUT receiving initialization", kFirstLine, error);
@@ -309,8 +319,20 @@ int GifReception::NegotiateGifStream() {
 
 // --- Byte sources ----------------------------------------------------------------------
 
+std::uint16_t GifReception::WaitForByte(std::uint32_t seconds) {
+  SerialDriver& serial = serial_;
+  pc::ScreenKit& kit = kit_;
+  for (std::uint32_t second = 0; second < seconds; ++second) {
+    const std::uint16_t got = serial.ReceiveByteTimeout(1);
+    if (got != SerialDriver::kTimedOut) return got;
+    while (kit.KeyWaiting())
+      if ((kit.ReadKeyCode() & 0xFF) == kEsc) AbortPictureByKey();
+  }
+  return SerialDriver::kTimedOut;
+}
+
 std::uint8_t GifReception::SerialStreamByte() {
-  const std::uint16_t got = serial_.ReceiveByteTimeout(kStreamSeconds);
+  const std::uint16_t got = WaitForByte(kStreamSeconds);
   if (got == SerialDriver::kTimedOut) FailPicture("Timeout waiting for port");
   const auto b = static_cast<std::uint8_t>(got);
   CaptureByte(b);

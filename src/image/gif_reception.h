@@ -93,6 +93,10 @@ class GifReception {
   // -1 failed (message shown), 0 plain (signature collected), 1 packets.
   int NegotiateGifStream();
   std::uint8_t SerialStreamByte();
+  // A byte from the line within `seconds`, or SerialDriver::kTimedOut;
+  // Esc typed meanwhile (looked for once a second) ends the picture, as it
+  // does between rows.
+  std::uint16_t WaitForByte(std::uint32_t seconds);
   std::uint8_t PacketStreamByte();
 
   void OpenGifCapture();
@@ -145,6 +149,7 @@ class GifReception {
   bool captureOpen_ = false;
   std::uint16_t captureHandle_ = 0;
   bool awaitingEnter_ = false;
+  bool negotiated_ = false;  // the picture's stream came, plain or in packets
 };
 
 }  // namespace vanto

@@ -31,6 +31,9 @@ class PictureCaptures {
 
   // What went wrong since it was last taken; empty when nothing did.
   std::string TakeProblem();
+  // Whether there is something to take (looked at on every pass of the
+  // main loop, which must not build a string each time).
+  bool has_problem() const { return !problem_.empty(); }
 
  private:
   pc::DosFileSystem& dos_;

@@ -63,6 +63,8 @@ Machine::Machine(Clock& clock, World& world, const MachineConfig& config)
 
 Machine::~Machine() = default;
 
+void World::Rest(Machine& machine, Nanos host_time) { WaitUntil(machine, machine.clock().Now() + host_time); }
+
 // --- Timing -----------------------------------------------------------------
 
 Nanos Machine::TickTime(std::uint64_t tick) const {
@@ -126,6 +128,8 @@ void Machine::FullSafePoint() {
     // machine that no longer waits for anything.
     if (!halt_thrown_ && std::uncaught_exceptions() == 0) {
       halt_thrown_ = true;
+      // What the program has written is on the disk before it is unwound.
+      FlushFiles();
       throw MachineHalt{};
     }
     return;
@@ -148,6 +152,18 @@ void Machine::FullSafePoint() {
   if (interrupt_flag_ && pic_.HasDeliverable()) DeliverInterrupts();
 }
 
+void Machine::Polled() {
+  clock_.Spend(kPortAccessTime);
+  if (const Nanos lead = clock_.lead(); lead > kMostLead && !powered_off_) {
+    world_.Rest(*this, lead - kMostLead / 2);
+    CatchUp();
+  }
+  // The devices see the time the reads have taken at once: a transmitter
+  // that has sent its byte says so at the next read.
+  ReadClock();
+  devices_due_ = true;
+}
+
 void Machine::CatchUp() {
   if (powered_off_) return;
   ReadClock();
@@ -156,13 +172,24 @@ void Machine::CatchUp() {
   DeliverInterrupts();
 }
 
+void Machine::FlushFiles() {
+  dos().FlushAll();
+  files_flushed_at_ = now_;
+}
+
 void Machine::WaitFor(Nanos deadline) {
   if (powered_off_) return;
+  // What the program's files hold back goes to the disk when the machine
+  // waits, at least once a second: a slow line's picture is not written
+  // a byte at a time, and none of it is held for long.
+  if (now_ - files_flushed_at_ >= kFileFlushInterval) FlushFiles();
   if (deadline > clock_.Now()) world_.WaitUntil(*this, deadline);
   CatchUp();
 }
 
 void Machine::Idle() {
+  // Nothing to do: the disk is brought up to date.
+  FlushFiles();
   world_.ProgramIdle(*this);
   WaitFor(NextDeviceEvent());
 }
@@ -191,6 +218,21 @@ void Machine::Yield() {
     return;
   }
   if (!powered_off_) Idle();
+}
+
+void Machine::Beep(std::uint16_t divisor, std::uint32_t ms) {
+  SafePoint();
+  const Nanos until = clock_.Now() + ms * kMillisecond;
+  if (beep_until_ && beep_divisor_ == divisor && speaker_.sounding_hz()) {
+    beep_until_ = std::max(beep_until_, until);
+    return;
+  }
+  ports_.Out8(0x43, 0xB6);
+  ports_.Out8(0x42, static_cast<std::uint8_t>(divisor));
+  ports_.Out8(0x42, static_cast<std::uint8_t>(divisor >> 8));
+  ports_.Out8(0x61, ports_.In8(0x61) | 0x03);
+  beep_divisor_ = divisor;
+  beep_until_ = until;
 }
 
 std::uint32_t Machine::TickCount() {
@@ -340,6 +382,12 @@ void Machine::BiosTimerHandler(void* context, Registers& regs) {
     m->memory_.Write8(bda::kMidnightFlag, 1);
   }
   m->memory_.Write32(bda::kTickCount, ticks);
+  if (m->beep_until_ && m->now_ >= m->beep_until_) {
+    // The beep is over, unless the program has made a tone of its own.
+    if (m->speaker_.divisor() == m->beep_divisor_)
+      m->ports_.Out8(0x61, static_cast<std::uint8_t>(m->ports_.In8(0x61) & 0xFC));
+    m->beep_until_ = 0;
+  }
   m->Interrupt(kUserTickVector, regs);
   m->pic_.Out(Pic8259::kCommandPort, Pic8259::kNonSpecificEoi);
 }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/bus_clock.h"
 #include "pc/clock.h"
 #include "pc/dos/dos_file_system.h"
 #include "pc/dos_memory.h"
@@ -37,6 +38,11 @@ namespace pc {
 
 class Machine;
 
+// How long one access to an I/O port takes on the PC's bus (an ISA cycle
+// with its wait states): the unit in which a program that polls a device
+// counts its time.
+constexpr Nanos kPortAccessTime = kMicrosecond;
+
 // Everything outside the machine: the host computer in normal use, or the
 // simulated world of a test with its peers.
 class World {
@@ -47,6 +53,11 @@ class World {
   // Nothing inside the machine happens before `deadline`: wait until then
   // or until something arrives from outside, whichever comes first.
   virtual void WaitUntil(Machine& machine, Nanos deadline) = 0;
+  // The machine's clock has gone ahead of the host's (a program polling a
+  // port spends the bus's time faster than the host does): let about
+  // `host_time` of the host's time pass, less when something arrives from
+  // outside.  The machine's clock stands still meanwhile.
+  virtual void Rest(Machine& machine, Nanos host_time);
   // The earliest time the world wants its next AtSafePoint call; the
   // machine skips the call on safe points before then.  0: every one.
   virtual Nanos NextTurn() const { return 0; }
@@ -88,8 +99,9 @@ struct MachineConfig {
   // Time of day (seconds since midnight) and date at power-on.
   std::uint32_t start_seconds = 9 * 3600;
   Date start_date{};
-  // Simulated time one call into the machine takes.
-  Nanos quantum = kMicrosecond;
+  // Simulated time one call into the machine takes: a port access's by
+  // default.
+  Nanos quantum = kPortAccessTime;
   // The DOS file services (drives on host folders); null: no drives.
   DosFileSystem* dos = nullptr;
   // The DOS environment, in order, names as given.
@@ -112,7 +124,11 @@ class Machine {
 
   // --- The processor ------------------------------------------------------
   std::uint8_t In8(std::uint16_t port) {
+    // A read of the port read last, with no other call into the machine in
+    // between, is a program waiting for a device: it takes the bus's time.
+    if (port == polled_port_ && !simulated_) Polled();
     SafePoint();
+    polled_port_ = port;
     if (Uart8250* uart = UartAt(port)) return uart->In(port);
     return ports_.In8(port);
   }
@@ -152,6 +168,13 @@ class Machine {
   std::optional<std::uint16_t> TakeWaitingKey(bool (*wanted)(std::uint16_t code));
   // Waits `ms` milliseconds while interrupts keep being served.
   void Delay(std::uint32_t ms);
+  // The BIOS's beep for the console bell: the speaker sounds timer divisor
+  // `divisor`'s tone and the timer tick silences it once `ms` have passed,
+  // while the caller goes on (a PC's serial interrupt went on taking bytes
+  // during a beep; here the program does not stop either).  A beep that
+  // starts while one sounds lasts until the later end.  A tone the program
+  // plays itself meanwhile is not cut short.
+  void Beep(std::uint16_t divisor, std::uint32_t ms);
   // Gives up the rest of the time slice: the program polled and found
   // nothing to do (the idle call of a DOS program under a multitasker).  The
   // machine rests until the next timer tick or until input arrives, unless
@@ -209,7 +232,9 @@ class Machine {
   static constexpr int kMaxNesting = 8;
 
   // --- Devices --------------------------------------------------------------
-  Clock& clock() { return clock_; }
+  // The machine's time: the host's clock, moved on by the bus time of the
+  // polls a program makes (see bus_clock.h).
+  BusClock& clock() { return clock_; }
   World& world() { return world_; }
   PortBus& ports() { return ports_; }
   Pic8259& pic() { return pic_; }
@@ -228,6 +253,7 @@ class Machine {
   // A safe point: time passes, devices catch up, interrupts are delivered.
   // Most safe points on a real clock find nothing due and return at once.
   void SafePoint() {
+    polled_port_ = kNoPort;
     // One countdown and a few flags side by side: a port access in a busy
     // loop costs little more than the access itself.
     if (--clock_countdown_ <= 0 || NeedsAttention()) FullSafePoint();
@@ -262,6 +288,12 @@ class Machine {
     return simulated_ | devices_changed_ | devices_due_ | (interrupt_flag_ & pic_.HasDeliverable());
   }
   void FullSafePoint();
+  // A poll on the real clock: the bus's time is spent, and when the
+  // machine is too far ahead of the host it rests until the host catches up.
+  void Polled();
+  // The furthest the machine's clock may run ahead of the host's.
+  static constexpr Nanos kMostLead = kMillisecond;
+  static constexpr std::uint32_t kNoPort = 0x10000;
   // The UART that answers `port`, called without the bus's virtual call (a
   // received byte takes several accesses); null for any other port.  The
   // COM ranges 2E8h, 2F8h, 3E8h and 3F8h differ in two address bits.
@@ -280,12 +312,16 @@ class Machine {
   std::string HostProgramPath(const std::string& program);
   int RunMachineProgram(const ProgramEntry& entry, const std::string& parameters, int& exit_code);
   void Idle();
+  // What the program's open files hold back, written out (see DosFileSystem).
+  void FlushFiles();
   Nanos TickTime(std::uint64_t tick) const;
 
-  Clock& clock_;
+  BusClock clock_;
   World& world_;
   // What every safe point looks at, together at the front.
   const bool simulated_;
+  // The port of the last call into the machine when that was a read.
+  std::uint32_t polled_port_ = kNoPort;
   bool interrupt_flag_ = true;
   // A UART came to need service (the UARTs set it); something timed was
   // due at the last look and is not done yet (a tick the controller could
@@ -327,6 +363,11 @@ class Machine {
   Date start_date_ = config_.start_date;  // the day days_since_start_ counts from
   int last_exit_code_ = 0;
   bool delayed_since_yield_ = false;
+  Nanos files_flushed_at_ = 0;
+  static constexpr Nanos kFileFlushInterval = kSecond;
+  // The beep sounding: its divisor and when it ends (0: none).
+  std::uint16_t beep_divisor_ = 0;
+  Nanos beep_until_ = 0;
   // Where the last Delay should have ended, and how late the next one may
   // start and still be counted from there.
   Nanos delay_end_ = 0;

@@ -32,6 +32,8 @@ class Speaker final : public PortDevice {
   const std::vector<Tone>& tones() const { return tones_; }
   void ClearRecord() { tones_.clear(); }
   int sounding_hz() const { return sounding_ ? hz() : 0; }
+  // Timer channel 2's count.
+  std::uint16_t divisor() const { return divisor_; }
 
   // The frontend's tone output: called with the pitch when a tone starts and
   // with 0 when it stops.

@@ -146,13 +146,13 @@ void Uart8250::Out(std::uint16_t port, std::uint8_t value) {
         break;
       }
       thre_pending_ = false;
-      if (line_.paced() && !(lsr_ & kLsrTransmitterEmpty)) {
+      if (paced_ && !(lsr_ & kLsrTransmitterEmpty)) {
         // The shift register is still sending: the byte waits in THR.
         thr_ = value;
         thr_full_ = true;
         lsr_ &= static_cast<std::uint8_t>(~kLsrThrEmpty);
       } else {
-        StartTransmit(value, line_.paced() || loopback() ? clock_.Now() : 0);
+        StartTransmit(value, paced_ || loopback() ? clock_.Now() : 0);
       }
       break;
     case kIer:
@@ -192,7 +192,7 @@ void Uart8250::StartTransmit(std::uint8_t byte, Nanos now) {
     Receive(byte, now);
   else
     line_.Write(byte);
-  if (line_.paced()) {
+  if (paced_) {
     shift_free_at_ = now + configured_.char_time();
     lsr_ &= static_cast<std::uint8_t>(~kLsrTransmitterEmpty);
   }
@@ -205,7 +205,7 @@ void Uart8250::Receive(std::uint8_t byte, Nanos now) {
   if (lsr_ & kLsrDataReady) lsr_ |= kLsrOverrun;
   rbr_ = byte & static_cast<std::uint8_t>((1u << data_bits) - 1);
   lsr_ |= kLsrDataReady;
-  next_receive_at_ = line_.paced() ? now + configured_.char_time() : 0;
+  next_receive_at_ = paced_ ? now + configured_.char_time() : 0;
 }
 
 void Uart8250::SampleModem() {

@@ -293,7 +293,10 @@ void SerialDriver::SendMacroString(std::string_view s) {
 void SerialDriver::SendStringEchoing(std::string_view s) {
   for (char c : s) {
     SendByte(static_cast<std::uint8_t>(c));
-    while (ByteAvailable()) {
+    // What has come by now is shown, and no more: a host that never stops
+    // sending would otherwise keep the reply from ever ending, and the
+    // program from coming back to the keyboard.
+    for (std::uint16_t n = unread(); n > 0 && ByteAvailable(); --n) {
       const char echo = static_cast<char>(GetByte());
       hooks_.displayStringHook(std::string_view(&echo, 1));
     }

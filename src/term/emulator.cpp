@@ -58,6 +58,9 @@ void Emulator::SelectEmulation(bool on) {
 }
 
 void Emulator::EmulateChar(std::uint8_t b) {
+  // Replies a typed key put off go out before the host's next byte is
+  // acted on.
+  if (!replying_ && !pendingQueries_.empty()) AnswerQueries();
   if (inEscape) {
     if (escapeBuffer.size() < kEscapeCapacity) escapeBuffer.push_back(static_cast<char>(b));
     if (IsSequenceFinal(b)) {
@@ -192,16 +195,28 @@ void Emulator::DispatchVt52(std::uint8_t last) {
 // The bytes after ESC Y and ESC G come straight from the receive ring:
 // not masked, not collected, not seen by the main loop.
 void Emulator::DirectCursorAddress() {
-  SerialDriver& serial = serial_;
-  const int first = serial.ReceiveByteTimeout(kFollowTimeout);
-  const int second = serial.ReceiveByteTimeout(kFollowTimeout);
+  const int first = FollowingByte();
+  const int second = FollowingByte();
   const int row = std::min(first - 31, termWindow.height());
   const int column = std::min(second - 31, termWindow.width());
   kit_.MoveCursor(column, row);
 }
 
+std::uint16_t Emulator::FollowingByte() {
+  SerialDriver& serial = serial_;
+  for (std::uint32_t second = 0; second < kFollowTimeout; ++second) {
+    const std::uint16_t got = serial.ReceiveByteTimeout(1);
+    if (got != SerialDriver::kTimedOut) return got;
+    // A key typed meanwhile ends the wait as a time-out does, and waits for
+    // the main loop: the user is not kept from the keyboard by a host that
+    // fell silent in the middle of a sequence.
+    if (kit_.KeyWaiting()) break;
+  }
+  return SerialDriver::kTimedOut;
+}
+
 void Emulator::PictureStart() {
-  const std::uint16_t kind = serial_.ReceiveByteTimeout(kFollowTimeout);
+  const std::uint16_t kind = FollowingByte();
   if (kind == 'H')
     RunRlePicture(true);
   else if (kind == 'M')

@@ -128,6 +128,10 @@ class Emulator {
   void CursorPositionCsi(std::string_view s, std::string_view p);
   void StepCursor(int n, int dColumn, int dRow);
   void DirectCursorAddress();
+  // A byte of ESC Y or ESC G straight from the receive ring, within
+  // kFollowTimeout seconds or until a key is typed; SerialDriver::kTimedOut
+  // otherwise.
+  std::uint16_t FollowingByte();
   void PictureStart();
   // Before a byte is drawn: with the cursor on the window's bottom row, in
   // its last column or for an LF, the window's top row goes to the
@@ -138,6 +142,8 @@ class Emulator {
   void RestoreTerminalScreen(pc::HeapBlock& saved, bool wasSaved, const pc::CursorState& cursor);
 
   void SendReply(char query);
+  // The pending queries answered in order (see Reply).
+  void AnswerQueries();
 
   pc::ScreenKit& kit_;
   SerialDriver& serial_;
@@ -147,7 +153,7 @@ class Emulator {
   const TerminalSettings& settings_;
   const std::string idString_;
   bool replying_ = false;
-  std::deque<char> deferredReplies_;
+  std::deque<char> pendingQueries_;  // asked, not answered yet
 };
 
 }  // namespace vanto

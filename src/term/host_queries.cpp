@@ -25,24 +25,26 @@ void Emulator::SendIdentification() {
 }
 
 void Emulator::Reply(char query) {
-  if (replying_) {
-    deferredReplies_.push_back(query);
-    return;
-  }
+  // Replies go out in the order of their queries and never mix: a query
+  // shown in the echo of a reply waits until that reply has gone.
+  pendingQueries_.push_back(query);
+  if (!replying_) AnswerQueries();
+}
+
+void Emulator::AnswerQueries() {
   struct Replying {
     Emulator& e;
     explicit Replying(Emulator& emulator) : e(emulator) { e.replying_ = true; }
-    ~Replying() {
-      e.replying_ = false;
-      e.deferredReplies_.clear();
-    }
+    ~Replying() { e.replying_ = false; }
   } replying{*this};
-  SendReply(query);
-  while (!deferredReplies_.empty()) {
-    const char next = deferredReplies_.front();
-    deferredReplies_.pop_front();
+  // A key typed meanwhile comes first: a host that asks without end must
+  // not keep the user from the keyboard.  What is left goes out when the
+  // next byte from the host is handled.
+  do {
+    const char next = pendingQueries_.front();
+    pendingQueries_.pop_front();
     SendReply(next);
-  }
+  } while (!pendingQueries_.empty() && !kit_.KeyWaiting());
 }
 
 void Emulator::SendReply(char query) {

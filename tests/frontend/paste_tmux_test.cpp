@@ -62,4 +62,23 @@ TEST_F(PasteInTerminal, AtTheMachinesPromptLinesRunAsCommands) {
       << tmux_->Screen();
 }
 
+TEST_F(PasteInTerminal, NothingIsLostOnAPacedLine) {
+  // 1200 bits a second, and the line paced to it: the program on it echoes
+  // each line it is typed (as a login terminal does) and cat sends it back.
+  Start("--pace --com1=exec:cat /B1200");
+  std::string text;
+  for (int i = 1; i <= 6; ++i) text += "pasted line " + std::to_string(i) + ": the quick brown fox jumps\n";
+  Paste(text);
+  ASSERT_TRUE(Eventually([&] {
+    const std::string s = tmux_->Screen();
+    return s.find("pasted line 6: the quick brown fox jumps\npasted line 6: the quick brown fox jumps") !=
+           std::string::npos;
+  }, 40)) << tmux_->Screen();
+  const std::string screen = tmux_->Screen();
+  for (int i = 1; i <= 6; ++i) {
+    const std::string line = "pasted line " + std::to_string(i) + ": the quick brown fox jumps\n";
+    EXPECT_NE(screen.find(line + line), std::string::npos) << line << screen;
+  }
+}
+
 }  // namespace

@@ -61,6 +61,20 @@ TEST_F(ReceptionTest, PlainStreamIsCapturedWholeAndEnterSendsCr) {
   EXPECT_TRUE(h_.RunUntilScreenShows("GIF capture file name (blank if no-save): "));
 }
 
+TEST_F(ReceptionTest, EscLeavesACompletePictureAsEnterDoes) {
+  const std::string stream = Encode(Gradient(40, 30));
+  HostSendsPlain(stream);
+  ASSERT_TRUE(RunUntilHostDone());
+  h_.RunUntilIdle();
+  ASSERT_TRUE(PictureShowing());
+  h_.TakeSent();
+  h_.Key(pc::key::kEsc);
+  ASSERT_TRUE(h_.RunUntil([&] { return !PictureShowing(); }));
+  EXPECT_EQ(h_.TakeSent(), "\r") << "the host goes on as after Enter";
+  EXPECT_EQ(h_.ReadFile(std::string(kCapture)), stream) << "the picture is kept";
+  EXPECT_TRUE(h_.RunUntilScreenShows("GIF capture file name (blank if no-save): "));
+}
+
 TEST_F(ReceptionTest, EnquiriesAreAnsweredAndNotCounted) {
   const std::string stream = Encode(Gradient(8, 8));
   std::string answers;
@@ -101,10 +115,13 @@ TEST_F(ReceptionTest, WindowWaitsThirtySecondsThenTimesOut) {
   EXPECT_TRUE(h_.ScreenContains("TIMEOUT receiving initialization")) << "shown for two seconds";
   h_.RunForMs(400);
   EXPECT_FALSE(h_.ScreenContains("GIF Initialization")) << "the window closes";
-  EXPECT_TRUE(PictureShowing()) << "Enter is still awaited";
-  h_.Key(pc::key::kEnter);
-  ASSERT_TRUE(h_.RunUntil([&] { return !PictureShowing(); }));
-  EXPECT_EQ(h_.TakeSent(), "\r");
+  // The terminal is back at once, with nothing on the screen waiting for a
+  // key that nothing asks for: what the user types goes to the host.
+  ASSERT_TRUE(h_.RunUntil([&] { return !PictureShowing(); }, 100 * pc::kMillisecond));
+  EXPECT_EQ(h_.TakeSent(), "");
+  h_.TypeText("x");
+  h_.RunUntilIdle();
+  EXPECT_EQ(h_.TakeSent(), "x");
   EXPECT_FALSE(h_.FileExists(std::string(kCapture))) << "nothing to keep";
   h_.RunUntilIdle();
   EXPECT_FALSE(h_.ScreenContains("capture file name")) << "nothing is offered";
@@ -176,6 +193,19 @@ TEST_F(ReceptionTest, PlainStreamThatStopsTimesOutAfterThirtySeconds) {
   h_.RunForMs(3100);
   EXPECT_FALSE(PictureShowing());
   EXPECT_FALSE(h_.FileExists(std::string(kCapture))) << "an unfinished capture is erased";
+}
+
+TEST_F(ReceptionTest, ACaptureCutShortByTheMachinesEndHoldsEveryByteReceived) {
+  const std::string stream = Encode(Gradient(320, 200, 256));
+  const std::string part = stream.substr(0, stream.size() * 2 / 3);
+  HostSendsPlain(part);
+  ASSERT_TRUE(RunUntilHostDone());
+  // Every byte sent has been taken: the decoder waits for the next.
+  h_.RunForMs(100);
+  ASSERT_TRUE(PictureShowing());
+  EXPECT_LT(h_.ReadFile(std::string(kCapture)).size(), part.size()) << "the capture holds some back";
+  h_.world.Shutdown();
+  EXPECT_TRUE(h_.ReadFile(std::string(kCapture)) == part) << "and nothing of it is lost";
 }
 
 }  // namespace

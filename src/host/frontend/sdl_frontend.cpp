@@ -209,8 +209,24 @@ void SdlFrontend::Show(int first, int last, bool all) {
   }
 
   SDL_Rect changed{box.x, box.y, box.w, box.h};
-  if (smooth_) {
-    // Filtering reaches into the neighbouring rows: the whole picture.
+  if (smooth_ && surface->format->BytesPerPixel == 4) {
+    // Filtering reaches into the neighbouring rows: the window rows that
+    // the changed picture rows reach, and no others.
+    if (!scaler_.prepared_for(pw, ph, box.w, box.h)) {
+      scaler_.Prepare(pw, ph, box.w, box.h);
+      first = 0;
+      last = ph - 1;
+    }
+    int top = 0, end = 0;
+    scaler_.RowsReached(first, last, top, end);
+    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+    auto* at = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
+                                                static_cast<std::ptrdiff_t>(box.y) * surface->pitch) + box.x;
+    scaler_.Scale(static_cast<const std::uint32_t*>(picture_->pixels), picture_->pitch, at, surface->pitch, top, end);
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    changed.y = box.y + top;
+    changed.h = end - top;
+  } else if (smooth_) {
     SDL_Rect to = changed;
     if (SDL_SoftStretchLinear(picture_, nullptr, surface, &to) != 0) SDL_BlitScaled(picture_, nullptr, surface, &to);
   } else if (surface->format->BytesPerPixel == 4) {

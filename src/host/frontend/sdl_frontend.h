@@ -20,6 +20,7 @@
 #include "host/frontend/fd_waker.h"
 #include "host/frontend/sdl_audio.h"
 #include "host/frontend/sdl_keys.h"
+#include "host/frontend/smooth_scaler.h"
 #include "host/frontend/window_fit.h"
 
 namespace host {
@@ -86,6 +87,7 @@ class SdlFrontend final : public Frontend {
   // window column there.
   Box box_;
   std::vector<int> columns_;
+  SmoothScaler scaler_;
 
   std::vector<std::uint16_t> pasted_;
   std::string notice_;

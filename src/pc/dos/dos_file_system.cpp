@@ -1,6 +1,7 @@
 #include "pc/dos/dos_file_system.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "pc/dos/dos_names.h"
 #include "pc/dos/dos_path.h"
@@ -52,11 +53,15 @@ bool ParseDriveOption(std::string_view option, char& drive, std::string& host_di
   return true;
 }
 
+DosFileSystem::OpenFile::OpenFile() = default;
+
 DosFileSystem::DosFileSystem(FilePort& host) : host_(host) {}
 
 DosFileSystem::~DosFileSystem() {
   for (auto& f : files_) {
-    if (f) f->files->Close(f->host);
+    if (!f) continue;
+    Drain(*f);
+    f->files->Close(f->host);
   }
   for (const auto& [dir, held] : held_folders_) held.files->UnlockFolder(held.lock);
 }
@@ -94,6 +99,7 @@ void DosFileSystem::Unmount(char drive) {
   if (!letter) return;
   for (auto& f : files_) {
     if (f && f->letter == letter) {
+      Drain(*f);
       f->files->Close(f->host);
       f.reset();
     }
@@ -282,6 +288,9 @@ DosError DosFileSystem::WalkParts(const Drive& drive, const DosPath& parsed,
 }
 
 DosError DosFileSystem::Locate(std::string_view path, bool exe_fallback, Location& out) {
+  // Whatever is done by name (a listing, another open, a copy, a delete)
+  // sees the files as the handles have written them.
+  FlushAll();
   out = Location{};
   DosPath parsed;
   if (DosError e = ParseDosPath(path, parsed)) return e;
@@ -385,9 +394,127 @@ DosError DosFileSystem::OpenHost(const Location& loc, const std::string& path,
   if (DosError err = loc.files->Open(path, access, create, mode, h)) {
     return err == kDosFileExists ? kDosAccessDenied : err;
   }
-  files_[slot] = OpenFile{loc.files, loc.letter, h, dos_access, std::nullopt};
+  OpenFile& f = files_[slot].emplace();
+  f.files = loc.files;
+  f.letter = loc.letter;
+  f.host = h;
+  f.access = dos_access;
+  f.path = path;
+  for (auto& other : files_)
+    if (other && &*other != &f && other->path == path) other->shared = f.shared = true;
+  HostStat st;
+  if (create == HostCreate::kExisting && f.files->StatHandle(h, st) == kDosOk) f.size = st.size;
   handle = slot;
   return kDosOk;
+}
+
+// --- Buffers ---
+
+DosError DosFileSystem::Drain(OpenFile& f) {
+  const Buffered was = f.buffered;
+  f.buffered = Buffered::kNothing;
+  if (was == Buffered::kReading) {
+    const std::size_t unread = f.end - f.begin;
+    f.begin = f.end = 0;
+    std::uint64_t at = 0;
+    return unread ? f.files->Seek(f.host, -static_cast<std::int64_t>(unread), HostWhence::kCurrent, at) : kDosOk;
+  }
+  if (was != Buffered::kWriting) return kDosOk;
+  std::size_t written = 0;
+  DosError err = kDosOk;
+  while (written < f.end) {
+    std::size_t done = 0;
+    err = f.files->Write(f.host, f.buffer.get() + written, f.end - written, done);
+    if (err || done == 0) break;
+    written += done;
+  }
+  const bool whole = written == f.end;
+  f.begin = f.end = 0;
+  // What other handles of the file read ahead may be old now.
+  if (f.shared)
+    for (auto& other : files_)
+      if (other && &*other != &f && other->path == f.path && other->buffered == Buffered::kReading) Drain(*other);
+  if (err) return err;
+  return whole ? kDosOk : kDosWriteFault;
+}
+
+void DosFileSystem::DrainOthers(const OpenFile& f) {
+  if (!f.shared) return;
+  for (auto& other : files_)
+    if (other && &*other != &f && other->path == f.path) Drain(*other);
+}
+
+void DosFileSystem::FlushAll() {
+  for (auto& f : files_)
+    if (f && f->buffered == Buffered::kWriting) Drain(*f);
+}
+
+DosError DosFileSystem::BufferedRead(OpenFile& f, std::uint8_t* data, std::size_t count, std::size_t& done) {
+  DrainOthers(f);
+  if (f.buffered == Buffered::kWriting)
+    if (DosError err = Drain(f)) return err;
+  DosError err = kDosOk;
+  if (f.buffered == Buffered::kReading) {
+    const std::size_t n = std::min(count, f.end - f.begin);
+    std::memcpy(data, f.buffer.get() + f.begin, n);
+    f.begin += n;
+    done = n;
+    if (f.begin == f.end) {
+      f.buffered = Buffered::kNothing;
+      f.begin = f.end = 0;
+    }
+  }
+  if (done < count) {
+    const std::size_t want = count - done;
+    if (want < kSmallAccess && f.reading_on && !f.shared) {
+      // Reading on in small steps: the next stretch of the file at once.
+      if (!f.buffer) f.buffer = std::make_unique<std::uint8_t[]>(kBufferSize);
+      std::size_t got = 0;
+      err = f.files->Read(f.host, f.buffer.get(), kBufferSize, got);
+      const std::size_t n = std::min(want, got);
+      std::memcpy(data + done, f.buffer.get(), n);
+      done += n;
+      if (got > n) {
+        f.buffered = Buffered::kReading;
+        f.begin = n;
+        f.end = got;
+      }
+    } else {
+      std::size_t got = 0;
+      err = f.files->Read(f.host, data + done, want, got);
+      done += got;
+    }
+  }
+  f.position += done;
+  f.reading_on = true;
+  return err;
+}
+
+DosError DosFileSystem::BufferedWrite(OpenFile& f, const std::uint8_t* data, std::size_t count,
+                                      std::size_t& done) {
+  DrainOthers(f);
+  f.reading_on = false;
+  if (f.buffered == Buffered::kReading)
+    if (DosError err = Drain(f)) return err;
+  const bool held = count < kSmallAccess && !f.shared && f.position == f.size;
+  if (f.buffered == Buffered::kWriting && (!held || f.end + count > kBufferSize)) {
+    // A disk that has filled up shows as a short write, as it would have
+    // without the buffer, only later.
+    if (Drain(f)) return kDosOk;
+  }
+  DosError err = kDosOk;
+  if (held) {
+    if (!f.buffer) f.buffer = std::make_unique<std::uint8_t[]>(kBufferSize);
+    std::memcpy(f.buffer.get() + f.end, data, count);
+    f.end += count;
+    f.buffered = Buffered::kWriting;
+    done = count;
+  } else {
+    err = f.files->Write(f.host, data, count, done);
+  }
+  f.position += done;
+  f.size = std::max(f.size, f.position);
+  return err;
 }
 
 DosError DosFileSystem::Open(std::string_view path, DosAccess access, DosHandle& handle) {
@@ -461,8 +588,7 @@ DosError DosFileSystem::Read(DosHandle handle, void* data, std::size_t count,
   OpenFile* f = FileOf(handle);
   if (!f) return Set(kDosInvalidHandle);
   if (f->access == DosAccess::kWrite) return Set(kDosAccessDenied);
-  if (DosError err = f->files->Read(f->host, data, count, done)) return Set(err);
-  return Set(kDosOk);
+  return Set(BufferedRead(*f, static_cast<std::uint8_t*>(data), count, done));
 }
 
 DosError DosFileSystem::Write(DosHandle handle, const void* data, std::size_t count,
@@ -472,8 +598,7 @@ DosError DosFileSystem::Write(DosHandle handle, const void* data, std::size_t co
   if (!f) return Set(kDosInvalidHandle);
   if (f->access == DosAccess::kRead) return Set(kDosAccessDenied);
   if (count == 0) return Set(kDosOk);
-  if (DosError err = f->files->Write(f->host, data, count, done)) return Set(err);
-  return Set(kDosOk);
+  return Set(BufferedWrite(*f, static_cast<const std::uint8_t*>(data), count, done));
 }
 
 DosError DosFileSystem::Seek(DosHandle handle, std::int64_t offset, DosSeek origin,
@@ -482,13 +607,15 @@ DosError DosFileSystem::Seek(DosHandle handle, std::int64_t offset, DosSeek orig
   if (!f) return Set(kDosInvalidHandle);
   constexpr auto kMax = static_cast<std::int64_t>(kMaxPosition);
   if (offset > kMax || offset < -kMax) return Set(kDosSeekError);
+  if (DosError err = Drain(*f)) return Set(err);
+  DrainOthers(*f);
   std::uint64_t base = 0;
   if (origin == DosSeek::kCurrent) {
     if (DosError err = f->files->Seek(f->host, 0, HostWhence::kCurrent, base)) return Set(err);
   } else if (origin == DosSeek::kEnd) {
     HostStat st;
     if (DosError err = f->files->StatHandle(f->host, st)) return Set(err);
-    base = st.size;
+    base = f->size = st.size;
   }
   std::int64_t target = static_cast<std::int64_t>(base) + offset;
   if (target < 0 || static_cast<std::uint64_t>(target) > kMaxPosition) {
@@ -497,12 +624,16 @@ DosError DosFileSystem::Seek(DosHandle handle, std::int64_t offset, DosSeek orig
   std::uint64_t now = 0;
   if (DosError err = f->files->Seek(f->host, target, HostWhence::kStart, now)) return Set(err);
   position = static_cast<std::uint32_t>(now);
+  f->position = now;
+  f->reading_on = false;
   return Set(kDosOk);
 }
 
 DosError DosFileSystem::Size(DosHandle handle, std::uint32_t& size) {
   OpenFile* f = FileOf(handle);
   if (!f) return Set(kDosInvalidHandle);
+  if (DosError err = Drain(*f)) return Set(err);
+  DrainOthers(*f);
   HostStat st;
   if (DosError err = f->files->StatHandle(f->host, st)) return Set(err);
   size = static_cast<std::uint32_t>(std::min(st.size, kMaxPosition));
@@ -513,8 +644,11 @@ DosError DosFileSystem::Truncate(DosHandle handle) {
   OpenFile* f = FileOf(handle);
   if (!f) return Set(kDosInvalidHandle);
   if (f->access == DosAccess::kRead) return Set(kDosAccessDenied);
+  if (DosError err = Drain(*f)) return Set(err);
+  DrainOthers(*f);
   std::uint64_t at = 0;
   if (DosError err = f->files->Seek(f->host, 0, HostWhence::kCurrent, at)) return Set(err);
+  f->size = at;
   return Set(f->files->Truncate(f->host, at));
 }
 
@@ -522,6 +656,7 @@ DosError DosFileSystem::Flush(DosHandle handle) {
   OpenFile* f = FileOf(handle);
   if (!f) return Set(kDosInvalidHandle);
   if (f->access == DosAccess::kRead) return Set(kDosOk);
+  if (DosError err = Drain(*f)) return Set(err);
   return Set(f->files->Sync(f->host));
 }
 
@@ -529,11 +664,23 @@ DosError DosFileSystem::Close(DosHandle handle) {
   OpenFile* f = FileOf(handle);
   if (!f) return Set(kDosInvalidHandle);
   HostTime t;
+  const DosError drain_err = Drain(*f);
   // Put back a stamp the program set, over any write since.
   const DosError stamp_err = f->stamp && UnpackDosStamp(*f->stamp, t) ? f->files->SetTime(f->host, t) : kDosOk;
   const DosError err = f->files->Close(f->host);
+  const std::string path = std::move(f->path);
   files_[handle].reset();
-  return Set(err ? err : stamp_err);
+  // The file may be open on one handle only now.
+  OpenFile* last = nullptr;
+  int others = 0;
+  for (auto& other : files_)
+    if (other && other->path == path) ++others, last = &*other;
+  if (others == 1) {
+    last->shared = false;
+    HostStat st;
+    if (last->files->StatHandle(last->host, st) == kDosOk) last->size = st.size;
+  }
+  return Set(drain_err ? drain_err : err ? err : stamp_err);
 }
 
 DosError DosFileSystem::GetFileStamp(DosHandle handle, DosStamp& stamp) {
@@ -543,6 +690,7 @@ DosError DosFileSystem::GetFileStamp(DosHandle handle, DosStamp& stamp) {
     stamp = *f->stamp;
     return Set(kDosOk);
   }
+  if (DosError err = Drain(*f)) return Set(err);
   HostStat st;
   if (DosError err = f->files->StatHandle(f->host, st)) return Set(err);
   stamp = PackDosStamp(st.mtime);
@@ -554,6 +702,7 @@ DosError DosFileSystem::SetFileStamp(DosHandle handle, DosStamp stamp) {
   if (!f) return Set(kDosInvalidHandle);
   HostTime t;
   if (!UnpackDosStamp(stamp, t)) return Set(kDosInvalidData);
+  if (DosError err = Drain(*f)) return Set(err);
   if (DosError err = f->files->SetTime(f->host, t)) return Set(err);
   f->stamp = stamp;
   return Set(kDosOk);

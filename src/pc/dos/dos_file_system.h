@@ -72,7 +72,7 @@ class DosFileSystem {
   static constexpr DosHandle kHandleCount = 20;
 
   explicit DosFileSystem(FilePort& host);
-  ~DosFileSystem();  // closes every handle still open
+  ~DosFileSystem();  // closes every handle still open, writing out what it holds
   DosFileSystem(const DosFileSystem&) = delete;
   DosFileSystem& operator=(const DosFileSystem&) = delete;
 
@@ -129,7 +129,23 @@ class DosFileSystem {
   DosError Size(DosHandle handle, std::uint32_t& size);
   // Cuts the file at the current position.
   DosError Truncate(DosHandle handle);
+  // Commit (int 21h 68h): what the handle wrote goes to the host and to the
+  // disk.
   DosError Flush(DosHandle handle);
+  // What every handle has written and holds back goes to the host now; the
+  // handles stay open.  The machine calls it whenever it waits and before it
+  // stops, so that a picture's capture is on the disk however the machine
+  // ends.
+  void FlushAll();
+  // Reads and writes of fewer than kSmallAccess bytes go through a buffer of
+  // kBufferSize per handle, as DOS keeps the sectors a program reads and
+  // writes in part in its buffers: writes that add to the end of a file
+  // (a capture, a byte at a time) and reads that go on from the last one
+  // (a text file read a line at a time).  Writes into a file's middle (a
+  // patch), large ones and those of a file open twice go to the host at
+  // once, with their failures.
+  static constexpr std::size_t kBufferSize = 16384;
+  static constexpr std::size_t kSmallAccess = 512;
   DosError Close(DosHandle handle);
   DosError GetFileStamp(DosHandle handle, DosStamp& stamp);
   // The stamp stays, whatever is written before the handle is closed.
@@ -199,12 +215,26 @@ class DosFileSystem {
     bool found = false;
     Entry entry;
   };
+  // What a handle holds back: bytes written that are not on the host yet,
+  // buffer[0, end), or bytes read ahead from the host that the program has
+  // not taken yet, buffer[begin, end).
+  enum class Buffered : std::uint8_t { kNothing, kWriting, kReading };
   struct OpenFile {
+    OpenFile();  // out of line: the members' defaults are not known here yet
     FilePort* files = nullptr;
     char letter = 0;
     FilePort::Handle host = -1;
     DosAccess access = DosAccess::kRead;
     std::optional<DosStamp> stamp;  // set by the program, put back at close
+    std::string path;               // the host file, to tell handles of one file
+    bool shared = false;            // another handle has the same file open
+    Buffered buffered = Buffered::kNothing;
+    std::unique_ptr<std::uint8_t[]> buffer;  // kBufferSize bytes, made when first needed
+    std::size_t begin = 0, end = 0;
+    // Where the program is in the file and how long the file is, buffered
+    // bytes counted; a read that follows the last one in the file.
+    std::uint64_t position = 0, size = 0;
+    bool reading_on = false;
   };
 
   DosError Set(DosError e) { return last_error_ = e; }
@@ -232,6 +262,15 @@ class DosFileSystem {
   DosError CreateFile(std::string_view path, std::uint8_t attributes, bool must_be_new,
                       DosHandle& handle);
   OpenFile* FileOf(DosHandle handle);
+  // The host file where the program has it: what the handle wrote is
+  // written out, what it read ahead is given back (the host's position
+  // steps back).  An error when not all of it could be written.
+  DosError Drain(OpenFile& f);
+  // Before a handle reads or writes: every other handle of the same file
+  // drained, so that each sees what the others did, in order.
+  void DrainOthers(const OpenFile& f);
+  DosError BufferedRead(OpenFile& f, std::uint8_t* data, std::size_t count, std::size_t& done);
+  DosError BufferedWrite(OpenFile& f, const std::uint8_t* data, std::size_t count, std::size_t& done);
 
   FilePort& host_;
   struct HeldFolder {

@@ -293,14 +293,10 @@ void ScreenKit::WriteLine(std::string_view text) {
 }
 
 void ScreenKit::Bell() {
-  // About 800 Hz for a fifth of a second, as the BIOS beeps.
+  // About 800 Hz for a fifth of a second, as the BIOS beeps, sounding while
+  // the program goes on.
   constexpr std::uint16_t kDivisor = 1491;
-  machine_.Out8(0x43, 0xB6);
-  machine_.Out8(0x42, kDivisor & 0xFF);
-  machine_.Out8(0x42, kDivisor >> 8);
-  machine_.Out8(0x61, machine_.In8(0x61) | 0x03);
-  machine_.Delay(200);
-  machine_.Out8(0x61, machine_.In8(0x61) & 0xFC);
+  machine_.Beep(kDivisor, 200);
 }
 
 // --- Cursor ---------------------------------------------------------------------------------

@@ -103,7 +103,8 @@ class ScreenKit {
   void WriteLine(std::string_view text);
   // Scrolls the window up one row, blanking the new bottom row.
   void ScrollUp();
-  // The console bell.
+  // The console bell: it sounds for a fifth of a second while the program
+  // goes on.
   void Bell();
 
   // --- Cursor ----------------------------------------------------------------------------

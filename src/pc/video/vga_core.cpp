@@ -367,16 +367,29 @@ void VgaCore::WriteBlock(std::uint32_t linear, const std::uint8_t* src, std::siz
 }
 
 namespace {
-// Whole cells as words, the other planes' bytes written back as they were:
-// the compiler can move several cells at a time, and where the processor
-// has wider vectors than the baseline it takes them (a text window's
-// scroll moves some 2000 cells).
+// Whole cells, four at a time as one vector of four eight-byte cells (the
+// other planes' bytes written back as they were); where the processor has
+// wider vectors than the baseline the compiler takes them (a text window's
+// scroll moves some 2000 cells).  `out` lies below `in` or apart from it:
+// each group is read whole before it is written.
 #if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
 __attribute__((target_clones("avx2", "default")))
 #endif
 void MoveCharactersAndAttributes(std::uint8_t* out, const std::uint8_t* in, std::size_t count) {
   constexpr std::uint64_t kCharAttr = 0xFFFF;
-  for (std::size_t c = 0; c < count; ++c) {
+  std::size_t c = 0;
+#if defined(__GNUC__)
+  typedef std::uint64_t Cells __attribute__((vector_size(32)));
+  const Cells keep = {~kCharAttr, ~kCharAttr, ~kCharAttr, ~kCharAttr};
+  for (; c + 4 <= count; c += 4) {
+    Cells cells, moved;
+    std::memcpy(&cells, out + 8 * c, sizeof cells);
+    std::memcpy(&moved, in + 8 * c, sizeof moved);
+    cells = (cells & keep) | (moved & ~keep);
+    std::memcpy(out + 8 * c, &cells, sizeof cells);
+  }
+#endif
+  for (; c < count; ++c) {
     std::uint64_t cell, moved;
     std::memcpy(&cell, out + 8 * c, 8);
     std::memcpy(&moved, in + 8 * c, 8);
