@@ -1,5 +1,6 @@
 #include "core/popups.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "core/patch_data.h"
@@ -149,6 +150,14 @@ void Popups::ShowStatusError(std::string_view message) {
   SoundAlarm(machine_, settings_.noise);
   kit_.Delay(3000);
   DrawStatusLine();
+  // A message longer than the settings field ran over the menu hint, which
+  // DrawStatusLine leaves alone: the template goes back there, up to the
+  // on-line timer (the timer and the clock write their own fields).
+  constexpr std::size_t kField = 40, kTimerColumn = 64;
+  const std::size_t end = std::min(text.size(), kTimerColumn - 1);
+  if (end > kField)
+    kit_.WriteAt(StatusTemplate().substr(kField, end - kField), 25, static_cast<int>(kField) + 1,
+                 activeColours_[kStatusLine]);
 }
 
 }  // namespace vanto

@@ -143,5 +143,16 @@ TEST_F(Prompts, StatusErrorPadsSoundsTheAlarmAndLastsThreeSeconds) {
   EXPECT_EQ(h.Row(25).substr(0, 5), " 9600");
 }
 
+// A message longer than the settings field runs over the menu hint;
+// once it is gone the row reads as before it, not "- pictures not saved"
+// in the hint's place until something else redraws the row.
+TEST_F(Prompts, StatusErrorLongerThanTheSettingsFieldLeavesNoTail) {
+  Popups& p = *h.app->popups;
+  const std::string before = h.Row(25);
+  p.ShowStatusError("Capture files in use by another program - pictures not saved");
+  EXPECT_EQ(h.Row(25).substr(0, 63), before.substr(0, 63));
+  EXPECT_EQ(h.Row(25).substr(43, 15), "[Home] for Menu");
+}
+
 }  // namespace
 }  // namespace vanto::test
