@@ -148,7 +148,7 @@ void Call::DiscardInput() {
 }
 
 void Call::CallerGone() {
-  if (!ended_) how_ended_ = "the caller hung up";
+  if (!ended_) how_ended_ = service().closing() ? "the service closed" : "the caller hung up";
   ended_ = true;
 }
 

@@ -173,10 +173,12 @@ bool ParseCommandLine(const std::vector<std::string>& args, ListenOptions& optio
   }
   // The guest's default password is printed in the usage text: callers from
   // other machines, who could fill the library with uploads, need a real
-  // one (or no guest at all).
-  if (!password_given && options.session.guest && !IsLoopback(options.bind_address)) {
+  // one (or no guest at all).  Giving the printed one again is no better.
+  const bool public_password = options.session.password == SessionOptions{}.password;
+  if (public_password && options.session.guest && !IsLoopback(options.bind_address)) {
     error = "listening on " + options.bind_address +
-            " needs a --password of its own for the guest (or --no-guest)";
+            " needs a --password of its own for the guest" +
+            (password_given ? ", not the one --help shows" : "") + " (or --no-guest)";
     return false;
   }
   return true;

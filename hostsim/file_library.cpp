@@ -89,6 +89,11 @@ bool IsDosFileName(const std::string& name) {
   const std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1);
   if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
   if (dot != std::string::npos && ext.empty()) return false;
+  // DOS takes these for its devices, with any extension: a caller's
+  // terminal could not save such a download as a file.
+  for (const char* device :
+       {"CON", "PRN", "AUX", "NUL", "CLOCK$", "COM1", "COM2", "COM3", "COM4", "LPT1", "LPT2", "LPT3"})
+    if (UpperCase(base) == device) return false;
   return std::all_of(base.begin(), base.end(), allowed) &&
          std::all_of(ext.begin(), ext.end(), allowed);
 }

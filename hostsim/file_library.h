@@ -6,6 +6,7 @@
 // one, the library lists its files and says transfers are not available.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "hostsim/host_io.h"
@@ -31,6 +32,9 @@ struct FileTransfers {
   // `path` is the name the caller typed, upper-cased: the name to ask the
   // terminal for.  A failed upload should leave no partial file behind.
   virtual bool Upload(HostIo& io, const std::string& path) = 0;
+  // The largest file an upload may bring (a larger one fails); 0 when any
+  // size is taken.
+  virtual std::size_t MaxUpload() const { return 0; }
 };
 
 // True for a plain DOS file name: one to eight name characters, optionally

@@ -26,7 +26,25 @@ std::string RecordLine(const store::Upload& record, std::size_t width) {
   return line;
 }
 
+namespace {
+
+// "16 MB", "512 kB", "100 bytes".
+std::string SizeText(std::size_t bytes) {
+  if (bytes >= (1u << 20) && bytes % (1u << 20) == 0) return std::to_string(bytes >> 20) + " MB";
+  if (bytes >= 1024 && bytes % 1024 == 0) return std::to_string(bytes >> 10) + " kB";
+  return std::to_string(bytes) + " bytes";
+}
+
+}  // namespace
+
 void UploadToLibrary(Call& call, const SessionOptions& options, const UploadPlan& plan) {
+  // Said before the caller sends it: a larger file goes over the line in
+  // vain.
+  std::size_t limit = options.transfers->MaxUpload();
+  if (plan.max_bytes && (!limit || plan.max_bytes < limit)) limit = plan.max_bytes;
+  if (limit)
+    call.Print(std::string("The library takes ") + plan.what + "s of up to " + SizeText(limit) +
+               ".\r\n");
   call.Print(std::string("Name of the ") + plan.what + " to upload: ");
   const auto answer = call.ReadLine();
   if (!answer) return;

@@ -27,6 +27,8 @@ struct UploadPlan {
   const char* what;  // "file", "picture"
   // Why the file received at the path given is refused ("" to keep it).
   std::function<std::string(const std::string& path)> refuse;
+  // The largest file the library keeps (0: as large as the transfer takes).
+  std::size_t max_bytes = 0;
 };
 
 // Asks for the name, receives the file with the session's transfers, and

@@ -79,7 +79,8 @@ std::optional<std::string> AskNewPassword(Call& call) {
   return std::nullopt;
 }
 
-// Signs up a new member; false when the caller gave up (or the call ended).
+// Signs up a new member; false when the caller gave up (or the call ended
+// before he was one).
 bool SignUp(Call& call, const SessionOptions& options) {
   call.Print(
       "\r\nTo sign up as a member, give the name others will know you by, and a\r\n"
@@ -101,10 +102,14 @@ bool SignUp(Call& call, const SessionOptions& options) {
                    : "The service cannot sign you up just now; please try again later.\r\n");
     return false;
   }
+  call.service().Log("call " + std::to_string(call.caller().number()) + ": " + member->name +
+                     " (" + member->id + ") signed up");
   call.Print("\r\nYour user ID is " + member->id + "\r\n" +
              "With it and your password you log on from now on: please note them down.\r\n");
   call.set_account({member->number, member->id, member->name});
-  return call.Pause();
+  // He is a member now, and the call his, even if he hangs up here.
+  call.Pause();
+  return true;
 }
 
 // The member whose ID and password these are.
@@ -126,6 +131,10 @@ std::optional<Account> Member(const SessionOptions& options, const std::string& 
 // The prompts are plain text: a colour code after a prompt would end a
 // terminal macro's wait for it early.
 bool LogOn(Call& call, const SessionOptions& options) {
+  // A first-time caller of a members' service has read no manual.  (The
+  // hint holds no "User ID:" of its own, which a macro waits for.)
+  if (options.store)
+    call.Print("\r\nNew here?  Give NEW as your user ID to sign up as a member.\r\n");
   for (int attempt = 1; attempt <= kLogOnAttempts; ++attempt) {
     call.Print("\r\nUser ID: ");
     const auto user = call.ReadLine(Call::Echo::kOn);

@@ -74,11 +74,14 @@ int RemoveMember(store::Store& s, const std::vector<std::string>& args, const Op
   return 0;
 }
 
+const char* Messages(int count) { return count == 1 ? "message" : "messages"; }
+
 int Boards(store::Store& s, const std::vector<std::string>&, const OperatorIo& io) {
   const auto boards = s.Boards();
   if (boards.empty()) std::fprintf(io.out, "No boards.\n");
   for (const store::Board& b : boards)
-    std::fprintf(io.out, "%-16s %5d messages  %s\n", b.name.c_str(), b.messages, b.title.c_str());
+    std::fprintf(io.out, "%-16s %5d %-8s  %s\n", b.name.c_str(), b.messages, Messages(b.messages),
+                 b.title.c_str());
   return 0;
 }
 
@@ -112,8 +115,8 @@ int RemoveBoard(store::Store& s, const std::vector<std::string>& args, const Ope
   const auto board = s.FindBoard(args[0]);
   if (!board) return Fail(io, "there is no board " + args[0]);
   if (!s.RemoveBoard(board->number)) return Fail(io, "the board could not be removed");
-  std::fprintf(io.out, "Removed the board %s with its %d messages.\n", board->name.c_str(),
-               board->messages);
+  std::fprintf(io.out, "Removed the board %s with its %d %s.\n", board->name.c_str(),
+               board->messages, Messages(board->messages));
   return 0;
 }
 

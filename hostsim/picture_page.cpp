@@ -126,7 +126,8 @@ void PicturePage(Call& call, const SessionOptions& options) {
     if (choice.empty() || choice == "M") return;
     if (choice == "U" && options.transfers) {
       UploadToLibrary(call, options,
-                      {options.picture_dir, store::Shelf::kPictures, "picture", WhyNoPictureFile});
+                      {options.picture_dir, store::Shelf::kPictures, "picture", WhyNoPictureFile,
+                       kMaxPictureBytes});
       if (call.ended() || !call.Pause()) return;
       continue;
     }

@@ -4,6 +4,7 @@
 // Everything here is safe to use from any call's thread.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -105,6 +106,10 @@ class Service {
   ConferenceRoom& conference() { return conference_; }
   // One line of the call log.
   void Log(const std::string& line);
+  // The service is ending every call it has: a line that drops from now on
+  // was dropped by the service, not by its caller.
+  void Close() { closing_ = true; }
+  bool closing() const { return closing_; }
 
  private:
   friend class Caller;
@@ -116,6 +121,7 @@ class Service {
   std::vector<Caller*> callers_;
   int next_number_ = 1;
   std::mutex log_mu_;
+  std::atomic<bool> closing_{false};
 };
 
 // What a caller over the limit is told before the service hangs up.

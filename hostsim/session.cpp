@@ -85,16 +85,26 @@ void Bye(Call& call) {
               "said Bye");
 }
 
+// A member the operator removed while he was on goes at his next choice:
+// what he would post or send could not be stored any more.
+bool Removed(Call& call, const SessionOptions& options) {
+  if (!options.store || call.account().guest()) return false;
+  if (options.store->IsMember(call.account().member).value_or(true)) return false;
+  call.HangUp("\r\nYou are no longer a member of this service.  Goodbye.\r\n",
+              "removed by the operator");
+  return true;
+}
+
 void MainMenu(Call& call, const SessionOptions& options) {
   std::string above = Welcome(call);
   bool redraw = true;
-  while (!call.ended()) {
+  while (!call.ended() && !Removed(call, options)) {
     if (redraw) ShowMenu(call, above + News(call, options));
     above.clear();
     redraw = false;
     call.Print("Enter choice !");
     const auto line = call.ReadLine();
-    if (!line) return;
+    if (!line || Removed(call, options)) return;
     const std::string choice = UpperCase(Trimmed(*line));
     if (choice.empty()) continue;
     if (choice == "B" || choice == "BYE" || choice == "OFF") {

@@ -187,6 +187,7 @@ void TcpListener::Reap(bool all) {
 void TcpListener::CutAll() {
   std::lock_guard lock(mu_);
   stopping_ = true;
+  service_.Close();
   for (auto& line : lines_)
     if (line->io) line->io->Cut(kClosing);
 }

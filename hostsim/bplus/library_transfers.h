@@ -48,6 +48,7 @@ class BPlusTransfers final : public FileTransfers, public PictureTransfers {
   }
   bool Download(HostIo& io, const std::string& path) override;
   bool Upload(HostIo& io, const std::string& path) override;
+  std::size_t MaxUpload() const override { return settings_.host.max_upload; }
   bool SendInPackets(HostIo& io, const std::string& name, std::string_view stream) override;
   // The report of the transfer that ended last, on whichever call.
   TransferReport last() const {

@@ -1,5 +1,8 @@
 #include "hostsim/store/database.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace hostsim::store {
 
 namespace {
@@ -16,6 +19,12 @@ std::unique_ptr<Database> Database::Open(const std::string& path, bool create, s
   // its own lock around it); SQLite's own mutex stays on as well.
   const int flags =
       SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
+  // The store holds members' letters and password hashes: a new one is the
+  // owner's alone.  SQLite gives its journal files the same permissions.
+  if (create) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) close(fd);
+  }
   const int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
   if (rc != SQLITE_OK) {
     error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);

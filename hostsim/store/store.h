@@ -148,6 +148,8 @@ class Store {
   // or cannot be stored.
   std::optional<Member> AddMember(const std::string& name, const std::string& password_hash);
   std::optional<Member> MemberByNumber(std::int64_t number);
+  // Whether the member is (still) there; nullopt when the store cannot say.
+  std::optional<bool> IsMember(std::int64_t number);
   std::optional<Member> MemberByName(const std::string& name);
   // By "70001,10" or by name.
   std::optional<Member> FindMember(const std::string& id_or_name);

@@ -44,6 +44,14 @@ std::optional<Member> Store::MemberByNumber(std::int64_t number) {
   return ReadMember(s);
 }
 
+std::optional<bool> Store::IsMember(std::int64_t number) {
+  std::lock_guard lock(mutex_);
+  Statement s(*db_, "SELECT 1 FROM members WHERE number = ?");
+  if (s.Bind(number).Step()) return true;
+  if (!s.ok()) return std::nullopt;
+  return false;
+}
+
 std::optional<Member> Store::MemberByName(const std::string& name) {
   std::lock_guard lock(mutex_);
   Statement s(*db_, "SELECT number, name, password_hash, joined FROM members WHERE name = ?");

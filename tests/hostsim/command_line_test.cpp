@@ -60,6 +60,9 @@ TEST(CommandLineTest, RefusesBadValues) {
       {{"--max-callers=0"}, "bad number of callers '0' (1 to 10000)"},
       // The default password is public: beyond this machine it must be set.
       {{"--bind=0.0.0.0"}, "listening on 0.0.0.0 needs a --password of its own for the guest (or --no-guest)"},
+      {{"--bind=192.0.2.2", "--password=demo"},
+       "listening on 192.0.2.2 needs a --password of its own for the guest, not the one --help "
+       "shows (or --no-guest)"},
       {{"--data="}, "the data folder must not be empty"},
       {{"--telnet-port=65536"}, "bad telnet port '65536'"},
       {{"--telnet-port=2323"}, "the telnet port must differ from --port (2323)"},

@@ -155,7 +155,8 @@ TEST(DosFileNameTest, AcceptsEightDotThreeAndNothingElse) {
   for (const char* good : {"A", "README.TXT", "12345678.ABC", "X_Y-Z.$$$", "NOEXT"})
     EXPECT_TRUE(IsDosFileName(good)) << good;
   for (const char* bad : {"", ".", "..", ".TXT", "A.", "123456789", "A.ABCD", "A.B.C", "A B", "A/B",
-                          "A\\B", "C:A", "A*", "A?"})
+                          "A\\B", "C:A", "A*", "A?", "CON", "nul.txt", "COM1.BIN", "LPT3",
+                          "CLOCK$"})
     EXPECT_FALSE(IsDosFileName(bad)) << bad;
 }
 

@@ -27,7 +27,9 @@ struct ArrivingFile : FileTransfers {
     std::ofstream(path, std::ios::binary) << contents;
     return true;
   }
+  std::size_t MaxUpload() const override { return max_upload; }
   std::string contents;
+  std::size_t max_upload = 0;
 };
 
 class UploadsTest : public StoreSessionTest {
@@ -71,6 +73,34 @@ TEST_F(UploadsTest, AFileIsThereForTheNextCallerWithWhoSentItWhenAndWhatItIs) {
   g->Send("\r\r");
   ASSERT_TRUE(g->Expect("  GUEST.TXT             14\r\n      14-Nov-2023, GUEST\r\n"));
   EXPECT_EQ(ReadFile(dir_.path() / "library" / "GUEST.TXT"), "from the guest");
+}
+
+// A caller learns how large a file may be before he sends it, not after
+// the line has carried it in vain: the transfer's limit, or the picture
+// library's own when that is smaller.
+TEST_F(UploadsTest, TheUploadSaysHowLargeAFileMayBeBeforeItStarts) {
+  struct Case {
+    const char* menu;
+    std::size_t transfer_limit;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"7", 16u << 20, "The library takes files of up to 16 MB.\r\nName of the file"},
+      {"8", 16u << 20, "The library takes pictures of up to 4 MB.\r\nName of the picture"},
+      {"8", 1u << 20, "The library takes pictures of up to 1 MB.\r\nName of the picture"},
+      {"7", 1536u << 10, "The library takes files of up to 1536 kB.\r\nName of the file"},
+  };
+  auto g = LoggedOn("GUEST", "demo");
+  for (const Case& c : cases) {
+    transfers_.max_upload = c.transfer_limit;
+    g->Choose(c.menu);
+    ASSERT_TRUE(g->Expect("Enter choice !")) << c.said;
+    g->Choose("U");
+    EXPECT_TRUE(g->Expect(c.said));
+    g->Send("\r\r");  // no name: back to the page, and to the menu
+    g->Choose("M");
+    ASSERT_TRUE(g->Expect("Main menu")) << c.said;
+  }
 }
 
 TEST_F(UploadsTest, APictureMustBeAWholeGifOrRlePicture) {

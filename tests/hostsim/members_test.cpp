@@ -50,6 +50,22 @@ TEST_F(MembersTest, ANewMemberGetsAnIdThatLogsOnWithHisPassword) {
   EXPECT_EQ(files.find("analytical"), std::string::npos) << "the store holds the password";
 }
 
+// A first-time caller learns at the log-on how to become a member; a
+// service that keeps no members says nothing of it.
+TEST_F(MembersTest, TheLogOnTellsANewCallerHowToSignUp) {
+  auto rig = Caller();
+  const std::string hint = "Give NEW as your user ID to sign up as a member.";
+  EXPECT_NE(rig->last().find(hint), std::string::npos) << rig->last();
+  EXPECT_EQ(rig->last().find('\x1b'), std::string::npos) << "a macro waits for the prompt";
+
+  SessionRig no_store;
+  no_store.Start();
+  ASSERT_TRUE(no_store.Expect("Press Enter"));
+  no_store.Send("\r");
+  ASSERT_TRUE(no_store.Expect("User ID: "));
+  EXPECT_EQ(no_store.last().find("NEW"), std::string::npos) << no_store.last();
+}
+
 TEST_F(MembersTest, SignUpAsksAgainForWhatItCannotTake) {
   ASSERT_EQ(SignUp("Bruno", "bellissimo"), "70001,10");
   auto rig = Caller();
@@ -103,6 +119,26 @@ TEST_F(MembersTest, ThreeFailedAttemptsOfAnyKindHangUp) {
   ASSERT_TRUE(rig->Expect("Too many failed attempts."));
   ASSERT_TRUE(rig->RunUntilEnded());
   EXPECT_FALSE(rig->Carrier());
+}
+
+// The operator removes a member who is on line (a troll, say): his call
+// ends at his next choice instead of going on with posts and letters that
+// can no longer be stored.  Another member and the guest stay on.
+TEST_F(MembersTest, AMemberRemovedWhileOnIsHungUpOnAtHisNextChoice) {
+  const std::string ada = SignUp("Ada", "analytical");
+  const std::string bruno = SignUp("Bruno", "bellissimo");
+  auto a = LoggedOn(ada, "analytical");
+  auto b = LoggedOn(bruno, "bellissimo");
+  auto g = LoggedOn("GUEST", "demo");
+  ASSERT_TRUE(store_->RemoveMember(store_->FindMember(ada)->number));
+  for (auto* rig : {a.get(), b.get(), g.get()}) rig->Choose("1");
+  ASSERT_TRUE(a->Expect("You are no longer a member of this service.  Goodbye."));
+  ASSERT_TRUE(a->RunUntilEnded());
+  EXPECT_FALSE(a->Carrier());
+  for (auto* rig : {b.get(), g.get()}) {
+    EXPECT_TRUE(rig->Expect("return")) << "the echo page";
+    EXPECT_TRUE(rig->Carrier());
+  }
 }
 
 TEST_F(MembersTest, TheGuestMayBeOnManyTimesOverAndCanBeTurnedOff) {

@@ -174,6 +174,35 @@ TEST(ServiceStoreTest, CallersOnLineTogetherSignUpAndReadEachOther) {
   ASSERT_TRUE(guest2.LogOn());
 }
 
+// The operator reads in the call log who signed up on which call and how
+// each call ended, even one that hung up right after getting its ID, and
+// finds no password there.
+TEST(ServiceStoreTest, TheCallLogSaysWhoSignedUpAndHowEachCallEnded) {
+  Program host({"--port=0"}, STDERR_FILENO);
+  const int port = host.Listening();
+  ASSERT_NE(port, 0) << host.log();
+  {
+    TcpCaller c(port);
+    ASSERT_TRUE(c.Expect("Press Enter to log on."));
+    c.Say("\rNEW\rDora Dee\rdora-secret\rdora-secret\r");
+    ASSERT_TRUE(c.Expect("Press Enter for the menu !"));
+  }  // hangs up at the pause
+  ASSERT_TRUE(host.Logs("call 1: Dora Dee (70001,10) signed up\n")) << host.log();
+  ASSERT_TRUE(host.Logs(": Dora Dee, the caller hung up\n")) << host.log();
+
+  TcpCaller member(port);
+  ASSERT_TRUE(member.LogOn("70001,10", "dora-secret"));
+  TcpCaller guest(port);
+  ASSERT_TRUE(guest.LogOn());
+  host.Signal(SIGTERM);
+  ASSERT_TRUE(member.ExpectEnd());
+  ASSERT_TRUE(guest.ExpectEnd());
+  EXPECT_EQ(host.Wait(), 0);
+  EXPECT_TRUE(host.Logs(": Dora Dee, the service closed\n")) << host.log();
+  EXPECT_TRUE(host.Logs(": GUEST, the service closed\n")) << host.log();
+  EXPECT_EQ(host.log().find("dora-secret"), std::string::npos) << host.log();
+}
+
 TEST(ServiceStoreTest, TheOperatorsCommandsWorkWhileTheServiceRuns) {
   Program host({"--port=0"}, STDERR_FILENO);
   const int port = host.Listening();
@@ -216,6 +245,9 @@ TEST(ServiceStoreTest, TheOperatorsCommandsWorkWhileTheServiceRuns) {
   }
   f = RunCommand({"boards", data});
   EXPECT_NE(f.out.find("Trading"), std::string::npos) << f.out;
+  EXPECT_NE(f.out.find("General              1 message   Anything the members want to say\n"),
+            std::string::npos)
+      << f.out;
   EXPECT_EQ(RunCommand({"remove-board", "trading", data}).exit_code, 0);
   EXPECT_EQ(RunCommand({"boards", data}).out.find("Trading"), std::string::npos);
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 
 #include "temp_folder.h"
@@ -293,6 +295,19 @@ TEST_F(StoreTest, WhatWasStoredIsThereAfterReopeningAndTheSeedIsPlantedOnce) {
   EXPECT_EQ(welcome[0].thread, welcome[0].number);
   EXPECT_EQ(store_->Uploads(Shelf::kFiles).at(0).description, "What this library holds");
   EXPECT_EQ(store_->FindMember("70001,10")->name, "Ada");
+}
+
+// Letters and password hashes are for the service alone: no other user of
+// the machine may read the store, its journal or a backup of it.
+TEST_F(StoreTest, TheStoreAndItsBackupAreTheOwnersAlone) {
+  Join("Ada");
+  std::string error;
+  ASSERT_TRUE(store_->Backup(dir_ / "copy.db", error)) << error;
+  for (const char* name : {"host.db", "host.db-wal", "host.db-shm", "copy.db"}) {
+    struct stat st {};
+    ASSERT_EQ(stat((dir_ / name).c_str(), &st), 0) << name;
+    EXPECT_EQ(st.st_mode & 077, 0u) << name << " is open to others: " << std::oct << st.st_mode;
+  }
 }
 
 TEST_F(StoreTest, AFileThatIsNoStoreOfOursIsRefused) {
