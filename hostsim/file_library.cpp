@@ -77,6 +77,14 @@ void Download(Call& call, const SessionOptions& options, const std::vector<Libra
 
 }  // namespace
 
+bool IsDosDeviceName(const std::string& name) {
+  const std::string base = UpperCase(name.substr(0, name.find('.')));
+  for (const char* device :
+       {"CON", "PRN", "AUX", "NUL", "CLOCK$", "COM1", "COM2", "COM3", "COM4", "LPT1", "LPT2", "LPT3"})
+    if (base == device) return true;
+  return false;
+}
+
 bool IsDosFileName(const std::string& name) {
   // The characters DOS allows in a name, less the ones a shell or a path
   // would give a meaning to.
@@ -89,11 +97,7 @@ bool IsDosFileName(const std::string& name) {
   const std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1);
   if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
   if (dot != std::string::npos && ext.empty()) return false;
-  // DOS takes these for its devices, with any extension: a caller's
-  // terminal could not save such a download as a file.
-  for (const char* device :
-       {"CON", "PRN", "AUX", "NUL", "CLOCK$", "COM1", "COM2", "COM3", "COM4", "LPT1", "LPT2", "LPT3"})
-    if (UpperCase(base) == device) return false;
+  if (IsDosDeviceName(name)) return false;
   return std::all_of(base.begin(), base.end(), allowed) &&
          std::all_of(ext.begin(), ext.end(), allowed);
 }

@@ -41,6 +41,10 @@ struct FileTransfers {
 // a dot and one to three more.  Nothing else (no path, no second dot) can
 // reach the library folder.
 bool IsDosFileName(const std::string& name);
+// True for a name DOS takes for one of its devices, with any extension
+// ("CON", "nul.txt"): a caller's terminal could not save such a download
+// as a file.
+bool IsDosDeviceName(const std::string& name);
 
 // The "File library" menu entry.
 void FileLibrary(Call& call, const SessionOptions& options);

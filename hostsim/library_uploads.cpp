@@ -50,6 +50,10 @@ void UploadToLibrary(Call& call, const SessionOptions& options, const UploadPlan
   if (!answer) return;
   const std::string name = UpperCase(Trimmed(*answer));
   if (name.empty()) return;
+  if (IsDosDeviceName(name)) {
+    call.Print(name + " is a name DOS keeps for a device; please choose another.\r\n");
+    return;
+  }
   if (!IsDosFileName(name)) {
     call.Print("That is not a file name: up to 8 characters, a dot and up to 3 more.\r\n");
     return;

@@ -158,6 +158,10 @@ TEST(DosFileNameTest, AcceptsEightDotThreeAndNothingElse) {
                           "A\\B", "C:A", "A*", "A?", "CON", "nul.txt", "COM1.BIN", "LPT3",
                           "CLOCK$"})
     EXPECT_FALSE(IsDosFileName(bad)) << bad;
+  for (const char* device : {"CON", "nul.txt", "Com1.BIN", "CLOCK$"})
+    EXPECT_TRUE(IsDosDeviceName(device)) << device;
+  for (const char* file : {"CONFIG.SYS", "COM5", "NULL", "LPT"})
+    EXPECT_FALSE(IsDosDeviceName(file)) << file;
 }
 
 }  // namespace

@@ -103,6 +103,16 @@ TEST_F(UploadsTest, TheUploadSaysHowLargeAFileMayBeBeforeItStarts) {
   }
 }
 
+TEST_F(UploadsTest, ANameDosKeepsForADeviceIsRefusedWithTheReason) {
+  auto g = LoggedOn("GUEST", "demo");
+  g->Choose("7");
+  g->Choose("U");
+  ASSERT_TRUE(g->Expect("Name of the file to upload: "));
+  g->Send("aux.txt\r");
+  EXPECT_TRUE(g->Expect("AUX.TXT is a name DOS keeps for a device; please choose another."));
+  EXPECT_FALSE(fs::exists(dir_.path() / "library" / "AUX.TXT"));
+}
+
 TEST_F(UploadsTest, APictureMustBeAWholeGifOrRlePicture) {
   const std::string rose = ReadFile(fs::path(HOSTSIM_PICTURE_DIR) / "ROSE.GIF");
   const std::string rle = ReadFile(fs::path(HOSTSIM_PICTURE_DIR) / "WIZARD.RLE");
