@@ -259,6 +259,11 @@ class Machine {
   void RegisterPutOff(void (*finish)(void*), void* context);
   void UnregisterPutOff(void* context);
   void PutOff() { put_off_ = true; }
+  // The put-off work done now: for the world outside when it looks at the
+  // machine from a device (a sound that starts shows the screen with it).
+  void FinishPutOff() {
+    if (put_off_) FinishPutOffWork();
+  }
 
   // --- For the world outside ------------------------------------------------
   // A safe point: time passes, devices catch up, interrupts are delivered.
@@ -299,9 +304,6 @@ class Machine {
     return simulated_ | devices_changed_ | devices_due_ | (interrupt_flag_ & pic_.HasDeliverable());
   }
   void FullSafePoint();
-  void FinishPutOff() {
-    if (put_off_) FinishPutOffWork();
-  }
   void FinishPutOffWork();
   // A poll on the real clock: the bus's time is spent, and when the
   // machine is too far ahead of the host it rests until the host catches up.

@@ -169,7 +169,10 @@ int RunOnHost(const std::string& name, int argc, char** argv, const MachineProgr
   // beep after a picture is drawn comes with the whole picture on view,
   // not a frame ahead of it.
   machine.speaker().set_output([&frontend, &world, &machine](int hz) {
-    if (hz > 0) world.Present(machine);
+    if (hz > 0) {
+      machine.FinishPutOff();
+      world.Present(machine);
+    }
     frontend->Tone(hz);
   });
   machine.programs().Register(pc::command::kFileName, pc::command::CommandMain);
