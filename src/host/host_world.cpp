@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <csignal>
 
+#include "host/end_signals.h"
 #include "host/frontend/cp437.h"
 #include "host/screenshot/frame_image.h"
 
@@ -41,6 +42,11 @@ void HostWorld::Pump(pc::Machine& machine) {
     // The window was closed: the program ends as when the machine is
     // switched off, through its exit routines.
     quit_ = true;
+    machine.PowerOff();
+    return;
+  }
+  if (EndSignals::received() && !machine.powered_off()) {
+    // Asked to end by a signal: the same orderly end.
     machine.PowerOff();
     return;
   }

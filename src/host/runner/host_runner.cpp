@@ -8,9 +8,11 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "host/end_signals.h"
 #include "host/files/host_files.h"
 #include "host/fonts/built_in_fonts.h"
 #include "host/frontend.h"
@@ -149,6 +151,10 @@ int RunOnHost(const std::string& name, int argc, char** argv, const MachineProgr
     std::fprintf(stderr, "%s: display '%s': %s\n", name.c_str(), display.c_str(), error.c_str());
     return 1;
   }
+  // From here a signal to end ends the program in order (the display's
+  // own handling, which gives the terminal back, is what a second runs).
+  std::optional<EndSignals> end_signals;
+  end_signals.emplace();
 
   std::vector<HostLine*> pumped;
   for (auto& line : lines)
@@ -208,6 +214,7 @@ int RunOnHost(const std::string& name, int argc, char** argv, const MachineProgr
     if (!WritePngFile(options.screenshot_at_exit, HostWorld::CurrentImage(machine), error))
       last_screen_error = name + ": no screenshot " + options.screenshot_at_exit + ": " + error;
   }
+  end_signals.reset();
   frontend->Close();
   if (display == "tty")
     for (const std::string& note : notes) std::fprintf(stderr, "%s\n", note.c_str());
@@ -222,6 +229,9 @@ int RunOnHost(const std::string& name, int argc, char** argv, const MachineProgr
   if (usage)
     std::printf("%s --help lists the host options: serial lines, display, drives.\n",
                 name.c_str());
+  // Ended by a signal: in order, and now of the signal, as the parent expects.
+  std::fflush(nullptr);
+  EndSignals::DieOfIt();
   return code;
 }
 
