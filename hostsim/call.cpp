@@ -11,7 +11,7 @@ bool LineCollector::Take(std::uint8_t b, Echo mode, std::string& echo) {
   after_cr_ = false;
   if (b == '\r' || (b == '\n' && !after_cr)) {
     after_cr_ = b == '\r';
-    if (mode != Echo::kSilent) echo += "\r\n";
+    if (mode == Echo::kOn || mode == Echo::kHidden) echo += "\r\n";
     return true;
   }
   if (b == '\n' || (b == 0 && after_cr)) return false;  // the rest of CR LF or CR NUL
@@ -60,6 +60,8 @@ Call::Input Call::ReadLineFor(int wait_ms, Echo echo, std::string& line, std::si
                               Wake wake) {
   if (ended_) return Input::kEnded;
   collector_.set_max_length(max_length);
+  io_.SetTyping(echo == Echo::kByCaller ? HostIo::Typing::kCallerEdits
+                                        : HostIo::Typing::kHostEchoes);
   const std::uint64_t deadline = io_.NowMs() + static_cast<std::uint64_t>(std::max(wait_ms, 0));
   for (;;) {
     const std::uint64_t now = io_.NowMs();
@@ -79,28 +81,57 @@ Call::Input Call::ReadLineFor(int wait_ms, Echo echo, std::string& line, std::si
     }
     last_input_ms_ = io_.NowMs();
     std::string back;
-    const bool done = collector_.Take(static_cast<std::uint8_t>(b), echo, back);
+    // A terminal that shows the caller's typing itself gets none of it back
+    // (a telnet client may say so at any byte).
+    const bool done = collector_.Take(static_cast<std::uint8_t>(b),
+                                      io_.HostEchoes() ? echo : Echo::kSilent, back);
     if (!back.empty()) io_.Write(back);
     if (done) {
+      // The line's end has moved the caller's cursor on.
+      prompt_.clear();
       line = collector_.TakeLine();
       return Input::kLine;
     }
   }
 }
 
+void Call::Print(std::string_view text) {
+  io_.Write(text);
+  const auto end = text.find_last_of('\n');
+  if (end != std::string_view::npos) {
+    prompt_.assign(text.substr(end + 1));
+  } else {
+    prompt_.append(text);
+  }
+  // A screen's worth of text without a line end is no prompt to repeat.
+  if (prompt_.size() > kMaxPrompt) prompt_.clear();
+}
+
 std::optional<std::string> Call::ReadLine(Echo echo, std::size_t max_length) {
+  const Wake wake = echo == Echo::kOn || echo == Echo::kHidden ? Wake::kInputOrNotice : Wake::kInput;
   std::string line;
   for (;;) {
-    switch (ReadLineFor(idle_timeout_ms_, echo, line, max_length)) {
+    switch (ReadLineFor(idle_timeout_ms_, echo, line, max_length, wake)) {
       case Input::kLine:
         return line;
       case Input::kEnded:
         return std::nullopt;
-      case Input::kTimeout:
       case Input::kNotice:
+        ShowNotices(echo);
+        break;
+      case Input::kTimeout:
         break;
     }
   }
+}
+
+void Call::ShowNotices(Echo echo) {
+  std::string text = "\r\n";
+  for (const std::string& n : caller_->TakeNotices()) text += n + "\r\n";
+  const std::string prompt = prompt_;
+  Print(text);
+  io_.Write(prompt + (echo == Echo::kOn && io_.HostEchoes() ? collector_.line() : ""));
+  prompt_ = prompt;
 }
 
 bool Call::Pause() {

@@ -30,6 +30,9 @@ class LineCollector {
     kOn,      // every accepted character goes back
     kHidden,  // only the end of the line goes back (passwords)
     kSilent,  // nothing goes back
+    // Nothing goes back, and a terminal that can be asked to (a telnet
+    // client) shows and edits the line itself until Enter sends it.
+    kByCaller,
   };
   explicit LineCollector(std::size_t max_length = 78) : max_(max_length) {}
   // Takes one byte; appends to `echo` what the host sends back for it.
@@ -77,8 +80,11 @@ class Call {
   HostIo& io() { return io_; }
   Caller& caller() { return *caller_; }
   Service& service() { return caller_->service(); }
-  void Print(std::string_view text) { io_.Write(text); }
-  void ClearScreen() { io_.Write(kClearScreen); }
+  void Print(std::string_view text);
+  void ClearScreen() {
+    io_.Write(kClearScreen);
+    prompt_.clear();
+  }
 
   // Waits at most `wait_ms` for the caller to finish a line (a partial line
   // is kept for the next call).  kEnded when the call is over: the caller
@@ -87,7 +93,11 @@ class Call {
   // something (Caller::Tell); being told is no activity of the caller's.
   Input ReadLineFor(int wait_ms, Echo echo, std::string& line, std::size_t max_length = 78,
                     Wake wake = Wake::kInput);
-  // A whole line; nullopt when the call is over.
+  // A whole line; nullopt when the call is over.  What the call is told
+  // meanwhile (mail that came, say) is shown at once on lines of its own,
+  // and then the prompt again with what was typed of the line so far; a
+  // silent read (the caller's screen may not show text just then) shows
+  // nothing and leaves it for later.
   std::optional<std::string> ReadLine(Echo echo = Echo::kOn, std::size_t max_length = 78);
   // "Press Enter" and wait for it; false when the call is over.
   bool Pause();
@@ -114,6 +124,7 @@ class Call {
 
  private:
   void CallerGone();
+  void ShowNotices(Echo echo);
 
   HostIo& io_;
   // A call on a service of its own owns both (the caller goes first).
@@ -122,6 +133,9 @@ class Call {
   Caller* caller_;
   int idle_timeout_ms_;
   LineCollector collector_;
+  static constexpr std::size_t kMaxPrompt = 160;
+  // What was printed since the last line end: the prompt a read waits at.
+  std::string prompt_;
   std::uint64_t started_ms_;
   std::uint64_t last_input_ms_;
   bool ended_ = false;

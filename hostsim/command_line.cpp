@@ -36,6 +36,8 @@ std::string UsageText() {
       "Plays the information service's side of the line for VANTO: listens on a TCP\n"
       "port and serves every caller at once the service's text session.\n"
       "  --port=N          the TCP port to listen on (2323; 0 takes any free port)\n"
+      "  --telnet-port=N   a second TCP port, for telnet clients: the service speaks\n"
+      "                    telnet there (none; 0 takes any free port)\n"
       "  --bind=ADDR       the IPv4 address to listen on (127.0.0.1)\n"
       "  --data=DIR        the service's folder: its store of members, forums and mail\n"
       "                    (host.db) and the libraries callers upload into (library/,\n"
@@ -80,6 +82,12 @@ bool ParseCommandLine(const std::vector<std::string>& args, ListenOptions& optio
         return false;
       }
       options.port = static_cast<int>(n);
+    } else if (TakeValue(a, "--telnet-port", v)) {
+      if (!ParseNumber(v, 0, 65535, n)) {
+        error = "bad telnet port '" + v + "'";
+        return false;
+      }
+      options.telnet_port = static_cast<int>(n);
     } else if (TakeValue(a, "--bind", v)) {
       in_addr addr{};
       if (inet_pton(AF_INET, v.c_str(), &addr) != 1) {
@@ -158,6 +166,10 @@ bool ParseCommandLine(const std::vector<std::string>& args, ListenOptions& optio
       error = "unknown option '" + a + "'";
       return false;
     }
+  }
+  if (options.telnet_port > 0 && options.telnet_port == options.port) {
+    error = "the telnet port must differ from --port (" + std::to_string(options.port) + ")";
+    return false;
   }
   // The guest's default password is printed in the usage text: callers from
   // other machines, who could fill the library with uploads, need a real

@@ -10,6 +10,8 @@ namespace hostsim {
 
 struct ListenOptions {
   int port = 2323;  // 0: any free port (the one taken is reported)
+  // A second port, whose callers speak telnet; -1 for none, 0 for any free.
+  int telnet_port = -1;
   std::string bind_address = "127.0.0.1";
   bool once = false;
   // Calls served at once; the next caller is told the lines are busy.

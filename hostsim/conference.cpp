@@ -136,7 +136,7 @@ void Conference(Call& call, const SessionOptions& options) {
                                             : 0;
     std::string line;
     // Room for a whole typing line and the "..." of a wrapped one.
-    switch (call.ReadLineFor(wait, Call::Echo::kSilent, line, 160, Call::Wake::kInputOrNotice)) {
+    switch (call.ReadLineFor(wait, Call::Echo::kByCaller, line, 160, Call::Wake::kInputOrNotice)) {
       case Call::Input::kEnded:
         return;
       case Call::Input::kNotice: {

@@ -40,6 +40,16 @@ class HostIo {
   virtual bool Connected() = 0;
   // Drops the carrier: the call ends.
   virtual void Hangup() = 0;
+
+  // Who shows the caller what he types, on a line that can ask the caller's
+  // terminal (a telnet client): the host, by echoing what it takes, or the
+  // terminal, which then edits the line itself and sends it whole.  A line
+  // that cannot ask leaves it to the host.
+  enum class Typing { kHostEchoes, kCallerEdits };
+  virtual void SetTyping(Typing) {}
+  // False when the caller's terminal shows his typing itself (it was asked
+  // to, or refused the host's echo): the host then echoes nothing.
+  virtual bool HostEchoes() { return true; }
 };
 
 }  // namespace hostsim

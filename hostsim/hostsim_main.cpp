@@ -1,5 +1,6 @@
-// The host simulator as a program: it listens on a TCP port and serves every
-// caller at once the service's session, each in a thread of its own.
+// The host simulator as a program: it listens on a TCP port (and on a
+// second one for telnet clients, when asked) and serves every caller at
+// once the service's session, each in a thread of its own.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -35,7 +36,9 @@ void StopOnSignal(int) {
   if (hostsim::TcpListener* l = running_listener.load()) l->Stop();
 }
 
-// The call log on standard error, each line with the local time.
+// The service's log on standard error: the calls, the transfers and what
+// the store reports, each line with the local time, in one write so that
+// the lines of calls at once stay whole.
 void LogLine(const std::string& line) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -56,8 +59,9 @@ void MakeRoomFor(int callers) {
   setrlimit(RLIMIT_NOFILE, &files);
 }
 
-// The listening socket, or -1 with the reason printed.
-int Listen(const hostsim::ListenOptions& options) {
+// A listening socket on `port` of the address, or -1 with the reason
+// printed; `what` says in the report what it is for ("listening on ...").
+int Listen(const hostsim::ListenOptions& options, int port, const char* what) {
   const int listener = socket(AF_INET, SOCK_STREAM, 0);
   if (listener < 0) {
     std::fprintf(stderr, "vanto-hostsim: no socket: %s\n", std::strerror(errno));
@@ -67,18 +71,18 @@ int Listen(const hostsim::ListenOptions& options) {
   setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<std::uint16_t>(options.port));
+  addr.sin_port = htons(static_cast<std::uint16_t>(port));
   inet_pton(AF_INET, options.bind_address.c_str(), &addr.sin_addr);
   socklen_t len = sizeof addr;
   if (bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
       listen(listener, SOMAXCONN) != 0 ||
       getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
     std::fprintf(stderr, "vanto-hostsim: cannot listen on %s:%d: %s\n",
-                 options.bind_address.c_str(), options.port, std::strerror(errno));
+                 options.bind_address.c_str(), port, std::strerror(errno));
     close(listener);
     return -1;
   }
-  std::fprintf(stderr, "vanto-hostsim: listening on %s:%d\n", options.bind_address.c_str(),
+  std::fprintf(stderr, "vanto-hostsim: %s %s:%d\n", what, options.bind_address.c_str(),
                ntohs(addr.sin_port));
   return listener;
 }
@@ -137,9 +141,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   hostsim::store::Store::Options store_options;
-  store_options.log = [](const std::string& line) {
-    std::fprintf(stderr, "vanto-hostsim: %s\n", line.c_str());
-  };
+  store_options.log = LogLine;
   const auto store = hostsim::OpenDataFolder(
       folder, {SampleFolder("library"), SampleFolder("pictures")}, store_options, error);
   if (!store) {
@@ -156,20 +158,32 @@ int main(int argc, char** argv) {
                  options.session.picture_dir.c_str());
     return 2;
   }
-  hostsim::bplus::BPlusTransfers transfers(transfer_settings, stderr);
+  hostsim::bplus::BPlusTransfers transfers(transfer_settings, LogLine);
   options.session.transfers = &transfers;
   options.session.picture_transfers = &transfers;
   std::signal(SIGPIPE, SIG_IGN);
   MakeRoomFor(options.max_callers);
-  const int listener = Listen(options);
-  if (listener < 0) return 1;
+  std::vector<hostsim::ListeningPort> ports;
+  auto close_ports = [&ports] {
+    for (const auto& p : ports) close(p.fd);
+  };
+  ports.push_back({Listen(options, options.port, "listening on"), false});
+  if (ports.back().fd < 0) return 1;
+  if (options.telnet_port >= 0) {
+    ports.push_back({Listen(options, options.telnet_port, "listening for telnet on"), true});
+    if (ports.back().fd < 0) {
+      ports.pop_back();
+      close_ports();
+      return 1;
+    }
+  }
   hostsim::ServiceSettings service_settings;
   service_settings.max_callers = options.max_callers;
   service_settings.log = LogLine;
   hostsim::Service service(service_settings);
   bool ok = true;
   {
-    hostsim::TcpListener calls(listener, service, options.session);
+    hostsim::TcpListener calls(ports, service, options.session);
     running_listener = &calls;
     std::signal(SIGTERM, StopOnSignal);
     std::signal(SIGINT, StopOnSignal);
@@ -178,6 +192,6 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, SIG_DFL);
     running_listener = nullptr;
   }
-  close(listener);
+  close_ports();
   return ok ? 0 : 1;
 }

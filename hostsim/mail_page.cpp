@@ -35,6 +35,9 @@ void Send(Call& call, store::Store& store, const store::Member& to, std::string 
     return;
   }
   call.Print("Your letter is sent to " + Byline({to.number, to.name, to.id}) + ".\r\n");
+  // A recipient who is on line now hears of it at once, wherever he is.
+  call.service().TellMember(to.number, "\x1b[1;35m*** New mail from " + Byline(AuthorOf(call)) +
+                                           ": " + subject + ".  Choose 10, Mail.\x1b[0m");
 }
 
 void NewLetter(Call& call, store::Store& store) {

@@ -79,7 +79,7 @@ void Service::Leave(Caller& caller) {
   if (!note.empty()) Log(note);
 }
 
-std::string Service::SignOn(Caller& caller, const std::string& name) {
+std::string Service::SignOn(Caller& caller, const std::string& name, std::int64_t member) {
   std::lock_guard lock(mu_);
   auto taken = [&](const std::string& n) {
     return std::any_of(callers_.begin(), callers_.end(),
@@ -89,7 +89,25 @@ std::string Service::SignOn(Caller& caller, const std::string& name) {
   for (int k = 2; taken(given); ++k) given = name + " (" + std::to_string(k) + ")";
   std::lock_guard caller_lock(caller.mu_);
   caller.name_ = given;
+  caller.member_ = member;
   return given;
+}
+
+bool Service::TellMember(std::int64_t member, const std::string& text) {
+  if (member == 0) return false;
+  std::lock_guard lock(mu_);
+  bool told = false;
+  for (Caller* c : callers_) {
+    bool his;
+    {
+      std::lock_guard caller_lock(c->mu_);
+      his = c->member_ == member;
+    }
+    if (!his) continue;
+    c->Tell(text);
+    told = true;
+  }
+  return told;
 }
 
 int Service::callers() const {

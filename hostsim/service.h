@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -68,6 +69,7 @@ class Caller {
   const std::string from_;
   mutable std::mutex mu_;
   std::string name_;
+  std::int64_t member_ = 0;  // the member logged on; 0 for the guest or nobody
   std::deque<std::string> notices_;
   std::size_t lost_ = 0;
   HostIo* io_ = nullptr;
@@ -92,8 +94,12 @@ class Service {
   std::unique_ptr<Caller> Admit(std::string from);
   // The caller has logged on as `name`: from now on he is known on line by
   // it, with a number after it while another call has it already
-  // ("GUEST (2)").  Returns the name he is given.
-  std::string SignOn(Caller& caller, const std::string& name);
+  // ("GUEST (2)").  `member` is his number in the store, 0 for the guest.
+  // Returns the name he is given.
+  std::string SignOn(Caller& caller, const std::string& name, std::int64_t member = 0);
+  // Tells `text` to every call the member is logged on to now (he may be
+  // on more than once); false when he is on none.
+  bool TellMember(std::int64_t member, const std::string& text);
   // The calls on the service now.
   int callers() const;
   int max_callers() const { return settings_.max_callers; }

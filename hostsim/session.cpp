@@ -127,7 +127,8 @@ void Serve(Call& call, const SessionOptions& options) {
   if (!AwaitCaller(call) || !LogOn(call, options)) return;
   const Account& account = call.account();
   const std::string name =
-      call.service().SignOn(call.caller(), account.name.empty() ? account.id : account.name);
+      call.service().SignOn(call.caller(), account.name.empty() ? account.id : account.name,
+                            account.member);
   call.service().Log("call " + std::to_string(call.caller().number()) + ": " + name +
                      (name == account.id ? "" : " (" + account.id + ")") + " logged on");
   MainMenu(call, options);

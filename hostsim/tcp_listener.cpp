@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "hostsim/tcp_host_io.h"
+#include "hostsim/telnet_host_io.h"
 
 namespace hostsim {
 
@@ -43,8 +44,9 @@ struct TcpListener::Line {
   bool done = false;        // under mu_
 };
 
-TcpListener::TcpListener(int listen_fd, Service& service, const SessionOptions& options)
-    : listen_fd_(listen_fd), service_(service), options_(options) {
+TcpListener::TcpListener(std::vector<ListeningPort> ports, Service& service,
+                         const SessionOptions& options)
+    : ports_(std::move(ports)), service_(service), options_(options) {
   if (pipe2(stop_pipe_, O_CLOEXEC | O_NONBLOCK) != 0) stop_pipe_[0] = stop_pipe_[1] = -1;
 }
 
@@ -62,18 +64,28 @@ void TcpListener::Stop() {
 
 bool TcpListener::Run(bool once) {
   bool ok = true;
+  // The stop pipe first (poll passes over it when there is none), then the
+  // ports.
+  std::vector<pollfd> p{{stop_pipe_[0], POLLIN, 0}};
+  for (const ListeningPort& port : ports_) p.push_back({port.fd, POLLIN, 0});
+  std::size_t turn = 0;  // the port looked at first, so that none starves another
   for (;;) {
-    pollfd p[2] = {{listen_fd_, POLLIN, 0}, {stop_pipe_[0], POLLIN, 0}};
-    if (poll(p, stop_pipe_[0] >= 0 ? 2 : 1, -1) < 0) {
+    if (poll(p.data(), p.size(), -1) < 0) {
       if (errno == EINTR) continue;
       ok = false;
       break;
     }
-    if (p[1].revents) break;
-    if (!p[0].revents) continue;
+    if (p[0].revents) break;
+    const ListeningPort* ready = nullptr;
+    for (std::size_t i = 0; i < ports_.size() && !ready; ++i) {
+      const std::size_t k = (turn + i) % ports_.size();
+      if (p[k + 1].revents) ready = &ports_[k];
+    }
+    if (!ready) continue;
+    turn = static_cast<std::size_t>(ready - ports_.data()) + 1;
     sockaddr_in addr{};
     socklen_t len = sizeof addr;
-    const int fd = accept4(listen_fd_, reinterpret_cast<sockaddr*>(&addr), &len, SOCK_CLOEXEC);
+    const int fd = accept4(ready->fd, reinterpret_cast<sockaddr*>(&addr), &len, SOCK_CLOEXEC);
     if (fd < 0) {
       if (errno == EINTR || errno == ECONNABORTED || errno == EAGAIN) continue;
       service_.Log(std::string("accept: ") + std::strerror(errno));
@@ -86,7 +98,7 @@ bool TcpListener::Run(bool once) {
       break;
     }
     Reap(false);
-    Answer(fd, Address(addr));
+    Answer(fd, Address(addr), ready->telnet);
     if (once) {
       // The one call is served; the program ends when it is over.
       std::unique_lock lock(mu_);
@@ -99,7 +111,8 @@ bool TcpListener::Run(bool once) {
   return ok;
 }
 
-void TcpListener::Answer(int fd, const std::string& from) {
+void TcpListener::Answer(int fd, const std::string& address, bool telnet) {
+  const std::string from = telnet ? address + " by telnet" : address;
   std::unique_ptr<Caller> caller = service_.Admit(from);
   if (!caller) {
     const std::string full = ServiceFullText();
@@ -118,7 +131,7 @@ void TcpListener::Answer(int fd, const std::string& from) {
   Line* l = line.get();
   std::lock_guard lock(mu_);
   try {
-    l->thread = std::thread([this, l, fd, caller = std::move(caller)]() mutable {
+    l->thread = std::thread([this, l, fd, telnet, caller = std::move(caller)]() mutable {
       {
         TcpHostIo io(fd, options_.idle_timeout_ms);
         {
@@ -126,7 +139,12 @@ void TcpListener::Answer(int fd, const std::string& from) {
           l->io = &io;
           if (stopping_) io.Cut(kClosing);
         }
-        RunSession(io, options_, *caller);
+        if (telnet) {
+          TelnetHostIo telnet_io(io);
+          RunSession(telnet_io, options_, *caller);
+        } else {
+          RunSession(io, options_, *caller);
+        }
         caller.reset();
         std::lock_guard lock(mu_);
         l->io = nullptr;

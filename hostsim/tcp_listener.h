@@ -1,12 +1,14 @@
-// The service on a TCP port: every call is served at once, in a thread of
-// its own that runs the session over the call's own TcpHostIo, so that a
-// silent, slow or never-reading caller holds up nobody else.
+// The service on its TCP ports: every call is served at once, in a thread
+// of its own that runs the session over the call's own TcpHostIo (with
+// telnet on it for a telnet port's calls), so that a silent, slow or
+// never-reading caller holds up nobody else.
 #pragma once
 
 #include <condition_variable>
 #include <list>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "hostsim/service.h"
 #include "hostsim/session.h"
@@ -15,10 +17,16 @@ namespace hostsim {
 
 class TcpHostIo;
 
+// A listening socket, which stays its owner's, and what its callers speak:
+// raw bytes, or telnet (a telnet client's calls).
+struct ListeningPort {
+  int fd = -1;
+  bool telnet = false;
+};
+
 class TcpListener {
  public:
-  // `listen_fd` is a listening socket, which stays the caller's.
-  TcpListener(int listen_fd, Service& service, const SessionOptions& options);
+  TcpListener(std::vector<ListeningPort> ports, Service& service, const SessionOptions& options);
   ~TcpListener();
   TcpListener(const TcpListener&) = delete;
   TcpListener& operator=(const TcpListener&) = delete;
@@ -31,11 +39,11 @@ class TcpListener {
 
  private:
   struct Line;
-  void Answer(int fd, const std::string& from);
+  void Answer(int fd, const std::string& from, bool telnet);
   void Reap(bool all);
   void CutAll();
 
-  int listen_fd_;
+  std::vector<ListeningPort> ports_;
   int stop_pipe_[2] = {-1, -1};
   Service& service_;
   const SessionOptions& options_;

@@ -22,9 +22,10 @@ build_pkgs=(build-essential cmake g++ pkg-config libgtest-dev libgmock-dev libbe
 # window's tests run on a bare X server (xvfb), type with xdotool, paste
 # what xclip holds and look at the window through libX11.  less, a vi and
 # top are the full-screen programs run on an exec: line against the
-# terminal description.
+# terminal description.  telnet is the plain client the host simulator's
+# telnet port is tried with.
 test_pkgs=(libgif-dev giflib-tools netpbm imagemagick gifsicle clang libclang-rt-14-dev tmux
-           xvfb xdotool xclip libx11-dev less vim-tiny procps)
+           xvfb xdotool xclip libx11-dev less vim-tiny procps telnet)
 
 want=("${build_pkgs[@]}")
 case "${1:-all}" in

@@ -56,8 +56,8 @@ using picture_fuzz_support::Check;
 using picture_fuzz_support::ReadHostFile;
 
 inline const std::filesystem::path& Scratch() {
-  static const std::filesystem::path dir = picture_fuzz_support::MakeScratch("vanto-picture-fuzz");
-  return dir;
+  static const picture_fuzz_support::ScratchFolder dir("vanto-picture-fuzz");
+  return dir.path();
 }
 
 struct Options {

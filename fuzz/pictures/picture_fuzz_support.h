@@ -19,12 +19,26 @@ inline void Check(bool ok) {
   if (!ok) __builtin_trap();
 }
 
-// A folder of its own for the process, made once (`stem` names the target).
-inline std::filesystem::path MakeScratch(const char* stem) {
-  std::string templ = (std::filesystem::temp_directory_path() / (std::string(stem) + "-XXXXXX")).string();
-  Check(mkdtemp(templ.data()) != nullptr);
-  return std::filesystem::path(templ);
-}
+// A folder of its own for the process (`stem` names the target), made once
+// and taken away with what is in it when the process ends.
+class ScratchFolder {
+ public:
+  explicit ScratchFolder(const char* stem) {
+    std::string templ = (std::filesystem::temp_directory_path() / (std::string(stem) + "-XXXXXX")).string();
+    Check(mkdtemp(templ.data()) != nullptr);
+    path_ = templ;
+  }
+  ~ScratchFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
 
 inline std::string ReadHostFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);

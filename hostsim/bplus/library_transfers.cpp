@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <charconv>
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -120,9 +119,7 @@ TransferReport BPlusTransfers::Run(HostIo& io, F transfer) {
 
 void BPlusTransfers::Done(const char* what, const std::string& name, const TransferReport& r) {
   if (log_) {
-    // One write for the line, so that the lines of calls at once stay whole.
-    std::string line = std::string("vanto-hostsim: ") + what + " " + name + ": " +
-                       OutcomeName(r.outcome);
+    std::string line = std::string(what) + " " + name + ": " + OutcomeName(r.outcome);
     if (!r.failure.empty()) line += " (\"" + r.failure + "\")";
     if (r.bplus)
       line += std::string("; B Plus, ") + (r.crc ? "CRC" : "checksum") + ", " +
@@ -131,8 +128,8 @@ void BPlusTransfers::Done(const char* what, const std::string& name, const Trans
     else
       line += "; plain B";
     if (r.resumed_from) line += ", resumed at " + std::to_string(r.resumed_from);
-    line += "; " + std::to_string(r.stats.retransmissions) + " packets resent\n";
-    std::fputs(line.c_str(), log_);
+    line += "; " + std::to_string(r.stats.retransmissions) + " packets resent";
+    log_(line);
   }
   std::lock_guard lock(last_mu_);
   last_ = r;

@@ -3,7 +3,7 @@
 #pragma once
 
 #include <atomic>
-#include <cstdio>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -35,9 +35,10 @@ class BPlusTransfers final : public FileTransfers, public PictureTransfers {
   // A library file larger than this is not offered.
   static constexpr std::size_t kMaxFile = 64u << 20;
 
-  // `log`, when given, gets one line per transfer.
-  explicit BPlusTransfers(TransferSettings settings, std::FILE* log = nullptr)
-      : settings_(settings), log_(log) {}
+  // `log`, when given, gets one line per transfer (without a line end).
+  explicit BPlusTransfers(TransferSettings settings,
+                          std::function<void(const std::string&)> log = {})
+      : settings_(settings), log_(std::move(log)) {}
   BPlusTransfers& operator=(BPlusTransfers&& other) {
     settings_ = other.settings_;
     log_ = other.log_;
@@ -62,7 +63,7 @@ class BPlusTransfers final : public FileTransfers, public PictureTransfers {
   void Done(const char* what, const std::string& name, const TransferReport& r);
 
   TransferSettings settings_;
-  std::FILE* log_;
+  std::function<void(const std::string&)> log_;
   std::atomic<int> transfers_{0};
   mutable std::mutex last_mu_;
   TransferReport last_;

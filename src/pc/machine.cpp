@@ -142,6 +142,7 @@ void Machine::FullSafePoint() {
     ReadClockNowAndThen();
   }
   if (now_ >= world_due_) {
+    FinishPutOff();
     world_.AtSafePoint(*this);
     world_due_ = world_.NextTurn();
     // The world may have let time pass (a test's turn) and moved bytes.
@@ -155,6 +156,7 @@ void Machine::FullSafePoint() {
 void Machine::Polled() {
   clock_.Spend(kPortAccessTime);
   if (const Nanos lead = clock_.lead(); lead > kMostLead && !powered_off_) {
+    FinishPutOff();
     world_.Rest(*this, lead - kMostLead / 2);
     CatchUp();
   }
@@ -183,6 +185,7 @@ void Machine::WaitFor(Nanos deadline) {
   // waits, at least once a second: a slow line's picture is not written
   // a byte at a time, and none of it is held for long.
   if (now_ - files_flushed_at_ >= kFileFlushInterval) FlushFiles();
+  FinishPutOff();
   if (deadline > clock_.Now()) world_.WaitUntil(*this, deadline);
   CatchUp();
 }
@@ -190,6 +193,7 @@ void Machine::WaitFor(Nanos deadline) {
 void Machine::Idle() {
   // Nothing to do: the disk is brought up to date.
   FlushFiles();
+  FinishPutOff();
   world_.ProgramIdle(*this);
   WaitFor(NextDeviceEvent());
 }
@@ -348,7 +352,21 @@ struct HandlerScope {
 };
 }  // namespace
 
+void Machine::RegisterPutOff(void (*finish)(void*), void* context) {
+  put_off_work_.emplace_back(finish, context);
+}
+
+void Machine::UnregisterPutOff(void* context) {
+  std::erase_if(put_off_work_, [context](const auto& w) { return w.second == context; });
+}
+
+void Machine::FinishPutOffWork() {
+  put_off_ = false;
+  for (const auto& [finish, context] : put_off_work_) finish(context);
+}
+
 void Machine::Interrupt(std::uint8_t vector, Registers& regs) {
+  FinishPutOff();
   // INT pushes the flags as they are now; the handler sees them as its
   // frame, and IRET takes them back from there.
   const std::uint16_t caller_flags = regs.flags;
@@ -496,6 +514,8 @@ void Machine::SetEnv(std::string_view name, std::string_view value) {
 
 int Machine::Exec(const std::string& program, const std::string& parameters) {
   SafePoint();
+  // The child starts from the screen as the caller left it.
+  FinishPutOff();
   int exit_code = 0;
   int result;
   if (const ProgramEntry* entry = MachineProgram(program))

@@ -249,6 +249,22 @@ class Machine {
   // The UART of COM1..COM4, or null when the port has none.
   Uart8250* uart(int com) { return com >= 1 && com <= 4 ? uarts_[com - 1].get() : nullptr; }
 
+  // --- Work put off -----------------------------------------------------------
+  // A service of the machine's that puts work off registers how to do it
+  // (the screen kit places the card's cursor after a run of characters
+  // rather than after each): `finish(context)` runs whenever PutOff was
+  // called since it last ran, before the world outside looks at the machine
+  // (its turn, a wait) and before every interrupt, so that nobody sees the
+  // difference.
+  void RegisterPutOff(void (*finish)(void*), void* context);
+  void UnregisterPutOff(void* context);
+  void PutOff() { put_off_ = true; }
+  // The put-off work done now: for the world outside when it looks at the
+  // machine from a device (a sound that starts shows the screen with it).
+  void FinishPutOff() {
+    if (put_off_) FinishPutOffWork();
+  }
+
   // --- For the world outside ------------------------------------------------
   // A safe point: time passes, devices catch up, interrupts are delivered.
   // Most safe points on a real clock find nothing due and return at once.
@@ -288,6 +304,7 @@ class Machine {
     return simulated_ | devices_changed_ | devices_due_ | (interrupt_flag_ & pic_.HasDeliverable());
   }
   void FullSafePoint();
+  void FinishPutOffWork();
   // A poll on the real clock: the bus's time is spent, and when the
   // machine is too far ahead of the host it rests until the host catches up.
   void Polled();
@@ -363,6 +380,8 @@ class Machine {
   Date start_date_ = config_.start_date;  // the day days_since_start_ counts from
   int last_exit_code_ = 0;
   bool delayed_since_yield_ = false;
+  bool put_off_ = false;
+  std::vector<std::pair<void (*)(void*), void*>> put_off_work_;
   Nanos files_flushed_at_ = 0;
   static constexpr Nanos kFileFlushInterval = kSecond;
   // The beep sounding: its divisor and when it ends (0: none).

@@ -9,6 +9,7 @@
 #include "keys/key_fuzz_body.h"
 #include "lines/telnet_fuzz_body.h"
 #include "fuzz_replay.h"
+#include "hostsim/telnet_service_fuzz_body.h"
 #include "pictures/picture_fuzz_body.h"
 #include "rle_stream/rle_stream_fuzz_body.h"
 
@@ -27,6 +28,7 @@ struct Target {
 const Target kTargets[] = {
     {"transfer", "bplus/transfer_seeds", "transfer", transfer_fuzz::RunInput},
     {"telnet", "lines/seeds", "telnet", telnet_fuzz::RunInput},
+    {"telnet_service", "hostsim/telnet_seeds", "telnet_service", telnet_service_fuzz::RunInput},
     {"keys", "keys/seeds", "keys", key_fuzz::RunInput},
     {"dos", "dos/seeds", "dos", dos_fuzz::RunInput},
     {"pictures", "pictures/seeds", "pictures", picture_fuzz::RunInput},

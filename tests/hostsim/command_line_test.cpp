@@ -11,12 +11,14 @@ TEST(CommandLineTest, ReadsEveryOption) {
   const std::string library = ::testing::TempDir();
   ASSERT_TRUE(ParseCommandLine({"--port=0", "--bind=127.0.0.2", "--library=" + library, "--user=ME",
                                 "--password=pw", "--idle=90", "--seed=42", "--once",
-                                "--pictures=/tmp/pics", "--picture-speed=9600", "--max-callers=300"},
+                                "--pictures=/tmp/pics", "--picture-speed=9600", "--max-callers=300",
+                                "--telnet-port=2424"},
                                o, error))
       << error;
   ListenOptions d;
   ASSERT_TRUE(ParseCommandLine({"--data=/srv/club"}, d, error));
   EXPECT_EQ(d.data_dir, "/srv/club");
+  EXPECT_EQ(d.telnet_port, -1) << "no telnet port unless asked";
   EXPECT_TRUE(d.session.guest);
   EXPECT_EQ(o.port, 0);
   EXPECT_EQ(o.bind_address, "127.0.0.2");
@@ -32,6 +34,7 @@ TEST(CommandLineTest, ReadsEveryOption) {
   EXPECT_TRUE(o.pictures_given);
   EXPECT_EQ(o.session.picture_bps, 9600);
   EXPECT_EQ(o.max_callers, 300);
+  EXPECT_EQ(o.telnet_port, 2424);
 }
 
 TEST(CommandLineTest, RefusesBadValues) {
@@ -61,6 +64,9 @@ TEST(CommandLineTest, RefusesBadValues) {
        "listening on 192.0.2.2 needs a --password of its own for the guest, not the one --help "
        "shows (or --no-guest)"},
       {{"--data="}, "the data folder must not be empty"},
+      {{"--telnet-port=65536"}, "bad telnet port '65536'"},
+      {{"--telnet-port=2323"}, "the telnet port must differ from --port (2323)"},
+      {{"--port=23", "--telnet-port=23"}, "the telnet port must differ from --port (23)"},
   };
   for (const Case& c : cases) {
     ListenOptions o;

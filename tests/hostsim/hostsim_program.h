@@ -119,15 +119,19 @@ class Program {
 
   // Starts the service on a free port and returns the port, 0 when it did
   // not say where it listens.
-  int Listening() {
-    if (!Logs("listening on 127.0.0.1:")) return 0;
-    const auto at = log_.find("listening on 127.0.0.1:", log_mark_);
-    if (!ReadUntil(out_, log_, "\n", at)) return 0;
-    return std::stoi(log_.substr(at + 23));
-  }
+  int Listening() { return Port("listening on 127.0.0.1:"); }
+  // The same for the telnet port, which it opens after the other.
+  int ListeningForTelnet() { return Port("listening for telnet on 127.0.0.1:"); }
 
 
  private:
+  int Port(std::string_view before) {
+    if (!Logs(before)) return 0;
+    const auto at = log_.find(before, log_mark_);
+    if (!ReadUntil(out_, log_, "\n", at)) return 0;
+    return std::stoi(log_.substr(at + before.size()));
+  }
+
   pid_t pid_ = -1;
   int out_ = -1;
   std::string log_;

@@ -1,6 +1,7 @@
 // The real vanto-hostsim program, talked to over TCP.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,26 @@ TEST(ListenerTest, ServesACallerOverTcpFromLogOnToBye) {
   ASSERT_TRUE(caller.ExpectEnd()) << "the host kept the line open";
   EXPECT_NE(caller.got().find("Thank you for calling"), std::string::npos) << caller.got();
   EXPECT_EQ(host.Wait(), 0) << "--once should end after the call";
+
+  // Once it listens, every line of its log carries the local time.
+  std::string log = host.log();
+  ReadToEnd(host.out(), log);
+  const std::string after = log.substr(log.find('\n', log.find("listening on")) + 1);
+  auto stamped = [](const std::string& line) {
+    const std::string shape = "vanto-hostsim: 0000-00-00 00:00:00 call 1";
+    if (line.size() <= shape.size() || (line[shape.size()] != ' ' && line[shape.size()] != ':'))
+      return false;
+    for (std::size_t i = 0; i < shape.size(); ++i)
+      if (shape[i] == '0' ? !std::isdigit(static_cast<unsigned char>(line[i])) : line[i] != shape[i])
+        return false;
+    return true;
+  };
+  int lines = 0;
+  for (std::size_t at = 0, end; (end = after.find('\n', at)) != std::string::npos; at = end + 1) {
+    EXPECT_TRUE(stamped(after.substr(at, end - at))) << after.substr(at, end - at);
+    ++lines;
+  }
+  EXPECT_EQ(lines, 3) << after;  // the call, the log-on, the end
 }
 
 TEST(ListenerTest, HelpListsTheOptions) {

@@ -1,4 +1,5 @@
 // Mail between members, through the session.
+#include "callers_rig.h"
 #include "store_session.h"
 
 namespace hostsim::test {
@@ -83,6 +84,40 @@ TEST_F(MailTest, MailIsForMembers) {
   ASSERT_TRUE(a->Expect("There is no member guest."));
   a->Send("\rS\rx' OR '1'='1\r");
   ASSERT_TRUE(a->Expect("There is no member x' OR '1'='1."));
+}
+
+// Members on line together: a letter is told to its recipient at once,
+// on every call he is on, wherever he waits; the prompt he waited at comes
+// again after it.
+TEST_F(MailTest, AMemberOnLineIsToldOfHisLetterAtOnce) {
+  CallersRig rig;
+  rig.options_.store = store_.get();
+  auto log_on = [&](const std::string& id, const std::string& password) {
+    const int who = rig.Dial();
+    EXPECT_TRUE(rig.Expect(who, "Press Enter"));
+    rig.Send(who, "\r" + id + "\r" + password + "\r");
+    EXPECT_TRUE(rig.Expect(who, "Enter choice !"));
+    return who;
+  };
+  const int ada = log_on(ada_, "password1");
+  const int in_conference = log_on(bruno_, "password2");
+  const int at_pause = log_on(bruno_, "password2");
+  rig.EnterConference(in_conference);
+  rig.Send(at_pause, "2\r");
+  ASSERT_TRUE(rig.Expect(at_pause, "Press Enter for the menu !"));
+
+  rig.Send(ada, "10\rS\rBruno\rLunch\rTuesday?\r/s\r");
+  ASSERT_TRUE(rig.Expect(ada, "Your letter is sent to Bruno (70001,11)."));
+  const std::string notice = "*** New mail from Ada (70001,10): Lunch.  Choose 10, Mail.";
+  ASSERT_TRUE(rig.Expect(in_conference, notice));
+  ASSERT_TRUE(rig.Expect(at_pause, notice));
+  ASSERT_TRUE(rig.Expect(at_pause, "\x1b[0m\r\nPress Enter for the menu !"));
+  EXPECT_EQ(rig.Rest(ada).find("New mail"), std::string::npos) << "the sender is not told";
+  // The conference goes on as before.
+  rig.Send(in_conference, "/who\r");
+  ASSERT_TRUE(rig.Expect(in_conference, "Here: "));
+  rig.Send(at_pause, "\r");
+  ASSERT_TRUE(rig.Expect(at_pause, "You have 1 new letter waiting"));
 }
 
 }  // namespace

@@ -157,9 +157,15 @@ TEST(ServiceStoreTest, CallersOnLineTogetherSignUpAndReadEachOther) {
   ASSERT_TRUE(b.Expect("Hello, caller 2"));
   b.Say("\r\rF\rM\r");
   ASSERT_TRUE(b.Expect("Main menu"));
+  ASSERT_TRUE(b.Expect("Enter choice !"));
+  b.Say("1");  // half a choice typed
+  ASSERT_TRUE(b.Expect("1"));
   a.Say("\rF\rM\r10\rS\rCaller 2\rNews\rRead this now\r/s\r");
   ASSERT_TRUE(a.Expect("Your letter is sent to Caller 2"));
-  b.Say("1\r\r");  // a page and back: the menu again
+  // Told at once, and the prompt comes again with what he had typed.
+  ASSERT_TRUE(b.Expect("*** New mail from Caller 1 (70001,1"));
+  ASSERT_TRUE(b.Expect(": News.  Choose 10, Mail.\x1b[0m\r\nEnter choice !1"));
+  b.Say("\r\r");  // the page he chose and back: the menu again
   ASSERT_TRUE(b.Expect("You have 1 new letter waiting"));
 
   // The guest, twice at once.

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "pc/machine.h"
 #include "pc/sim/sim_world.h"
 
@@ -48,6 +51,30 @@ TEST_F(ScreenKitTest, MoveCursorRefusesPositionsOutsideTheWindow) {
   const std::uint16_t position = machine_.memory().Read16(bda::kCursorPos);
   EXPECT_EQ(position >> 8, 9);     // screen row 10, 0-based
   EXPECT_EQ(position & 0xFF, 29);
+}
+
+TEST_F(ScreenKitTest, TheCardsCursorFollowsARunOfCharactersBeforeAnyoneLooks) {
+  kit_.SetWindow(1, 1, 80, 24);
+  const auto card = [&] { return machine_.memory().Read16(bda::kCursorPos); };
+  // Each way of looking: a wait, a BIOS call, the world's next turn.
+  struct Case {
+    const char* what;
+    std::function<void()> look;
+  } cases[] = {
+      {"a wait", [&] { machine_.Delay(1); }},
+      {"the BIOS", [&] { EXPECT_EQ(kit_.SaveCursor().column, 4); }},
+      {"the world's turn", [&] {
+         for (int i = 0; i < 2000; ++i) machine_.KeyWaiting();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    kit_.MoveCursor(1, 1);
+    for (char ch : std::string("abc")) kit_.Write(static_cast<std::uint8_t>(ch));
+    EXPECT_EQ(kit_.CursorColumn(), 4);
+    c.look();
+    EXPECT_EQ(card(), 0x0003) << "row 0, column 3";
+  }
 }
 
 TEST_F(ScreenKitTest, SavedRectanglesComeBackExactly) {

@@ -208,12 +208,6 @@ TEST_F(ReceptionTest, ACaptureCutShortByTheMachinesEndHoldsEveryByteReceived) {
   EXPECT_TRUE(h_.ReadFile(std::string(kCapture)) == part) << "and nothing of it is lost";
 }
 
-}  // namespace
-}  // namespace vanto::test
-
-namespace vanto::test {
-namespace {
-
 TEST_F(ReceptionTest, EscWhileDrawingEndsAtOnceWithoutCaptureOrCr) {
   HostSendsPlain(Encode(Gradient(320, 200, 256)), 9600);
   ASSERT_TRUE(h_.RunUntil([&] { return h_.app->video->geometry.currentRow > 20; }, 60 * pc::kSecond));

@@ -165,7 +165,16 @@ int RunOnHost(const std::string& name, int argc, char** argv, const MachineProgr
   config.heap_budget = options.heap;
 
   pc::Machine machine(clock, world, config);
-  machine.speaker().set_output([&frontend](int hz) { frontend->Tone(hz); });
+  // A sound starts with the screen as the program has drawn it so far: the
+  // beep after a picture is drawn comes with the whole picture on view,
+  // not a frame ahead of it.
+  machine.speaker().set_output([&frontend, &world, &machine](int hz) {
+    if (hz > 0) {
+      machine.FinishPutOff();
+      world.Present(machine);
+    }
+    frontend->Tone(hz);
+  });
   machine.programs().Register(pc::command::kFileName, pc::command::CommandMain);
   for (const ProgramFile& p : programs) machine.programs().Register(p.name, p.entry);
   // A port without a line reads as no UART; the probe notices the program

@@ -22,11 +22,36 @@ Registers VideoBios(Machine& m, std::uint16_t ax, std::uint16_t bx = 0, std::uin
 }  // namespace
 
 ScreenKit::ScreenKit(Machine& machine) : machine_(machine) {
+  machine_.RegisterPutOff(&ScreenKit::FinishCursor, this);
   ReinitScreen();
   startup_mode_ = mode_;
 }
 
+ScreenKit::~ScreenKit() {
+  FinishCursor(this);
+  machine_.UnregisterPutOff(this);
+}
+
+void ScreenKit::FinishCursor(void* self) {
+  auto& kit = *static_cast<ScreenKit*>(self);
+  kit.FlushRun();
+  if (kit.cursor_behind_) kit.SyncCursor();
+}
+
+void ScreenKit::FlushRun() const {
+  if (run_cells_ == 0) return;
+  const std::size_t n = static_cast<std::size_t>(run_cells_) * 2;
+  run_cells_ = 0;
+  machine_.memory().CopyIn(run_at_, run_, n);
+}
+
+Memory& ScreenKit::Video() const {
+  FlushRun();
+  return machine_.memory();
+}
+
 void ScreenKit::ReinitScreen() {
+  FlushRun();
   const Memory& mem = machine_.memory();
   mode_ = mem.Read8(bda::kVideoMode);
   columns_ = std::max<int>(mem.Read16(bda::kColumns), 1);
@@ -100,7 +125,7 @@ void ScreenKit::WriteAt(std::string_view text, int row, int column, std::uint8_t
       cells[2 * i] = static_cast<std::uint8_t>(text[static_cast<std::size_t>(done + i)]);
       cells[2 * i + 1] = attr;
     }
-    machine_.memory().CopyIn(at, cells, static_cast<std::size_t>(chunk) * 2);
+    Video().CopyIn(at, cells, static_cast<std::size_t>(chunk) * 2);
     at += static_cast<std::uint32_t>(chunk) * 2;
     done += chunk;
   }
@@ -111,7 +136,7 @@ void ScreenKit::WriteVertAt(std::string_view text, int row, int column, std::uin
     const int r = row + static_cast<int>(i);
     if (r < 1 || r > rows_ || column < 1 || column > columns_) break;
     const std::uint8_t cell[2] = {static_cast<std::uint8_t>(text[i]), attr};
-    machine_.memory().CopyIn(Cell(r, column), cell, 2);
+    Video().CopyIn(Cell(r, column), cell, 2);
   }
 }
 
@@ -126,7 +151,7 @@ std::string ScreenKit::ReadAt(int row, int column, int count) const {
   std::uint32_t at = Cell(row, column);
   for (int done = 0; done < n;) {
     const int chunk = std::min(n - done, 256);
-    machine_.memory().CopyOut(at, cells, static_cast<std::size_t>(chunk) * 2);
+    Video().CopyOut(at, cells, static_cast<std::size_t>(chunk) * 2);
     for (int i = 0; i < chunk; ++i) s[static_cast<std::size_t>(done + i)] = static_cast<char>(cells[2 * i]);
     at += static_cast<std::uint32_t>(chunk) * 2;
     done += chunk;
@@ -136,13 +161,13 @@ std::string ScreenKit::ReadAt(int row, int column, int count) const {
 
 std::uint8_t ScreenKit::AttrAt(int row, int column) const {
   if (CellsLeft(row, column, columns_, rows_) == 0) return 0;
-  return machine_.memory().Read8(Cell(row, column) + 1);
+  return Video().Read8(Cell(row, column) + 1);
 }
 
 void ScreenKit::PaintAt(int row, int column, int count, std::uint8_t attr) {
   const int n = std::min(count, CellsLeft(row, column, columns_, rows_));
   const std::uint32_t at = n > 0 ? Cell(row, column) : 0;
-  for (int i = 0; i < n; ++i) machine_.memory().Write8(at + 2u * static_cast<std::uint32_t>(i) + 1, attr);
+  for (int i = 0; i < n; ++i) Video().Write8(at + 2u * static_cast<std::uint32_t>(i) + 1, attr);
 }
 
 void ScreenKit::FillCells(int row, int column, int count, std::uint8_t ch, std::uint8_t attr) {
@@ -154,7 +179,7 @@ void ScreenKit::FillCells(int row, int column, int count, std::uint8_t ch, std::
   std::uint32_t at = Cell(row, column);
   for (int done = 0; done < count;) {
     const int chunk = std::min(count - done, 256);
-    machine_.memory().CopyIn(at, cells, static_cast<std::size_t>(chunk) * 2);
+    Video().CopyIn(at, cells, static_cast<std::size_t>(chunk) * 2);
     at += static_cast<std::uint32_t>(chunk) * 2;
     done += chunk;
   }
@@ -163,7 +188,7 @@ void ScreenKit::FillCells(int row, int column, int count, std::uint8_t ch, std::
 void ScreenKit::SaveRect(const Rect& r, std::uint8_t* buffer) const {
   const std::size_t width = static_cast<std::size_t>(r.width()) * 2;
   for (int y = r.y1; y <= r.y2; ++y) {
-    machine_.memory().CopyOut(Cell(y, r.x1), buffer, width);
+    Video().CopyOut(Cell(y, r.x1), buffer, width);
     buffer += width;
   }
 }
@@ -178,7 +203,7 @@ bool ScreenKit::SaveRect(const Rect& r, HeapBlock& buffer) const {
 void ScreenKit::RestoreRect(const Rect& r, const std::uint8_t* buffer) {
   const std::size_t width = static_cast<std::size_t>(r.width()) * 2;
   for (int y = r.y1; y <= r.y2; ++y) {
-    machine_.memory().CopyIn(Cell(y, r.x1), buffer, width);
+    Video().CopyIn(Cell(y, r.x1), buffer, width);
     buffer += width;
   }
 }
@@ -213,6 +238,7 @@ bool ScreenKit::MoveCursor(int column, int row) {
 }
 
 void ScreenKit::SyncCursor() {
+  cursor_behind_ = false;
   VideoBios(machine_, 0x0200, 0,  0,
             static_cast<std::uint16_t>(((cursor_row_ - 1) << 8) | ((cursor_column_ - 1) & 0xFF)));
 }
@@ -224,11 +250,11 @@ void ScreenKit::ScrollUp() {
       Cell(window_.y1, window_.x1) + width * static_cast<std::size_t>(moved + 1) <= Linear(segment_, 0) + 0x10000) {
     // A window as wide as the screen: its rows lie one after another, and
     // the move is one block (each access to video memory has its price).
-    machine_.memory().Move(Cell(window_.y1, window_.x1), Cell(window_.y1 + 1, window_.x1),
+    Video().Move(Cell(window_.y1, window_.x1), Cell(window_.y1 + 1, window_.x1),
                            width * static_cast<std::size_t>(moved));
   } else {
     for (int y = window_.y1; y < window_.y2; ++y)
-      machine_.memory().Move(Cell(y, window_.x1), Cell(y + 1, window_.x1), width);
+      Video().Move(Cell(y, window_.x1), Cell(y + 1, window_.x1), width);
   }
   FillCells(window_.y2, window_.x1, window_.width(), ' ', text_attr_);
 }
@@ -259,7 +285,7 @@ void ScreenKit::Write(std::string_view text) {
         break;
       default: {
         const std::uint8_t cell[2] = {ch, text_attr_};
-        machine_.memory().CopyIn(Cell(cursor_row_, cursor_column_), cell, 2);
+        Video().CopyIn(Cell(cursor_row_, cursor_column_), cell, 2);
         if (++cursor_column_ > window_.x2) {
           cursor_column_ = window_.x1;
           if (cursor_row_ >= window_.y2)
@@ -277,10 +303,19 @@ void ScreenKit::Write(std::uint8_t ch) {
   // A terminal writes character by character: a printable one that stays
   // on its row takes the short way.
   if (ch >= 0x20 && cursor_column_ < window_.x2) {
-    const std::uint8_t cell[2] = {ch, text_attr_};
-    machine_.memory().CopyIn(Cell(cursor_row_, cursor_column_), cell, 2);
+    // The cell joins the run of cells written on this row, which goes
+    // into video memory in one move when anything else is done.
+    const std::uint32_t at = Cell(cursor_row_, cursor_column_);
+    if (run_cells_ == 0 || at != run_at_ + 2u * static_cast<std::uint32_t>(run_cells_) || run_cells_ == kRunCells) {
+      FlushRun();
+      run_at_ = at;
+    }
+    run_[2 * run_cells_] = ch;
+    run_[2 * run_cells_ + 1] = text_attr_;
+    ++run_cells_;
     ++cursor_column_;
-    SyncCursor();
+    cursor_behind_ = true;
+    machine_.PutOff();
     return;
   }
   const char c = static_cast<char>(ch);

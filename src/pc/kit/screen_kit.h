@@ -19,6 +19,7 @@
 namespace pc {
 
 class Machine;
+class Memory;
 
 struct Rect {
   int x1 = 1, y1 = 1, x2 = 80, y2 = 25;  // columns x, rows y, corners included
@@ -50,6 +51,9 @@ struct EditResult {
 class ScreenKit {
  public:
   explicit ScreenKit(Machine& machine);
+  ~ScreenKit();
+  ScreenKit(const ScreenKit&) = delete;
+  ScreenKit& operator=(const ScreenKit&) = delete;
 
   Machine& machine() { return machine_; }
 
@@ -145,6 +149,22 @@ class ScreenKit {
   // The address of a cell, screen coordinates.
   std::uint32_t Cell(int row, int column) const;
   void SyncCursor();
+  // A printable character that stays on its row moves the cursor in the
+  // kit only; the card's cursor follows when anyone could see the
+  // difference (the machine's put-off work): one BIOS call for a run of
+  // characters instead of one each.
+  static void FinishCursor(void* self);
+  bool cursor_behind_ = false;
+  // The same for the cells of such characters: a run of them on one row
+  // waits here, written into video memory in one move before the kit
+  // touches video memory otherwise and with the cursor's put-off work.
+  static constexpr int kRunCells = 160;
+  void FlushRun() const;
+  // Video memory, the run of cells written in first.
+  Memory& Video() const;
+  mutable std::uint8_t run_[2 * kRunCells] = {};
+  mutable std::uint32_t run_at_ = 0;
+  mutable int run_cells_ = 0;
   void FillCells(int row, int column, int count, std::uint8_t ch, std::uint8_t attr);
 
   Machine& machine_;
