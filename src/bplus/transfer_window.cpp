@@ -128,7 +128,9 @@ char TransferWindow::AskYesNo(std::string_view prompt, char unseen) {
   char answer = 0;
   while (answer != 'Y' && answer != 'N') {
     const char c = static_cast<char>(kit_.ReadKeyCode() & 0xFF);
-    answer = (c == 'y' || c == 'n') ? static_cast<char>(c - 'a' + 'A') : c;
+    // Esc leaves the question with the answer that loses nothing, as a
+    // question nobody saw is answered.
+    answer = c == '\x1b' ? unseen : (c == 'y' || c == 'n') ? static_cast<char>(c - 'a' + 'A') : c;
   }
   const FieldEntry& prompt_line = FieldLayout()[FieldPrompt];
   if (transferWindowOpen) WriteInside(std::string(76, ' '), 2, prompt_line.row, prompt_line.attr);

@@ -102,8 +102,9 @@ class TransferWindow {
   // A number in its field: times as FormatDuration, percentages with '%',
   // a negative value as '?'.
   void ShowNumber(int n, std::int32_t v);
-  // Shows the prompt and waits for y or n; returns 'Y' or 'N'.
-  // 'Y' or 'N' from the user; `unseen` when the window is not open.
+  // Shows the prompt and waits for y or n; returns 'Y' or 'N'.  `unseen`
+  // is the answer that loses nothing: taken when the window is not open,
+  // and for Esc.
   char AskYesNo(std::string_view prompt, char unseen);
   // `wait`: the alarm repeats until a key is pressed; else a 3-second pause.
   void CloseTransferWindow(bool wait);

@@ -90,7 +90,7 @@ TEST_F(WindowTest, NothingIsDrawnWhileClosed) {
   EXPECT_FALSE(h.ScreenContains("CIS B/BPlus"));
 }
 
-TEST_F(WindowTest, AskYesNoTakesOnlyYesOrNoAndBlanksThePrompt) {
+TEST_F(WindowTest, AskYesNoTakesOnlyYesNoOrEscAndBlanksThePrompt) {
   for (char c : {'x', 'Q', '\r', 'n'}) PressKey(pc::key::Char(c));
   EXPECT_EQ(w().AskYesNo("Retain partial file? (Y/N) ", 'Y'), 'N');
   EXPECT_TRUE(h.machine->keyboard().empty());
@@ -98,6 +98,12 @@ TEST_F(WindowTest, AskYesNoTakesOnlyYesOrNoAndBlanksThePrompt) {
   EXPECT_EQ(h.AttrAt(WindowRow(11), WindowColumn(2)), 0x1F);
   PressKey(pc::key::Char('Y'));
   EXPECT_EQ(w().AskYesNo("Again? ", 'N'), 'Y');
+  // Esc leaves the question with the answer that loses nothing.
+  for (const char unseen : {'Y', 'N'}) {
+    PressKey(pc::key::kEsc);
+    EXPECT_EQ(w().AskYesNo("Retain partial file? (Y/N) ", unseen), unseen);
+    EXPECT_EQ(PromptLine(), "");
+  }
 }
 
 TEST_F(WindowTest, ClosingWithNoiseOffTakesThreeSecondsAndNoKey) {

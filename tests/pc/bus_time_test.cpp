@@ -7,54 +7,15 @@
 
 #include <string>
 
+#include "host_like_world.h"
 #include "pc/machine.h"
 #include "pc/sim/loopback_line.h"
 
 namespace pc {
 namespace {
 
-// A host as fast as a real one: its time moves on a little each time it is
-// read, and never because the machine says it spent some.
-class FastHostClock final : public Clock {
- public:
-  static constexpr Nanos kReadCost = 20;
-  Nanos Now() const override { return now_ += kReadCost; }
-  void Spend(Nanos) override {}
-  void SkipTo(Nanos) override {}
-  bool simulated() const override { return false; }
-  void Pass(Nanos ns) { now_ += ns; }
-  Nanos peek() const { return now_; }
-
- private:
-  mutable Nanos now_ = 0;
-};
-
-// The host's side: waiting lets the host's time pass, and a modem may raise
-// CTS at a given host time.
-class HostLikeWorld final : public World {
- public:
-  HostLikeWorld(FastHostClock& host, LoopbackLine& line) : host_(host), line_(line) {}
-  void AtSafePoint(Machine&) override { RaiseCtsWhenDue(); }
-  void WaitUntil(Machine& machine, Nanos deadline) override {
-    const Nanos now = machine.clock().Now();
-    if (deadline > now) host_.Pass(deadline - now);
-    RaiseCtsWhenDue();
-  }
-  void Rest(Machine&, Nanos host_time) override {
-    host_.Pass(host_time);
-    rested += host_time;
-    RaiseCtsWhenDue();
-  }
-  Nanos rested = 0;
-  Nanos cts_at = ~Nanos{0};
-
- private:
-  void RaiseCtsWhenDue() {
-    if (host_.peek() >= cts_at) line_.SetCts(true);
-  }
-  FastHostClock& host_;
-  LoopbackLine& line_;
-};
+using test::FastHostClock;
+using test::HostLikeWorld;
 
 constexpr std::uint16_t kBase = 0x3F8;
 constexpr std::uint16_t kLsr = kBase + 5, kMsr = kBase + 6;
