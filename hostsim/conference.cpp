@@ -90,6 +90,20 @@ class Seat {
   Caller& caller_;
 };
 
+// While the conference waits for its caller's line, what the others say
+// goes to his screen from their threads, whole lines between his own, and
+// his session sleeps on (Caller::LetToldLinesThrough).
+class ToldLinesThrough {
+ public:
+  explicit ToldLinesThrough(Caller& caller) : caller_(caller) { caller_.LetToldLinesThrough(true); }
+  ~ToldLinesThrough() { caller_.LetToldLinesThrough(false); }
+  ToldLinesThrough(const ToldLinesThrough&) = delete;
+  ToldLinesThrough& operator=(const ToldLinesThrough&) = delete;
+
+ private:
+  Caller& caller_;
+};
+
 void ShowChannel(Call& call, int channel, const std::vector<std::string>& others) {
   call.Print("\x1b[1;37mConference, channel " + std::to_string(channel) + "\x1b[0m\r\n");
   call.Print("Also here: " + (others.empty() ? CastNames() : Listed(others)) + ".\r\n");
@@ -135,8 +149,13 @@ void Conference(Call& call, const SessionOptions& options) {
                             : next_at > now ? static_cast<int>(next_at - now)
                                             : 0;
     std::string line;
-    // Room for a whole typing line and the "..." of a wrapped one.
-    switch (call.ReadLineFor(wait, Call::Echo::kByCaller, line, 160, Call::Wake::kInputOrNotice)) {
+    Call::Input input;
+    {
+      ToldLinesThrough through(me);
+      // Room for a whole typing line and the "..." of a wrapped one.
+      input = call.ReadLineFor(wait, Call::Echo::kByCaller, line, 160, Call::Wake::kInputOrNotice);
+    }
+    switch (input) {
       case Call::Input::kEnded:
         return;
       case Call::Input::kNotice: {

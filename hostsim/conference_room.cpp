@@ -12,42 +12,64 @@ std::string ChannelName(int channel) { return "channel " + std::to_string(channe
 
 }  // namespace
 
-void ConferenceRoom::TellChannel(int channel, const Caller* except, const std::string& text) {
+void ConferenceRoom::TellChannel(int channel, const Caller* except, const std::string& text,
+                                 std::vector<Caller*>& told) {
   for (const Seat& s : seats_)
-    if (s.channel == channel && s.caller != except) s.caller->Tell(text);
+    if (s.channel == channel && s.caller != except) {
+      s.caller->Queue(text);
+      told.push_back(s.caller);
+    }
 }
 
-void ConferenceRoom::LeaveLocked(Caller& caller) {
+void ConferenceRoom::Deliver(const std::vector<Caller*>& told) {
+  for (Caller* c : told) c->Deliver();
+}
+
+void ConferenceRoom::LeaveLocked(Caller& caller, std::vector<Caller*>& told) {
   const auto seat = std::find_if(seats_.begin(), seats_.end(),
                                  [&](const Seat& s) { return s.caller == &caller; });
   if (seat == seats_.end()) return;
   const int channel = seat->channel;
   seats_.erase(seat);
-  TellChannel(channel, nullptr, "*** " + caller.handle() + " has left " + ChannelName(channel));
+  TellChannel(channel, nullptr, "*** " + caller.handle() + " has left " + ChannelName(channel),
+              told);
 }
 
 std::vector<std::string> ConferenceRoom::Join(Caller& caller, int channel) {
-  std::lock_guard lock(mu_);
-  LeaveLocked(caller);
-  TellChannel(channel, nullptr, "*** " + caller.handle() + " has joined " + ChannelName(channel));
-  seats_.push_back({&caller, channel});
+  std::vector<Caller*> told;
   std::vector<std::string> others;
-  for (const Seat& s : seats_)
-    if (s.channel == channel && s.caller != &caller) others.push_back(s.caller->handle());
+  {
+    std::lock_guard lock(mu_);
+    LeaveLocked(caller, told);
+    TellChannel(channel, nullptr, "*** " + caller.handle() + " has joined " + ChannelName(channel),
+                told);
+    seats_.push_back({&caller, channel});
+    for (const Seat& s : seats_)
+      if (s.channel == channel && s.caller != &caller) others.push_back(s.caller->handle());
+  }
+  Deliver(told);
   return others;
 }
 
 void ConferenceRoom::Leave(Caller& caller) {
-  std::lock_guard lock(mu_);
-  LeaveLocked(caller);
+  std::vector<Caller*> told;
+  {
+    std::lock_guard lock(mu_);
+    LeaveLocked(caller, told);
+  }
+  Deliver(told);
 }
 
 void ConferenceRoom::Say(Caller& caller, const std::string& text) {
-  std::lock_guard lock(mu_);
-  const auto seat = std::find_if(seats_.begin(), seats_.end(),
-                                 [&](const Seat& s) { return s.caller == &caller; });
-  if (seat == seats_.end()) return;
-  TellChannel(seat->channel, &caller, "<" + caller.handle() + "> " + text);
+  std::vector<Caller*> told;
+  {
+    std::lock_guard lock(mu_);
+    const auto seat = std::find_if(seats_.begin(), seats_.end(),
+                                   [&](const Seat& s) { return s.caller == &caller; });
+    if (seat == seats_.end()) return;
+    TellChannel(seat->channel, &caller, "<" + caller.handle() + "> " + text, told);
+  }
+  Deliver(told);
 }
 
 std::vector<std::string> ConferenceRoom::Others(const Caller& caller) const {

@@ -1,6 +1,8 @@
 // The conference as the callers share it: channels, who is on each, and
 // the lines said there, passed to everyone else on the channel at once.
-// Safe from any call's thread.
+// Safe from any call's thread.  Its lock fixes the order in which everyone
+// hears what is said; the lines are written to the callers after it is let
+// go, so that many lines may be on their way at once.
 #pragma once
 
 #include <mutex>
@@ -32,8 +34,12 @@ class ConferenceRoom {
     Caller* caller;
     int channel;
   };
-  void LeaveLocked(Caller& caller);
-  void TellChannel(int channel, const Caller* except, const std::string& text);
+  void LeaveLocked(Caller& caller, std::vector<Caller*>& told);
+  // Queues `text` for everyone on `channel` but `except`, and adds them to
+  // `told`, for Deliver() once the lock is let go.
+  void TellChannel(int channel, const Caller* except, const std::string& text,
+                   std::vector<Caller*>& told);
+  static void Deliver(const std::vector<Caller*>& told);
 
   mutable std::mutex mu_;
   std::vector<Seat> seats_;  // in the order they came

@@ -7,6 +7,8 @@
 // service (another caller's conference line for it): Notify() from any
 // thread makes a ReadByteOrNotice() that waits, or the next one, return
 // kNotice.  Plain ReadByte() never returns kNotice; the notice waits.
+// Where the session lets it, the rest of the service may also write a line
+// to the caller itself (TryWrite), so that his session need not wake.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +33,14 @@ class HostIo {
   // Safe from any thread, at any time while the line exists.
   virtual void Notify() {}
   virtual void Write(std::string_view bytes) = 0;
+  // From any thread, never waiting: `bytes` are on their way to the caller,
+  // ahead of anything written after, and true; or nothing of them is
+  // written and false, when the line is busy with the call's own output or
+  // the caller's side takes no more.  What the caller's side took only in
+  // part is finished by the call's next write or its wait in
+  // ReadByteOrNotice, so it is for while the session waits there.  A line
+  // that cannot (the default) always says false.
+  virtual bool TryWrite(std::string_view /*bytes*/) { return false; }
   void WriteByte(std::uint8_t b) {
     const char c = static_cast<char>(b);
     Write(std::string_view(&c, 1));

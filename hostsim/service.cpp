@@ -6,7 +6,12 @@
 
 namespace hostsim {
 
-Caller::~Caller() { service_.Leave(*this); }
+Caller::~Caller() {
+  service_.Leave(*this);
+  // A teller may still be on his way to what it queued for this call.
+  std::unique_lock lock(mu_);
+  settled_.wait(lock, [this] { return queued_ == 0; });
+}
 
 std::string Caller::name() const {
   std::lock_guard lock(mu_);
@@ -19,17 +24,70 @@ std::string Caller::handle() const {
 }
 
 void Caller::Tell(std::string text) {
+  Queue(std::move(text));
+  Deliver();
+}
+
+void Caller::Queue(std::string text) {
   std::lock_guard lock(mu_);
-  if (notices_.size() >= kMaxNotices) {
+  notices_.push_back(std::move(text));
+  // While a teller writes, what waits is on its way; the oldest go only
+  // once the line takes no more (Deliver trims it then).
+  if (!delivering_) DropOldest();
+  ++queued_;
+}
+
+void Caller::DropOldest() {
+  while (notices_.size() > kMaxNotices) {
     notices_.pop_front();
     ++lost_;
   }
-  notices_.push_back(std::move(text));
-  if (io_) io_->Notify();
+}
+
+void Caller::Deliver() {
+  // What one write takes at most, so that a line that takes only part of it
+  // keeps little of it for later.
+  constexpr std::size_t kBatch = 64;
+  std::unique_lock lock(mu_);
+  // One teller at a time writes, oldest first and all that waits at once,
+  // so that the caller gets the lines in the order they were queued and the
+  // writer keeps up with the others who queue meanwhile.
+  if (!delivering_) {
+    delivering_ = true;
+    HostIo* const io = io_;
+    std::string wire;
+    while (through_ && io && lost_ == 0 && !notices_.empty()) {
+      const std::size_t n = std::min(notices_.size(), kBatch);
+      wire.clear();
+      for (std::size_t i = 0; i < n; ++i) (wire += notices_[i]) += "\r\n";
+      lock.unlock();
+      const bool sent = io->TryWrite(wire);
+      lock.lock();
+      if (!sent) break;
+      notices_.erase(notices_.begin(), notices_.begin() + static_cast<std::ptrdiff_t>(n));
+    }
+    delivering_ = false;
+    DropOldest();
+    // What did not go straight out is for the session to show.
+    if (io && !notices_.empty()) io->Notify();
+  }
+  --queued_;
+  settled_.notify_all();
+}
+
+void Caller::AwaitDelivery(std::unique_lock<std::mutex>& lock) {
+  settled_.wait(lock, [this] { return !delivering_; });
+}
+
+void Caller::LetToldLinesThrough(bool through) {
+  std::unique_lock lock(mu_);
+  through_ = through;
+  if (!through) AwaitDelivery(lock);
 }
 
 std::vector<std::string> Caller::TakeNotices() {
-  std::lock_guard lock(mu_);
+  std::unique_lock lock(mu_);
+  AwaitDelivery(lock);
   std::vector<std::string> out;
   out.reserve(notices_.size() + 1);
   if (lost_)
@@ -47,7 +105,8 @@ void Caller::NoteEnd(std::string line) {
 }
 
 void Caller::Attach(HostIo* io) {
-  std::lock_guard lock(mu_);
+  std::unique_lock lock(mu_);
+  AwaitDelivery(lock);
   io_ = io;
   if (io_ && !notices_.empty()) io_->Notify();
 }

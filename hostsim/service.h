@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -46,8 +47,23 @@ class Caller {
 
   // Passes `text` to the call and wakes its session if it waits for the
   // caller (a page that shows what it is told waits with notices; see
-  // Call::ReadLineFor).
+  // Call::ReadLineFor).  While the session lets told lines through, what
+  // is told goes straight to the caller instead, each line with a line end,
+  // from the teller's thread, as long as his line takes it at once
+  // (HostIo::TryWrite); his session is woken only for what it does not.
   void Tell(std::string text);
+  // Tell() in two steps, for a teller that tells many calls under a lock
+  // of its own (the conference's, which fixes the order in which everyone
+  // hears its lines) and should write to none of their lines while it holds
+  // it: Queue() under the lock, then Deliver() once for each Queue(), after
+  // letting it go.  Until then the call's end waits.
+  void Queue(std::string text);
+  void Deliver();
+  // Whether told lines go straight to the caller: only while his session
+  // waits for him with notices, at a place that shows each told line as it
+  // comes (the conference), and writes nothing of its own.  Once it is off
+  // again, no such write is under way.
+  void LetToldLinesThrough(bool through);
   // What was told since the last time, oldest first; when some was lost,
   // a line saying how much comes first.
   std::vector<std::string> TakeNotices();
@@ -63,6 +79,10 @@ class Caller {
   friend class Service;
   Caller(Service& service, int number, std::string from)
       : service_(service), number_(number), from_(std::move(from)) {}
+  // Keeps at most kMaxNotices, counting what goes; with mu_ held.
+  void DropOldest();
+  // With mu_ held: until no teller writes to the line.
+  void AwaitDelivery(std::unique_lock<std::mutex>& lock);
 
   Service& service_;
   const int number_;
@@ -73,6 +93,10 @@ class Caller {
   std::deque<std::string> notices_;
   std::size_t lost_ = 0;
   HostIo* io_ = nullptr;
+  bool through_ = false;
+  bool delivering_ = false;  // a teller writes told lines to io_ unlocked
+  int queued_ = 0;           // Queue()s not yet delivered
+  std::condition_variable settled_;  // delivering_ or queued_ went down
   std::string end_note_;
 };
 

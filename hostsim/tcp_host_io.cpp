@@ -36,6 +36,10 @@ int TcpHostIo::Read(int timeout_ms, bool notices) {
   if (hung_up_) return kHangup;
   const std::uint64_t deadline = NowMs() + static_cast<std::uint64_t>(std::max(timeout_ms, 0));
   for (;;) {
+    if (has_rest_) {
+      FinishTryWrite();
+      if (hung_up_) return kHangup;
+    }
     const std::uint64_t now = NowMs();
     int wait = timeout_ms < 0 ? -1 : static_cast<int>(deadline > now ? deadline - now : 0);
     if (notices && wake_fd_ < 0 && (wait < 0 || wait > kNoticeLookMs)) wait = kNoticeLookMs;
@@ -72,13 +76,46 @@ int TcpHostIo::Read(int timeout_ms, bool notices) {
 
 void TcpHostIo::Notify() {
   notice_ = true;
-  if (wake_fd_ >= 0) {
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const ssize_t n = write(wake_fd_, &one, sizeof one);
-  }
+  Wake();
+}
+
+void TcpHostIo::Wake() {
+  if (wake_fd_ < 0) return;
+  const std::uint64_t one = 1;
+  [[maybe_unused]] const ssize_t n = write(wake_fd_, &one, sizeof one);
 }
 
 void TcpHostIo::Write(std::string_view bytes) {
+  std::lock_guard lock(write_mu_);
+  if (has_rest_) {
+    SendAll(rest_);
+    rest_.clear();
+    has_rest_ = false;
+  }
+  SendAll(bytes);
+}
+
+void TcpHostIo::FinishTryWrite() { Write({}); }
+
+bool TcpHostIo::TryWrite(std::string_view bytes) {
+  std::unique_lock lock(write_mu_, std::try_to_lock);
+  if (!lock.owns_lock() || has_rest_ || hung_up_ || bytes.empty()) return false;
+  ssize_t n;
+  do {
+    n = send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+  } while (n < 0 && errno == EINTR);
+  if (n <= 0) return false;
+  if (static_cast<std::size_t>(n) < bytes.size()) {
+    // The caller's side took part of it: the call's thread sends the rest
+    // as soon as the caller takes more, before anything else.
+    rest_.assign(bytes.substr(static_cast<std::size_t>(n)));
+    has_rest_ = true;
+    Wake();
+  }
+  return true;
+}
+
+void TcpHostIo::SendAll(std::string_view bytes) {
   while (!hung_up_ && !bytes.empty()) {
     const ssize_t n = send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n >= 0) {

@@ -11,6 +11,7 @@ constexpr std::size_t kKeptWire = 64 * 1024;
 }  // namespace
 
 TelnetHostIo::TelnetHostIo(HostIo& line) : line_(line) {
+  std::lock_guard lock(mu_);
   codec_.Begin(answers_);
   Answer();
 }
@@ -27,12 +28,14 @@ int TelnetHostIo::Read(int timeout_ms, bool notices) {
     const int left = timeout_ms < 0 ? -1 : static_cast<int>(deadline > now ? deadline - now : 0);
     const int b = notices ? line_.ReadByteOrNotice(left) : line_.ReadByte(left);
     if (b < 0) return b;
+    std::lock_guard lock(mu_);
     codec_.Receive(static_cast<std::uint8_t>(b), data_, answers_);
     Answer();
   }
 }
 
 void TelnetHostIo::Write(std::string_view bytes) {
+  std::lock_guard lock(mu_);
   wire_.clear();
   codec_.Send(bytes, wire_);
   line_.Write(wire_);
@@ -40,7 +43,16 @@ void TelnetHostIo::Write(std::string_view bytes) {
   if (wire_.capacity() > kKeptWire) std::string().swap(wire_);
 }
 
+bool TelnetHostIo::TryWrite(std::string_view bytes) {
+  std::unique_lock lock(mu_, std::try_to_lock);
+  if (!lock.owns_lock()) return false;
+  std::string wire;
+  codec_.Send(bytes, wire);
+  return line_.TryWrite(wire);
+}
+
 void TelnetHostIo::SetTyping(Typing typing) {
+  std::lock_guard lock(mu_);
   codec_.SetTyping(typing, answers_);
   Answer();
 }

@@ -8,8 +8,14 @@
 // other caller (median, 99th percentile, worst), each download's rate, the
 // forum's answer time, and the service's CPU time and memory.
 //
+// While they talk, a few listener threads (--listeners, each with an epoll
+// set) read every caller's line, as callers on machines of their own would
+// take what comes at once; --listeners=0 has each caller's own thread read
+// his line instead, so that a line also waits for this program's threads
+// to get a core.
+//
 //   service_load [--callers=N] [--downloaders=N] [--file-kb=N]
-//                [--speakers=N] [--lines=N] [--program=PATH]
+//                [--speakers=N] [--lines=N] [--listeners=N] [--program=PATH]
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -17,6 +23,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/epoll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -26,11 +33,13 @@
 #include <atomic>
 #include <barrier>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -57,6 +66,7 @@ struct Settings {
   int speakers = 20;  // callers who talk, each phase
   int lines = 5;      // lines each of them says, each phase
   int gap_ms = 100;   // between one speaker's lines
+  int listeners = 2;  // threads that read the talk; 0: each caller's own
   std::string program = VANTO_HOSTSIM_PROGRAM;
 };
 
@@ -82,6 +92,7 @@ class Line {
     if (fd_ >= 0) close(fd_);
   }
   bool ok() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
 
   void Write(std::string_view bytes) {
     while (fd_ >= 0 && !bytes.empty()) {
@@ -102,6 +113,7 @@ class Line {
   }
   // Reads until `text` came; what came up to its end is taken.
   bool Expect(std::string_view text, int patience_ms = 20000) {
+    Compact();
     const auto deadline = Clock::now() + std::chrono::milliseconds(patience_ms);
     for (;;) {
       const auto at = got_.find(text);
@@ -117,28 +129,44 @@ class Line {
       }
     }
   }
-  std::string& buffer() { return got_; }
+  std::string& buffer() {
+    Compact();
+    return got_;
+  }
 
   // --- What the scripted B Plus terminal needs of its end of the line ---
+  // (Byte by byte through a read mark: erasing each byte from the front
+  // would cost the benchmark more than the transfer.)
   int Read(pc::Nanos timeout) {
-    if (got_.empty()) {
+    if (read_ == got_.size()) {
+      got_.clear();
+      read_ = 0;
       const auto wait = static_cast<int>(timeout / pc::kMillisecond);
       if (!Fill(std::max(wait, 1)) || got_.empty()) return -1;
     }
-    const int b = static_cast<unsigned char>(got_[0]);
-    got_.erase(0, 1);
+    const int b = static_cast<unsigned char>(got_[read_++]);
+    if (read_ == got_.size()) {
+      got_.clear();
+      read_ = 0;
+    }
     return b;
   }
   std::size_t Waiting() const {
     int n = 0;
     ioctl(fd_, FIONREAD, &n);
-    return got_.size() + static_cast<std::size_t>(n);
+    return got_.size() - read_ + static_cast<std::size_t>(n);
   }
   void Sleep(pc::Nanos d) { std::this_thread::sleep_for(std::chrono::nanoseconds(d)); }
 
  private:
+  void Compact() {
+    got_.erase(0, read_);
+    read_ = 0;
+  }
+
   int fd_ = -1;
   std::string got_;
+  std::size_t read_ = 0;  // Read() has taken got_ up to here
 };
 
 struct Program {
@@ -229,10 +257,128 @@ double Percentile(std::vector<double> v, double p) {
   return v[i];
 }
 
+// Takes the whole lines in `got` that came `now`: each other speaker's line
+// of this phase adds its delivery time to `delays`.  Returns how many.
+int TakeHeard(std::string& got, int phase, std::int64_t now, std::vector<double>& delays) {
+  const std::string mark = "> m " + std::to_string(phase) + " ";
+  int heard = 0;
+  std::size_t from = 0, at;
+  for (; (at = got.find("\r\n", from)) != std::string::npos; from = at + 2) {
+    const std::string_view text(got.data() + from, at - from);
+    const auto m = text.find(mark);
+    if (m == std::string::npos || text.rfind("<you>", 0) == 0) continue;
+    std::istringstream f(std::string(text.substr(m + 4)));
+    int ph = 0, who = 0;
+    std::int64_t sent = 0;
+    f >> ph >> who >> sent;
+    delays.push_back(static_cast<double>(now - sent) / 1e6);
+    ++heard;
+  }
+  got.erase(0, from);
+  return heard;
+}
+
+// What a caller hears in one phase of talk, while the listeners read his
+// line for him.
+struct Hearing {
+  std::mutex mu;
+  std::condition_variable done;
+  int fd = -1;
+  bool open = false;  // his line is in a listener's set
+  bool ended = false;  // his line closed
+  int phase = 0, expected = 0, heard = 0;
+  std::string got;  // taken from his line, not yet a whole line
+  std::vector<double> delays;
+};
+
+// The threads that read every caller's line while they talk, each with an
+// epoll set of its share of the callers.
+class Listeners {
+ public:
+  Listeners(int threads, int callers) : hearings_(static_cast<std::size_t>(callers)) {
+    for (int i = 0; i < threads; ++i) {
+      sets_.push_back(epoll_create1(EPOLL_CLOEXEC));
+      threads_.emplace_back([this, set = sets_.back()] { Listen(set); });
+    }
+  }
+  ~Listeners() {
+    stop_ = true;
+    for (auto& t : threads_) t.join();
+    for (int set : sets_) close(set);
+  }
+
+  // Caller `me`'s line is read for him from now on, with what his own
+  // reads took already.
+  void Begin(int me, Line& line, int phase, int expected) {
+    Hearing& h = hearings_[static_cast<std::size_t>(me)];
+    {
+      std::lock_guard lock(h.mu);
+      h.fd = line.fd();
+      h.open = true;
+      h.ended = false;
+      h.phase = phase;
+      h.expected = expected;
+      h.got = std::move(line.buffer());
+      h.delays.clear();
+      h.heard = TakeHeard(h.got, phase, NowNs(), h.delays);
+    }
+    epoll_event e{};
+    e.events = EPOLLIN;
+    e.data.u32 = static_cast<std::uint32_t>(me);
+    epoll_ctl(Set(me), EPOLL_CTL_ADD, line.fd(), &e);
+  }
+  // Waits until he has heard all he expects, or `deadline`; his line is
+  // his own again, with what came after.  Returns how many he heard.
+  int End(int me, Line& line, Clock::time_point deadline, std::vector<double>& delays) {
+    Hearing& h = hearings_[static_cast<std::size_t>(me)];
+    std::unique_lock lock(h.mu);
+    h.done.wait_until(lock, deadline, [&] { return h.heard >= h.expected || h.ended; });
+    if (!h.ended) epoll_ctl(Set(me), EPOLL_CTL_DEL, h.fd, nullptr);
+    h.open = false;
+    line.buffer() = std::move(h.got);
+    delays = std::move(h.delays);
+    return h.heard;
+  }
+
+ private:
+  int Set(int me) const { return sets_[static_cast<std::size_t>(me) % sets_.size()]; }
+
+  void Listen(int set) {
+    epoll_event events[64];
+    char buf[16384];
+    while (!stop_) {
+      const int n = epoll_wait(set, events, 64, 100);
+      for (int i = 0; i < n; ++i) {
+        Hearing& h = hearings_[events[i].data.u32];
+        std::lock_guard lock(h.mu);
+        if (!h.open || h.ended) continue;
+        const ssize_t got = read(h.fd, buf, sizeof buf);
+        if (got < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+        if (got <= 0) {
+          epoll_ctl(set, EPOLL_CTL_DEL, h.fd, nullptr);
+          h.ended = true;
+          h.done.notify_all();
+          continue;
+        }
+        const std::int64_t now = NowNs();
+        h.got.append(buf, static_cast<std::size_t>(got));
+        h.heard += TakeHeard(h.got, h.phase, now, h.delays);
+        if (h.heard >= h.expected) h.done.notify_all();
+      }
+    }
+  }
+
+  std::vector<Hearing> hearings_;
+  std::vector<int> sets_;
+  std::vector<std::thread> threads_;
+  std::atomic<bool> stop_{false};
+};
+
 // One phase of talk: the speakers say their lines, everyone on the channel
-// reads until he has every other speaker's lines (or a patience passes).
+// reads until he has every other speaker's lines (or a patience passes):
+// the listeners read for him, or with none his own thread does.
 void Talk(Line& line, int me, bool speaker, int expected, const Settings& s, Figures& fig,
-          int phase) {
+          int phase, Listeners* listeners) {
   std::vector<double> delays;
   int said = 0, heard = 0;
   // The speakers' lines are spread evenly over each gap, as in a busy
@@ -242,31 +388,27 @@ void Talk(Line& line, int me, bool speaker, int expected, const Settings& s, Fig
                                                         std::max(s.speakers, 1));
   const auto deadline = Clock::now() + std::chrono::seconds(30) +
                         std::chrono::milliseconds(s.lines * s.gap_ms);
-  while ((heard < expected || (speaker && said < s.lines)) && Clock::now() < deadline) {
-    if (speaker && said < s.lines && Clock::now() >= next) {
-      line.Write("m " + std::to_string(phase) + " " + std::to_string(me) + " " +
-                 std::to_string(NowNs()) + "\r");
-      ++said;
-      next += std::chrono::milliseconds(s.gap_ms);
+  auto say = [&] {
+    line.Write("m " + std::to_string(phase) + " " + std::to_string(me) + " " +
+               std::to_string(NowNs()) + "\r");
+    ++said;
+    next += std::chrono::milliseconds(s.gap_ms);
+  };
+  if (listeners) {
+    listeners->Begin(me, line, phase, expected);
+    while (speaker && said < s.lines) {
+      std::this_thread::sleep_until(next);
+      say();
     }
-    const auto until = speaker && said < s.lines ? next : deadline;
-    const int wait = static_cast<int>(std::max<std::int64_t>(
-        0, std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count()));
-    if (!line.Fill(std::min(wait, 20))) break;
-    const std::int64_t now = NowNs();
-    std::string& got = line.buffer();
-    std::size_t at;
-    while ((at = got.find("\r\n")) != std::string::npos) {
-      const std::string text = got.substr(0, at);
-      got.erase(0, at + 2);
-      const auto m = text.find("> m " + std::to_string(phase) + " ");
-      if (m == std::string::npos || text.rfind("<you>", 0) == 0) continue;
-      std::istringstream f(text.substr(m + 4));
-      int ph = 0, from = 0;
-      std::int64_t sent = 0;
-      f >> ph >> from >> sent;
-      delays.push_back(static_cast<double>(now - sent) / 1e6);
-      ++heard;
+    heard = listeners->End(me, line, deadline, delays);
+  } else {
+    while ((heard < expected || (speaker && said < s.lines)) && Clock::now() < deadline) {
+      if (speaker && said < s.lines && Clock::now() >= next) say();
+      const auto until = speaker && said < s.lines ? next : deadline;
+      const int wait = static_cast<int>(std::max<std::int64_t>(
+          0, std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count()));
+      if (!line.Fill(std::min(wait, 20))) break;
+      heard += TakeHeard(line.buffer(), phase, NowNs(), delays);
     }
   }
   std::lock_guard lock(fig.mu);
@@ -324,7 +466,8 @@ bool ReadForum(Line& line, Figures& fig) {
   return line.Expect("Main menu") && line.Expect("Enter choice !");
 }
 
-void Caller(int me, int port, const Settings& s, Figures& fig, std::barrier<>& sync) {
+void Caller(int me, int port, const Settings& s, Figures& fig, std::barrier<>& sync,
+            Listeners* listeners) {
   Line line(port);
   const auto start = Clock::now();
   bool ok = line.ok() && line.Expect("Press Enter to log on.");
@@ -344,13 +487,13 @@ void Caller(int me, int port, const Settings& s, Figures& fig, std::barrier<>& s
   const bool downloader = me < s.downloaders;
   // Phase 0: everyone; the speakers are the last callers.
   const bool speaker = me >= s.callers - s.speakers;
-  Talk(line, me, speaker, s.speakers * s.lines - (speaker ? s.lines : 0), s, fig, 0);
+  Talk(line, me, speaker, s.speakers * s.lines - (speaker ? s.lines : 0), s, fig, 0, listeners);
   sync.arrive_and_wait();
   // Phase 1: the downloaders leave to download while the others talk on.
   if (downloader) {
     ok = ok && Download(line, s, fig);
   } else {
-    Talk(line, me, speaker, s.speakers * s.lines - (speaker ? s.lines : 0), s, fig, 1);
+    Talk(line, me, speaker, s.speakers * s.lines - (speaker ? s.lines : 0), s, fig, 1, listeners);
     line.Write("/exit\r");
     ok = ok && line.Expect("You have left the conference.") && line.Expect("Enter choice !");
   }
@@ -378,14 +521,14 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (TakeInt(argv[i], "--callers", s.callers) || TakeInt(argv[i], "--downloaders", s.downloaders) ||
         TakeInt(argv[i], "--file-kb", s.file_kb) || TakeInt(argv[i], "--speakers", s.speakers) ||
-        TakeInt(argv[i], "--lines", s.lines))
+        TakeInt(argv[i], "--lines", s.lines) || TakeInt(argv[i], "--listeners", s.listeners))
       continue;
     if (std::strncmp(argv[i], "--program=", 10) == 0) {
       s.program = argv[i] + 10;
       continue;
     }
     std::fprintf(stderr, "usage: service_load [--callers=N] [--downloaders=N] [--file-kb=N] "
-                         "[--speakers=N] [--lines=N] [--program=PATH]\n");
+                         "[--speakers=N] [--lines=N] [--listeners=N] [--program=PATH]\n");
     return 2;
   }
   s.downloaders = std::min(s.downloaders, s.callers);
@@ -422,6 +565,8 @@ int main(int argc, char** argv) {
   });
 
   Figures fig;
+  std::unique_ptr<Listeners> listeners;
+  if (s.listeners > 0) listeners = std::make_unique<Listeners>(s.listeners, s.callers);
   std::barrier sync(s.callers);
   const double cpu_before = CpuSeconds(host.pid);
   const auto wall_start = Clock::now();
@@ -429,7 +574,8 @@ int main(int argc, char** argv) {
   std::vector<std::thread> callers;
   callers.reserve(static_cast<std::size_t>(s.callers));
   for (int i = 0; i < s.callers; ++i)
-    callers.emplace_back(Caller, i, host.port, std::cref(s), std::ref(fig), std::ref(sync));
+    callers.emplace_back(Caller, i, host.port, std::cref(s), std::ref(fig), std::ref(sync),
+                         listeners.get());
   for (auto& t : callers) t.join();
   const double wall = std::chrono::duration<double>(Clock::now() - wall_start).count();
   const double cpu = CpuSeconds(host.pid) - cpu_before;
@@ -446,6 +592,11 @@ int main(int argc, char** argv) {
   for (int m : fig.missing) missing += m;
   std::printf("callers %d (%d of them downloading %d kB in B Plus), %d speakers x %d lines a phase\n",
               s.callers, s.downloaders, s.file_kb, s.speakers, s.lines);
+  if (s.listeners > 0)
+    std::printf("the talk read by %d listener thread%s\n", s.listeners,
+                s.listeners == 1 ? "" : "s");
+  else
+    std::printf("the talk read by each caller's own thread\n");
   std::printf("log-on (connect to menu): median %.1f ms, 99th percentile %.1f ms, worst %.1f ms\n",
               Percentile(fig.log_on_ms, 0.5), Percentile(fig.log_on_ms, 0.99),
               Percentile(fig.log_on_ms, 1.0));

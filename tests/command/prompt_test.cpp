@@ -123,6 +123,14 @@ TEST_F(Prompt, TheLineEditor) {
   ASSERT_TRUE(world_.RunUntilIdle());
   EXPECT_EQ(RowText(5), "C:\\>echo fresh");
   EXPECT_EQ(RowText(6), "fresh");
+  // The code page's upper half is typed as it is (Alt and the number on a
+  // PC, or a paste), alpha's 0xE0 too: only a key with a scan code is one
+  // of the cursor block's.
+  Type("CLS\r");
+  Type("echo ");
+  Keys({key::Code(0, 0x82), key::Code(0, 0xE0), key::Code(0, 0xE1), key::Code(0x48, 0xE0), key::kEnter});
+  ASSERT_TRUE(world_.RunUntilIdle());
+  EXPECT_EQ(RowText(2), "\x82\xE0\xE1");
   // Ctrl-C drops the line unrun.
   Type("CLS\r");
   Type("md broken");

@@ -4,7 +4,9 @@
 // build, as it is in this test's own tree, which has the same layout; each
 // benchmark of build/figures is to be a target of bench/; and no command
 // names a tree nothing makes (build/package is scripts/package.sh's,
-// build/asan and build/fuzz are scripts/test.sh's).
+// build/asan and build/fuzz are scripts/test.sh's).  A build command of the
+// README or the notes says how many jobs it runs: a bare -j is as many
+// compilers at once as there are files, more than a machine's memory holds.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -14,6 +16,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -56,6 +59,21 @@ TEST(ReadmePaths, EveryBuildPathIsMadeByTheTreeItNames) {
       const std::string lists = Slurp(fs::path(VANTO_SOURCE_DIR) / program.parent_path() / "CMakeLists.txt");
       EXPECT_NE(lists.find("add_executable(" + program.filename().string() + " "), std::string::npos)
           << path << " is not a benchmark of " << program.parent_path();
+    }
+  }
+}
+
+TEST(ReadmePaths, EveryBuildCommandSaysHowManyJobs) {
+  std::vector<fs::path> files = {fs::path(VANTO_SOURCE_DIR) / "README.md"};
+  for (const auto& entry : fs::directory_iterator(fs::path(VANTO_SOURCE_DIR) / "docs"))
+    if (entry.path().extension() == ".md") files.push_back(entry.path());
+  for (const fs::path& file : files) {
+    std::istringstream lines(Slurp(file));
+    for (std::string line; std::getline(lines, line);) {
+      if (line.find("cmake --build") == std::string::npos) continue;
+      std::istringstream words(line);
+      for (std::string word; words >> word;)
+        EXPECT_NE(word, "-j") << file.filename().string() << ": " << line;
     }
   }
 }

@@ -40,10 +40,11 @@ class ProgramOnTheLine : public ::testing::Test {
   }
 
   // vanto with `command` on COM1, in a terminal of exactly its screen's
-  // size, so that the terminal's rows are VANTO's.
-  void Start(const std::string& command) {
+  // size, so that the terminal's rows are VANTO's; `env`: more of vanto's
+  // environment.
+  void Start(const std::string& command, const std::string& env = "") {
     tmux_ = std::make_unique<vanto::test::TmuxSession>("fullscreen");
-    tmux_->Start("cd " + ShellQuote(dir_.string()) + " && TERM=xterm " + VANTO_EXE +
+    tmux_->Start("cd " + ShellQuote(dir_.string()) + " && TERM=xterm " + env + " " + VANTO_EXE +
                      " --display=tty " + ShellQuote("--com1=exec:" + command) + "; sleep 600",
                  80, 25);
   }
@@ -142,6 +143,21 @@ TEST_F(ProgramOnTheLine, TopShowsItsTable) {
   EXPECT_EQ(Screen().find(kEscGlyph), std::string::npos) << Screen();
   EXPECT_TRUE(RowShows(25, " 9600")) << Screen();  // VANTO's status line under it
   Keys("q");
+}
+
+TEST_F(ProgramOnTheLine, ProgramsAreToldOfACharacterSetTheTerminalShows) {
+  // The terminal shows seven bits (or code page 437), not UTF-8.  A program
+  // told of UTF-8 writes its own hyphens, quotes and names in it, and its
+  // bytes come out as other letters, some as the line's control codes
+  // (0x85 as ENQ, which the terminal answers into the program's input,
+  // 0x90 as DLE, which takes the byte after it).  Told of ASCII it writes
+  // what it cannot show in ASCII its own way; the rest of the user's
+  // locale is kept.
+  std::ofstream(dir_ / "\xC3\x85ngstr\xC3\xB6m.txt");
+  Start("locale charmap; echo lang=$LANG; ls -N -q; sleep 600", "LC_ALL=C.UTF-8 LANG=C");
+  ASSERT_TRUE(RowShows(1, "ANSI_X3.4-1968")) << Screen();
+  EXPECT_TRUE(RowShows(2, "lang=C.UTF-8")) << Screen();
+  EXPECT_TRUE(RowShows(3, "??ngstr??m.txt")) << Screen();
 }
 
 }  // namespace

@@ -53,14 +53,24 @@ termios LoginTerminal() {
 }
 
 // The environment of the program: ours, with the terminal type of the
-// line.  Our own terminal's colour claims do not hold for it.  `inputrc`,
-// when given, replaces the line editor's start-up file.
+// line.  Our own terminal's colour claims do not hold for it, nor its
+// character set: the line's terminal shows seven bits (or code page 437),
+// never UTF-8, so the program is told of ASCII (LC_CTYPE=C) and writes
+// what ASCII lacks its own way, instead of bytes that would come out as
+// other letters or as the line's control codes.  The rest of the locale
+// stays ours; a locale given with LC_ALL is moved into LANG, which LC_CTYPE
+// can then override.  `inputrc`, when given, replaces the line editor's
+// start-up file.
 std::vector<std::string> ChildEnvironment(const std::string& inputrc, const LineTerminal& terminal) {
+  const char* all = std::getenv("LC_ALL");
+  const bool all_given = all && *all;
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
     if (entry.rfind("TERM=", 0) == 0 || entry.rfind("COLORTERM=", 0) == 0 ||
         entry.rfind("COLUMNS=", 0) == 0 || entry.rfind("LINES=", 0) == 0 ||
+        entry.rfind("LC_ALL=", 0) == 0 || entry.rfind("LC_CTYPE=", 0) == 0 ||
+        (all_given && (entry.rfind("LANG=", 0) == 0 || entry.rfind("LC_", 0) == 0)) ||
         (!terminal.terminfo_dirs.empty() && entry.rfind("TERMINFO_DIRS=", 0) == 0) ||
         (!inputrc.empty() && entry.rfind("INPUTRC=", 0) == 0))
       continue;
@@ -68,15 +78,18 @@ std::vector<std::string> ChildEnvironment(const std::string& inputrc, const Line
   }
   env.push_back("TERM=" + terminal.term);
   if (!terminal.terminfo_dirs.empty()) env.push_back("TERMINFO_DIRS=" + terminal.terminfo_dirs);
+  if (all_given) env.push_back(std::string("LANG=") + all);
+  env.push_back("LC_CTYPE=C");
   if (!inputrc.empty()) env.push_back("INPUTRC=" + inputrc);
   return env;
 }
 
 // A start-up file for the line editor of a shell on the line: the user's
-// own (as the editor would find it), with bracketed paste turned off.  The
-// editor turns it on for any terminal but a dumb one, and the terminal on
-// the line, a VT100, would show its sequences as text.  Returns the file's
-// name, or "" when it cannot be made (the shell then does as it likes).
+// own (as the editor would find it), with bracketed paste turned off and
+// eight-bit characters taken as they are.  The editor turns bracketed paste
+// on for any terminal but a dumb one, and VANTO's emulation would show its
+// sequences as text.  Returns the file's name, or "" when it cannot be
+// made (the shell then does as it likes).
 std::string MakeInputrc() {
   char path[] = "/tmp/vanto-inputrc-XXXXXX";
   const int fd = mkstemp(path);
@@ -92,6 +105,9 @@ std::string MakeInputrc() {
   else if (access("/etc/inputrc", R_OK) == 0)
     text += "$include /etc/inputrc\n";
   text += "set enable-bracketed-paste off\n";
+  // The code page's letters that VANTO sends are typed and shown as they
+  // are in the ASCII locale the shell is given, not taken for Meta keys.
+  text += "set input-meta on\nset output-meta on\nset convert-meta off\n";
   const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
   close(fd);
   if (!written) {

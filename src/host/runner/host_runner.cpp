@@ -224,8 +224,11 @@ int RunOnHost(const std::string& name, int argc, char** argv, const MachineProgr
     if (probes[i].looked())
       std::fprintf(stderr, "%s\n", MissingLineHint(name, static_cast<int>(i) + 1, options.com[i],
                                                     line_failures[i]).c_str());
-  // Elsewhere than in the terminal the usage text would not be seen.
-  if (usage && display != "tty") std::fputs(HostWorld::ScreenText(machine).c_str(), stdout);
+  // Elsewhere than in the terminal the usage text would not be seen, nor
+  // what a program typed on ended with when it closed its window itself
+  // ("Updated", a file not found): printed, as a terminal would keep it.
+  if ((usage || (needs.keyboard && !world.quit())) && display != "tty")
+    std::fputs(HostWorld::ScreenText(machine).c_str(), stdout);
   if (usage)
     std::printf("%s --help lists the host options: serial lines, display, drives.\n",
                 name.c_str());

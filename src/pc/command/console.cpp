@@ -134,7 +134,8 @@ std::string Console::ReadLine() {
       add(kCtrlZ);
     } else if (ch == '\t') {
       add(' ');
-    } else if (ch >= 0x20 && ch != 0xE0) {
+    } else if (ch >= 0x20 && !(ch == 0xE0 && code >> 8)) {
+      // 0xE0 with a scan code is a cursor-block key; alone it is alpha.
       add(static_cast<char>(ch));
     }
   }
