@@ -60,6 +60,7 @@ TEST_F(PacedSendingTest, WhatIsSentBackToBackArrivesWholeAtEverySpeed) {
     const char* what;
     void (*send)(SerialDriver&, const std::string&);
     std::string bytes, arrives;
+    pc::Nanos pause = 0;  // the macro's ~, half a second
   };
   const Sending sendings[] = {
       {"the identification reply", [](SerialDriver& s, const std::string& b) { s.SendStringEchoing(b); },
@@ -70,7 +71,7 @@ TEST_F(PacedSendingTest, WhatIsSentBackToBackArrivesWholeAtEverySpeed) {
        },
        keys, keys},
       {"a macro with the modem's set-up", [](SerialDriver& s, const std::string& b) { s.SendMacroString(b); },
-       "ATE1Q0V1S0=0S7=50|~ATDT555-1234|", "ATE1Q0V1S0=0S7=50\rATDT555-1234\r"},
+       "ATE1Q0V1S0=0S7=50|~ATDT555-1234|", "ATE1Q0V1S0=0S7=50\rATDT555-1234\r", 500 * pc::kMillisecond},
   };
   ASSERT_TRUE(serial_.OpenPort(1));
   // Every speed the program sets; anything above 38400 programs 57600.
@@ -85,10 +86,12 @@ TEST_F(PacedSendingTest, WhatIsSentBackToBackArrivesWholeAtEverySpeed) {
       s.send(serial_, s.bytes);
       Drain();
       EXPECT_EQ(line_.sent_log(), s.arrives);
-      // On the line at its pace, and not much longer.
+      // On the line at its pace, the pause on the same clock (the byte
+      // before it goes out meanwhile), and not much longer.
       const pc::Nanos took = machine_.clock().Now() - start;
-      EXPECT_GE(took, (s.arrives.size() - 1) * char_time);
-      EXPECT_LT(took, s.arrives.size() * char_time + pc::kSecond) << "the macro's pause is half a second";
+      const std::size_t overlapped = s.pause ? 2 : 1;
+      EXPECT_GE(took, (s.arrives.size() - overlapped) * char_time + s.pause);
+      EXPECT_LT(took, s.arrives.size() * char_time + s.pause + 100 * pc::kMillisecond);
     }
   }
   EXPECT_EQ(shown_, "") << "nothing came back to show";
