@@ -80,6 +80,8 @@ class Call {
   HostIo& io() { return io_; }
   Caller& caller() { return *caller_; }
   Service& service() { return caller_->service(); }
+  // The call as the service's log names it: "call 3".
+  std::string LogName() const { return "call " + std::to_string(caller_->number()); }
   void Print(std::string_view text);
   void ClearScreen() {
     io_.Write(kClearScreen);

@@ -70,7 +70,7 @@ void Download(Call& call, const SessionOptions& options, const std::vector<Libra
   }
   call.Print("Sending " + file->name + " (" + std::to_string(file->size) + " bytes).\r\n");
   const fs::path path = fs::path(options.library_dir) / file->name;
-  const bool ok = options.transfers->Download(call.io(), path.string());
+  const bool ok = options.transfers->Download(call.io(), path.string(), call.LogName());
   AfterTransfer(call);
   Outcome(call, ok, "Download");
 }

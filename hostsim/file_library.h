@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "hostsim/host_io.h"
 
@@ -20,18 +21,19 @@ struct SessionOptions;
 // whole exchange over `io` (starting it from the host's side, as the host
 // always leads) and return when it is over; true when the file arrived
 // complete.  The session has printed its own line before the call and
-// prints the outcome after it.
+// prints the outcome after it.  `who` names the call for the service's log
+// ("call 3").
 struct FileTransfers {
   virtual ~FileTransfers() = default;
   // Sends the library file at `path` (an existing regular file in the
   // library folder) to the caller.  The name the caller's terminal is given
   // is the file name part of `path`.
-  virtual bool Download(HostIo& io, const std::string& path) = 0;
+  virtual bool Download(HostIo& io, const std::string& path, std::string_view who) = 0;
   // Receives a file from the caller and stores it at `path`, a new file in
   // the library folder that does not exist yet.  The file name part of
   // `path` is the name the caller typed, upper-cased: the name to ask the
   // terminal for.  A failed upload should leave no partial file behind.
-  virtual bool Upload(HostIo& io, const std::string& path) = 0;
+  virtual bool Upload(HostIo& io, const std::string& path, std::string_view who) = 0;
   // The largest file an upload may bring (a larger one fails); 0 when any
   // size is taken.
   virtual std::size_t MaxUpload() const { return 0; }

@@ -72,7 +72,7 @@ void UploadToLibrary(Call& call, const SessionOptions& options, const UploadPlan
     return;
   }
   call.Print("Receiving " + name + ".\r\n");
-  const bool ok = options.transfers->Upload(call.io(), path.string());
+  const bool ok = options.transfers->Upload(call.io(), path.string(), call.LogName());
   // What is left of the protocol on the line is no answer to the next
   // prompt; and a long transfer is no idle caller.
   call.DiscardInput();
@@ -84,6 +84,7 @@ void UploadToLibrary(Call& call, const SessionOptions& options, const UploadPlan
   if (plan.refuse) {
     if (const std::string why = plan.refuse(path.string()); !why.empty()) {
       fs::remove(path, ec);
+      call.service().Log(call.LogName() + ": " + plan.what + " " + name + " refused: " + why);
       call.Print("\r\nUpload refused: " + why + "\r\nThe file was not kept.\r\n");
       return;
     }

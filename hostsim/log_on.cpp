@@ -102,7 +102,7 @@ bool SignUp(Call& call, const SessionOptions& options) {
                    : "The service cannot sign you up just now; please try again later.\r\n");
     return false;
   }
-  call.service().Log("call " + std::to_string(call.caller().number()) + ": " + member->name +
+  call.service().Log(call.LogName() + ": " + member->name +
                      " (" + member->id + ") signed up");
   call.Print("\r\nYour user ID is " + member->id + "\r\n" +
              "With it and your password you log on from now on: please note them down.\r\n");

@@ -72,7 +72,7 @@ void SendGif(Call& call, const SessionOptions& options, const LibraryPicture& p,
   line.Write(kGifStart);
   bool sent = false;
   if (packets) {
-    sent = options.picture_transfers->SendInPackets(line, p.name, p.stream);
+    sent = options.picture_transfers->SendInPackets(line, p.name, p.stream, call.LogName());
   } else {
     line.Write(p.stream);
     sent = line.Connected();

@@ -22,8 +22,10 @@ struct PictureTransfers {
   // Sends `stream`, a GIF from signature to trailer, in packets: the
   // enquiry, the parameter exchange, the data packets, and the closing
   // packet after them.  True when the terminal acknowledged the closing
-  // packet.  `name` is the picture's, for the host's log.
-  virtual bool SendInPackets(HostIo& io, const std::string& name, std::string_view stream) = 0;
+  // packet.  `name` is the picture's and `who` names the call ("call 3"), for
+  // the host's log.
+  virtual bool SendInPackets(HostIo& io, const std::string& name, std::string_view stream,
+                             std::string_view who) = 0;
 };
 
 // The "Pictures" menu entry.

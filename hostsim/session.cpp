@@ -129,7 +129,7 @@ void Serve(Call& call, const SessionOptions& options) {
   const std::string name =
       call.service().SignOn(call.caller(), account.name.empty() ? account.id : account.name,
                             account.member);
-  call.service().Log("call " + std::to_string(call.caller().number()) + ": " + name +
+  call.service().Log(call.LogName() + ": " + name +
                      (name == account.id ? "" : " (" + account.id + ")") + " logged on");
   MainMenu(call, options);
 }

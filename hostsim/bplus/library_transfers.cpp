@@ -117,9 +117,10 @@ TransferReport BPlusTransfers::Run(HostIo& io, F transfer) {
   return transfer(faulty);
 }
 
-void BPlusTransfers::Done(const char* what, const std::string& name, const TransferReport& r) {
+void BPlusTransfers::Done(std::string_view who, const char* what, const std::string& name,
+                          const TransferReport& r) {
   if (log_) {
-    std::string line = std::string(what) + " " + name + ": " + OutcomeName(r.outcome);
+    std::string line = std::string(who) + ": " + what + " " + name + ": " + OutcomeName(r.outcome);
     if (!r.failure.empty()) line += " (\"" + r.failure + "\")";
     if (r.bplus)
       line += std::string("; B Plus, ") + (r.crc ? "CRC" : "checksum") + ", " +
@@ -135,7 +136,7 @@ void BPlusTransfers::Done(const char* what, const std::string& name, const Trans
   last_ = r;
 }
 
-bool BPlusTransfers::Download(HostIo& io, const std::string& path) {
+bool BPlusTransfers::Download(HostIo& io, const std::string& path, std::string_view who) {
   const std::string name = LibraryName(path);
   std::ifstream in(path, std::ios::binary);
   if (name.empty() || !in) return false;
@@ -146,25 +147,26 @@ bool BPlusTransfers::Download(HostIo& io, const std::string& path) {
   const TransferReport r = Run(io, [&](HostIo& line) {
     return BPlusHost(line, settings_.host).Download(name, data);
   });
-  Done("download", name, r);
+  Done(who, "download", name, r);
   return r.ok();
 }
 
-bool BPlusTransfers::Upload(HostIo& io, const std::string& path) {
+bool BPlusTransfers::Upload(HostIo& io, const std::string& path, std::string_view who) {
   const std::string name = LibraryName(path);
   if (name.empty()) return false;
   const TransferReport r =
       Run(io, [&](HostIo& line) { return BPlusHost(line, settings_.host).Upload(name); });
-  Done("upload", name, r);
+  Done(who, "upload", name, r);
   if (!r.ok()) return false;
   // Only a complete file is kept, and nothing already there is replaced.
   return AddFileToFolder(path, r.data);
 }
 
-bool BPlusTransfers::SendInPackets(HostIo& io, const std::string& name, std::string_view stream) {
+bool BPlusTransfers::SendInPackets(HostIo& io, const std::string& name, std::string_view stream,
+                                   std::string_view who) {
   const TransferReport r =
       Run(io, [&](HostIo& line) { return BPlusHost(line, settings_.host).SendStream(stream); });
-  Done("picture", name, r);
+  Done(who, "picture", name, r);
   return r.ok();
 }
 

@@ -35,7 +35,8 @@ class BPlusTransfers final : public FileTransfers, public PictureTransfers {
   // A library file larger than this is not offered.
   static constexpr std::size_t kMaxFile = 64u << 20;
 
-  // `log`, when given, gets one line per transfer (without a line end).
+  // `log`, when given, gets one line per transfer (without a line end),
+  // starting with the name of the call it ran on.
   explicit BPlusTransfers(TransferSettings settings,
                           std::function<void(const std::string&)> log = {})
       : settings_(settings), log_(std::move(log)) {}
@@ -46,10 +47,11 @@ class BPlusTransfers final : public FileTransfers, public PictureTransfers {
     last_ = other.last();
     return *this;
   }
-  bool Download(HostIo& io, const std::string& path) override;
-  bool Upload(HostIo& io, const std::string& path) override;
+  bool Download(HostIo& io, const std::string& path, std::string_view who) override;
+  bool Upload(HostIo& io, const std::string& path, std::string_view who) override;
   std::size_t MaxUpload() const override { return settings_.host.max_upload; }
-  bool SendInPackets(HostIo& io, const std::string& name, std::string_view stream) override;
+  bool SendInPackets(HostIo& io, const std::string& name, std::string_view stream,
+                     std::string_view who) override;
   // The report of the transfer that ended last, on whichever call.
   TransferReport last() const {
     std::lock_guard lock(last_mu_);
@@ -60,7 +62,8 @@ class BPlusTransfers final : public FileTransfers, public PictureTransfers {
   template <typename F>
   TransferReport Run(HostIo& io, F transfer);
   // Logs the transfer and keeps its report as last().
-  void Done(const char* what, const std::string& name, const TransferReport& r);
+  void Done(std::string_view who, const char* what, const std::string& name,
+            const TransferReport& r);
 
   TransferSettings settings_;
   std::function<void(const std::string&)> log_;

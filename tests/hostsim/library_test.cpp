@@ -12,12 +12,12 @@ namespace fs = std::filesystem;
 
 // Stands in for the transfer protocol: notes what it was asked to do.
 struct FakeTransfers : FileTransfers {
-  bool Download(HostIo& io, const std::string& path) override {
+  bool Download(HostIo& io, const std::string& path, std::string_view) override {
     calls.push_back("download " + path);
     io.Write("<download>");
     return result;
   }
-  bool Upload(HostIo& io, const std::string& path) override {
+  bool Upload(HostIo& io, const std::string& path, std::string_view) override {
     calls.push_back("upload " + path);
     io.Write("<upload>");
     return result;

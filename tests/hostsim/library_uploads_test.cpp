@@ -22,8 +22,8 @@ std::string ReadFile(const fs::path& path) {
 
 // Stands in for the transfer protocol: an upload arrives with `contents`.
 struct ArrivingFile : FileTransfers {
-  bool Download(HostIo&, const std::string&) override { return true; }
-  bool Upload(HostIo&, const std::string& path) override {
+  bool Download(HostIo&, const std::string&, std::string_view) override { return true; }
+  bool Upload(HostIo&, const std::string& path, std::string_view) override {
     std::ofstream(path, std::ios::binary) << contents;
     return true;
   }
@@ -146,6 +146,8 @@ TEST_F(UploadsTest, APictureMustBeAWholeGifOrRlePicture) {
     } else {
       ASSERT_TRUE(g->Expect("The file was not kept.")) << c.name;
       EXPECT_FALSE(fs::exists(dir_.path() / "pictures" / c.name)) << c.name;
+      EXPECT_NE(g->log().find(std::string("call 1: picture ") + c.name + " refused: "), std::string::npos)
+          << g->log();
     }
     g->Send("\r");
     ASSERT_TRUE(g->Expect("Enter choice !")) << c.name;

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <string>
 #include <string_view>
 
 #include "hostsim/call.h"
+#include "hostsim/service.h"
 #include "hostsim/session.h"
 #include "hostsim/sim_host_io.h"
 #include "pc/sim/loopback_line.h"
@@ -28,9 +30,21 @@ class SessionRig {
   void Start() {
     world_.AddPeer("host", [this](pc::SimPeer& peer) {
       SimHostIo io(peer, line_);
-      RunSession(io, options_);
+      ServiceSettings settings;
+      settings.log = [this](const std::string& line) {
+        std::lock_guard lock(log_mu_);
+        log_ += line + "\n";
+      };
+      Service service(settings);
+      const auto caller = service.Admit("this line");
+      RunSession(io, options_, *caller);
       ended_ = true;
     });
+  }
+  // The service's log of the call so far, a line each.
+  std::string log() const {
+    std::lock_guard lock(log_mu_);
+    return log_;
   }
   // One page on its own, as if chosen from the menu.
   void StartPage(void (*page)(Call&, const SessionOptions&)) {
@@ -94,6 +108,8 @@ class SessionRig {
   }
 
   SessionOptions options_;
+  mutable std::mutex log_mu_;  // the service's log is written from the host's thread
+  std::string log_;
   pc::LoopbackLine line_;
   pc::SimWorld world_;  // after what its peer uses: it goes first
   bool ended_ = false;

@@ -134,7 +134,7 @@ TEST(TelnetInTmux, VantoLogsOnAndDownloadsAFileWhole) {
   ASSERT_TRUE(tmux.WaitFor("Connect time")) << tmux.Screen();
   tmux.Keys("M-x");
   ASSERT_TRUE(tmux.WaitFor("VANTO-EXIT=0")) << tmux.Screen();
-  EXPECT_TRUE(host.Logs("download NOISE.BIN: complete; B Plus")) << host.log();
+  EXPECT_TRUE(host.Logs("call 1: download NOISE.BIN: complete; B Plus")) << host.log();
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ class PictureRun {
       hostsim::PacedHostIo paced(io, bps);
       paced.Write(kGifStart);
       hostsim::bplus::BPlusTransfers transfers(settings);
-      packetsAcknowledged_ = transfers.SendInPackets(paced, "TEST.GIF", stream);
+      packetsAcknowledged_ = transfers.SendInPackets(paced, "TEST.GIF", stream, "call 1");
       hostDone_ = true;
     });
   }

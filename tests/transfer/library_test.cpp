@@ -152,13 +152,13 @@ TEST(LibraryTransfersTest, AnUploadKeepsOnlyACompleteFileUnderItsOwnName) {
   // Names that name no file: nothing goes on the line.
   for (const std::string name : {"", ".", "..", "sub/", "a\\.."}) {
     FakeIo io;
-    EXPECT_FALSE(transfers.Upload(io, (dir / name).string())) << name;
+    EXPECT_FALSE(transfers.Upload(io, (dir / name).string(), "call 1")) << name;
     EXPECT_EQ(io.written, "") << name;
   }
   EXPECT_EQ(hostsim::bplus::LibraryName("lib/SUB\\X.TXT"), "X.TXT");
   // A terminal that never answers: no file is left behind.
   FakeIo silent;
-  EXPECT_FALSE(transfers.Upload(silent, (dir / "GONE.TXT").string()));
+  EXPECT_FALSE(transfers.Upload(silent, (dir / "GONE.TXT").string(), "call 1"));
   EXPECT_FALSE(fs::exists(dir / "GONE.TXT"));
   fs::remove_all(dir);
 }
