@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <ctime>
+#include <string>
+#include <vector>
 
 namespace hostsim {
 
@@ -126,8 +128,13 @@ std::optional<std::string> Call::ReadLine(Echo echo, std::size_t max_length) {
 }
 
 void Call::ShowNotices(Echo echo) {
+  // A wake may come for lines already taken (what was said as the caller
+  // left the conference is dropped there): then there is nothing to show,
+  // and the prompt stays as it is.
+  const std::vector<std::string> notices = caller_->TakeNotices();
+  if (notices.empty()) return;
   std::string text = "\r\n";
-  for (const std::string& n : caller_->TakeNotices()) text += n + "\r\n";
+  for (const std::string& n : notices) text += n + "\r\n";
   const std::string prompt = prompt_;
   Print(text);
   io_.Write(prompt + (echo == Echo::kOn && io_.HostEchoes() ? collector_.line() : ""));

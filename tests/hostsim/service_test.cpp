@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "hostsim/call.h"
 #include "hostsim/host_io.h"
 
 namespace hostsim {
@@ -23,6 +24,34 @@ class WakeCounter final : public HostIo {
   bool Connected() override { return true; }
   void Hangup() override {}
   int wakes = 0;
+};
+
+// A line that types `input`, then hangs up, and keeps what the host wrote.
+class TypedLine final : public HostIo {
+ public:
+  explicit TypedLine(std::string input) : input_(std::move(input)) {}
+  int ReadByte(int) override {
+    return next_ < input_.size() ? static_cast<unsigned char>(input_[next_++]) : kHangup;
+  }
+  int ReadByteOrNotice(int timeout_ms) override {
+    if (notified_) {
+      notified_ = false;
+      return kNotice;
+    }
+    return ReadByte(timeout_ms);
+  }
+  void Notify() override { notified_ = true; }
+  void Write(std::string_view bytes) override { output.append(bytes); }
+  void Sleep(int) override {}
+  std::uint64_t NowMs() override { return 0; }
+  bool Connected() override { return true; }
+  void Hangup() override {}
+  std::string output;
+
+ private:
+  std::string input_;
+  std::size_t next_ = 0;
+  bool notified_ = false;
 };
 
 TEST(ServiceTest, AdmitsUpToTheLimitAndAFreedPlaceTakesTheNextCall) {
@@ -77,6 +106,26 @@ TEST(ServiceTest, ToldLinesWakeTheCallAndAFullOneKeepsTheNewest) {
   caller->Attach(nullptr);
   caller->Tell("after");
   EXPECT_EQ(line.wakes, 2 + static_cast<int>(Caller::kMaxNotices) + 3) << "a detached line is left alone";
+}
+
+// A prompt shows what the call was told on lines above it, again with the
+// prompt; a wake for lines taken meanwhile (leaving the conference drops
+// what was said as the caller left) shows nothing.
+TEST(ServiceTest, APromptShowsWhatWasToldAndNothingForLinesTakenMeanwhile) {
+  struct Case {
+    bool taken;
+    const char* shown;
+  };
+  for (const Case& c : {Case{false, "Enter choice !\r\n<ADA> hello\r\nEnter choice !6\r\n"},
+                        Case{true, "Enter choice !6\r\n"}}) {
+    TypedLine line("6\r");
+    Call call(line, 60 * 1000);
+    call.caller().Tell("<ADA> hello");
+    if (c.taken) call.caller().TakeNotices();
+    call.Print("Enter choice !");
+    EXPECT_EQ(call.ReadLine(), "6");
+    EXPECT_EQ(line.output, c.shown) << "taken: " << c.taken;
+  }
 }
 
 }  // namespace

@@ -49,8 +49,9 @@ TEST(TelnetPortTest, ATelnetClientLogsOnTalksAndGetsAPictureWhole) {
   c.Say(Command(kDo, kOptEcho) + Command(kDo, kOptSuppressGoAhead) +
         Command(kWill, 24) + Command(kWill, 31));
   ASSERT_TRUE(c.Expect(Command(kDont, 24) + Command(kDont, 31)));
-  if (c.got().find("Press Enter to log on.") == std::string::npos)
+  if (c.got().find("Press Enter to log on.") == std::string::npos) {
     ASSERT_TRUE(c.Expect("Press Enter to log on."));
+  }
 
   // Enter as CR NUL and as CR LF.
   c.Say(Bytes({'\r', 0}));
