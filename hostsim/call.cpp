@@ -162,6 +162,9 @@ void Call::CallerGone() {
 void Call::HangUp(std::string_view farewell, std::string_view why) {
   if (ended_) return;
   how_ended_ = why;
+  // The farewell is the last the caller gets: what others say from now on
+  // waits, and goes with the call.
+  caller_->LetToldLinesThrough(false);
   io_.Write(farewell);
   // Let the last words leave before the carrier drops.
   io_.Sleep(200);

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "hostsim/call.h"
 #include "hostsim/service.h"
 #include "hostsim/tcp_host_io.h"
 #include "hostsim/telnet_codec.h"
@@ -266,6 +267,53 @@ TEST(ToldLinesTest, LinesFromManyTellersAtOnceArriveWholeAndInEachOnesOrder) {
     ++next[t];
   }
   EXPECT_EQ(next, std::vector<int>(kTellers, kLines));
+}
+
+// The host's last words are the last the caller gets: a line told while
+// the call is hanging up (here, as it lets its farewell leave) waits, and
+// goes with the call.
+TEST(ToldLinesTest, NothingToldFollowsTheFarewellOfACallThatEnds) {
+  TcpPair pair;
+  ASSERT_GE(pair.service, 0);
+  TcpHostIo tcp(pair.service);
+  Service service;
+  auto caller = service.Admit("a test line");
+  class TellsAsItWaits final : public HostIo {
+   public:
+    TellsAsItWaits(HostIo& line, Caller& caller) : line_(line), caller_(caller) {}
+    int ReadByte(int timeout_ms) override { return line_.ReadByte(timeout_ms); }
+    int ReadByteOrNotice(int timeout_ms) override { return line_.ReadByteOrNotice(timeout_ms); }
+    void Notify() override { line_.Notify(); }
+    void Write(std::string_view bytes) override { line_.Write(bytes); }
+    bool TryWrite(std::string_view bytes) override { return line_.TryWrite(bytes); }
+    void Sleep(int ms) override {
+      caller_.Tell("<ADA> too late");
+      line_.Sleep(ms);
+    }
+    std::uint64_t NowMs() override { return line_.NowMs(); }
+    bool Connected() override { return line_.Connected(); }
+    void Hangup() override { line_.Hangup(); }
+
+   private:
+    HostIo& line_;
+    Caller& caller_;
+  } line(tcp, *caller);
+  {
+    // A caller in the conference who types nothing for longer than the
+    // idle time allows.
+    Call call(line, 1, *caller);
+    caller->LetToldLinesThrough(true);
+    std::string typed;
+    EXPECT_EQ(call.ReadLineFor(60 * 1000, Call::Echo::kByCaller, typed, 160,
+                               Call::Wake::kInputOrNotice),
+              Call::Input::kEnded);
+    caller->LetToldLinesThrough(false);
+  }
+  std::string got;
+  ASSERT_TRUE(ReadToEnd(pair.caller, got)) << got;
+  const std::string farewell = "No input for a long time: the call is ended.\r\n";
+  ASSERT_GE(got.size(), farewell.size()) << got;
+  EXPECT_EQ(got.substr(got.size() - farewell.size()), farewell) << got;
 }
 
 }  // namespace
