@@ -165,7 +165,8 @@ void Conference(Call& call, const SessionOptions& options) {
         break;
       }
       case Call::Input::kTimeout:
-        if (!alone) break;
+        // Someone may have come as the wait ran out.
+        if (!alone || !room.Others(me).empty()) break;
         call.Print(cast.NextLine() + "\r\n");
         next_at = call.io().NowMs() + static_cast<std::uint64_t>(cast.NextPauseMs());
         break;

@@ -21,8 +21,8 @@ void ConferenceRoom::TellChannel(int channel, const Caller* except, const std::s
     }
 }
 
-void ConferenceRoom::Deliver(const std::vector<Caller*>& told) {
-  for (Caller* c : told) c->Deliver();
+void ConferenceRoom::Deliver(const std::vector<Caller*>& told, bool wake) {
+  for (Caller* c : told) c->Deliver(wake);
 }
 
 void ConferenceRoom::LeaveLocked(Caller& caller, std::vector<Caller*>& told) {
@@ -47,7 +47,7 @@ std::vector<std::string> ConferenceRoom::Join(Caller& caller, int channel) {
     for (const Seat& s : seats_)
       if (s.channel == channel && s.caller != &caller) others.push_back(s.caller->handle());
   }
-  Deliver(told);
+  Deliver(told, true);
   return others;
 }
 
@@ -57,7 +57,7 @@ void ConferenceRoom::Leave(Caller& caller) {
     std::lock_guard lock(mu_);
     LeaveLocked(caller, told);
   }
-  Deliver(told);
+  Deliver(told, true);
 }
 
 void ConferenceRoom::Say(Caller& caller, const std::string& text) {
@@ -69,7 +69,7 @@ void ConferenceRoom::Say(Caller& caller, const std::string& text) {
     if (seat == seats_.end()) return;
     TellChannel(seat->channel, &caller, "<" + caller.handle() + "> " + text, told);
   }
-  Deliver(told);
+  Deliver(told, false);
 }
 
 std::vector<std::string> ConferenceRoom::Others(const Caller& caller) const {

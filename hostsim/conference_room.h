@@ -39,7 +39,10 @@ class ConferenceRoom {
   // `told`, for Deliver() once the lock is let go.
   void TellChannel(int channel, const Caller* except, const std::string& text,
                    std::vector<Caller*>& told);
-  static void Deliver(const std::vector<Caller*>& told);
+  // `wake` for joins and leaves: a session looks at who is on its channel
+  // (the scripted voices speak only to a caller alone), so it is woken even
+  // when the notice went straight out to its caller.
+  static void Deliver(const std::vector<Caller*>& told, bool wake);
 
   mutable std::mutex mu_;
   std::vector<Seat> seats_;  // in the order they came

@@ -44,7 +44,7 @@ void Caller::DropOldest() {
   }
 }
 
-void Caller::Deliver() {
+void Caller::Deliver(bool wake) {
   // What one write takes at most, so that a line that takes only part of it
   // keeps little of it for later.
   constexpr std::size_t kBatch = 64;
@@ -71,6 +71,7 @@ void Caller::Deliver() {
     // What did not go straight out is for the session to show.
     if (io && !notices_.empty()) io->Notify();
   }
+  if (wake && io_) io_->Notify();
   --queued_;
   settled_.notify_all();
 }

@@ -56,9 +56,11 @@ class Caller {
   // of its own (the conference's, which fixes the order in which everyone
   // hears its lines) and should write to none of their lines while it holds
   // it: Queue() under the lock, then Deliver() once for each Queue(), after
-  // letting it go.  Until then the call's end waits.
+  // letting it go.  Until then the call's end waits.  With `wake`, the
+  // session is woken even when the lines went straight out: what was told
+  // changes what it looks at (who else is on his channel).
   void Queue(std::string text);
-  void Deliver();
+  void Deliver(bool wake = false);
   // Whether told lines go straight to the caller: only while his session
   // waits for him with notices, at a place that shows each told line as it
   // comes (the conference), and writes nothing of its own.  Once it is off

@@ -19,6 +19,28 @@
 namespace hostsim::test {
 
 class CallersRig {
+  // A simulated line that takes told lines from any teller at once, as a TCP
+  // line does: the world runs one peer at a time, so the teller may write.
+  class StraightOut final : public HostIo {
+   public:
+    explicit StraightOut(HostIo& line) : line_(line) {}
+    int ReadByte(int timeout_ms) override { return line_.ReadByte(timeout_ms); }
+    int ReadByteOrNotice(int timeout_ms) override { return line_.ReadByteOrNotice(timeout_ms); }
+    void Notify() override { line_.Notify(); }
+    void Write(std::string_view bytes) override { line_.Write(bytes); }
+    bool TryWrite(std::string_view bytes) override {
+      line_.Write(bytes);
+      return true;
+    }
+    void Sleep(int ms) override { line_.Sleep(ms); }
+    std::uint64_t NowMs() override { return line_.NowMs(); }
+    bool Connected() override { return line_.Connected(); }
+    void Hangup() override { line_.Hangup(); }
+
+   private:
+    HostIo& line_;
+  };
+
  public:
   static constexpr pc::Nanos kPatience = 60 * pc::kSecond;
 
@@ -39,7 +61,8 @@ class CallersRig {
     l.caller = service_.Admit("line " + std::to_string(lines_.size()));
     world_.AddPeer("host " + std::to_string(lines_.size()), [this, &l](pc::SimPeer& peer) {
       SimHostIo io(peer, l.line);
-      RunSession(io, options_, *l.caller);
+      StraightOut straight(io);
+      RunSession(lines_go_straight_out_ ? static_cast<HostIo&>(straight) : io, options_, *l.caller);
       l.caller.reset();
       l.ended = true;
     });
@@ -88,6 +111,9 @@ class CallersRig {
   bool Ended(int who) const { return lines_[who].ended; }
 
   SessionOptions options_;
+  // Lines told to a call go straight out to its caller from the teller, as
+  // on a TCP line, instead of waking its session.
+  bool lines_go_straight_out_ = false;
   Service service_;
   std::deque<Line> lines_;
   pc::SimWorld world_;  // after what its peers use: it goes first

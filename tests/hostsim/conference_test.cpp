@@ -147,8 +147,16 @@ TEST_F(SharedConferenceTest, ChannelsKeepTheirLinesApart) {
 }
 
 // The scripted voices keep a lone caller company and fall silent while a
-// real caller is with him; what they say stays the same for a seed.
-TEST_F(SharedConferenceTest, TheVoicesSpeakOnlyToACallerAloneOnHisChannel) {
+// real caller is with him, also when his line takes the others' lines
+// straight from them; what they say stays the same for a seed.
+class ConferenceVoicesTest : public SharedConferenceTest,
+                             public ::testing::WithParamInterface<bool> {};
+
+INSTANTIATE_TEST_SUITE_P(Lines, ConferenceVoicesTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "StraightOut" : "Woken"; });
+
+TEST_P(ConferenceVoicesTest, TheVoicesSpeakOnlyToACallerAloneOnHisChannel) {
+  lines_go_straight_out_ = GetParam();
   options_.conference_seed = 5;
   const int ada = DialAndLogOn(), bob = DialAndLogOn();
   EnterConference(ada);
