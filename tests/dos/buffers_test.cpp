@@ -204,6 +204,48 @@ TEST_F(DosBuffers, WhatCannotBeWrittenAtTheCloseMakesTheCloseFail) {
   EXPECT_EQ(dos_.Close(h), pc::kDosWriteFault);
 }
 
+// The buffer may be written out when no call of the program can hear how
+// it went: when the machine waits, or before something is done by name.  Bytes the disk had no room for then are still told, by the
+// handle's next write (short, as a full disk shows), commit or close.
+TEST_F(DosBuffers, BytesLostWhileTheProgramWasNotAskingAreToldLater) {
+  enum class Then { kWrite, kCommit, kClose };
+  struct Case {
+    const char* name;
+    bool by_name;  // another open of the file; else the machine's own flush
+    Then then;
+  };
+  for (const Case& c : {Case{"flush, write", false, Then::kWrite}, Case{"flush, commit", false, Then::kCommit},
+                        Case{"flush, close", false, Then::kClose}, Case{"open by name, close", true, Then::kClose}}) {
+    SCOPED_TRACE(c.name);
+    pc::DosHandle h = 0, other = 0;
+    ASSERT_EQ(dos_.Create("E:FULL.BIN", 0, h), pc::kDosOk);
+    files().room = 0;
+    WriteBytes(h, Bytes(300));
+    if (c.by_name) {
+      ASSERT_EQ(dos_.Open("E:FULL.BIN", pc::DosAccess::kRead, other), pc::kDosOk);
+      dos_.Close(other);
+    } else {
+      dos_.FlushAll();
+    }
+    switch (c.then) {
+      case Then::kWrite: {
+        const char b = 'y';
+        std::size_t done = 1;
+        EXPECT_EQ(dos_.Write(h, &b, 1, done), pc::kDosOk);
+        EXPECT_EQ(done, 0u);
+        EXPECT_EQ(dos_.Close(h), pc::kDosOk);  // told once is enough
+        break;
+      }
+      case Then::kCommit:
+        EXPECT_EQ(dos_.Flush(h), pc::kDosWriteFault);
+        EXPECT_EQ(dos_.Close(h), pc::kDosOk);
+        break;
+      case Then::kClose: EXPECT_EQ(dos_.Close(h), pc::kDosWriteFault); break;
+    }
+    EXPECT_EQ(dos_.Delete("E:FULL.BIN"), pc::kDosOk);
+  }
+}
+
 TEST_F(DosBuffers, AFileOpenTwiceIsWrittenAsTheProgramWroteIt) {
   pc::DosHandle a = 0, b = 0;
   ASSERT_EQ(dos_.Create("E:BOTH.TXT", 0, a), pc::kDosOk);

@@ -438,15 +438,20 @@ DosError DosFileSystem::Drain(OpenFile& f) {
   return whole ? kDosOk : kDosWriteFault;
 }
 
+void DosFileSystem::DrainUnasked(OpenFile& f) {
+  if (f.buffered == Buffered::kWriting && Drain(f)) f.loss_untold = true;
+  else if (f.buffered == Buffered::kReading) Drain(f);
+}
+
 void DosFileSystem::DrainOthers(const OpenFile& f) {
   if (!f.shared) return;
   for (auto& other : files_)
-    if (other && &*other != &f && other->path == f.path) Drain(*other);
+    if (other && &*other != &f && other->path == f.path) DrainUnasked(*other);
 }
 
 void DosFileSystem::FlushAll() {
   for (auto& f : files_)
-    if (f && f->buffered == Buffered::kWriting) Drain(*f);
+    if (f && f->buffered == Buffered::kWriting) DrainUnasked(*f);
 }
 
 DosError DosFileSystem::BufferedRead(OpenFile& f, std::uint8_t* data, std::size_t count, std::size_t& done) {
@@ -494,6 +499,11 @@ DosError DosFileSystem::BufferedWrite(OpenFile& f, const std::uint8_t* data, std
                                       std::size_t& done) {
   DrainOthers(f);
   f.reading_on = false;
+  if (f.loss_untold) {
+    // What was held back is lost: this write says so, as a full disk does.
+    f.loss_untold = false;
+    return kDosOk;
+  }
   if (f.buffered == Buffered::kReading)
     if (DosError err = Drain(f)) return err;
   const bool held = count < kSmallAccess && !f.shared && f.position == f.size;
@@ -657,6 +667,10 @@ DosError DosFileSystem::Flush(DosHandle handle) {
   if (!f) return Set(kDosInvalidHandle);
   if (f->access == DosAccess::kRead) return Set(kDosOk);
   if (DosError err = Drain(*f)) return Set(err);
+  if (f->loss_untold) {
+    f->loss_untold = false;
+    return Set(kDosWriteFault);
+  }
   return Set(f->files->Sync(f->host));
 }
 
@@ -664,7 +678,8 @@ DosError DosFileSystem::Close(DosHandle handle) {
   OpenFile* f = FileOf(handle);
   if (!f) return Set(kDosInvalidHandle);
   HostTime t;
-  const DosError drain_err = Drain(*f);
+  DosError drain_err = Drain(*f);
+  if (!drain_err && f->loss_untold) drain_err = kDosWriteFault;
   // Put back a stamp the program set, over any write since.
   const DosError stamp_err = f->stamp && UnpackDosStamp(*f->stamp, t) ? f->files->SetTime(f->host, t) : kDosOk;
   const DosError err = f->files->Close(f->host);

@@ -235,6 +235,10 @@ class DosFileSystem {
     // bytes counted; a read that follows the last one in the file.
     std::uint64_t position = 0, size = 0;
     bool reading_on = false;
+    // Bytes held back that the host refused (a full disk) while nobody of
+    // the program was asking: the handle's next write comes out short and
+    // its commit or close fails, so that the loss is told.
+    bool loss_untold = false;
   };
 
   DosError Set(DosError e) { return last_error_ = e; }
@@ -269,6 +273,8 @@ class DosFileSystem {
   // Before a handle reads or writes: every other handle of the same file
   // drained, so that each sees what the others did, in order.
   void DrainOthers(const OpenFile& f);
+  // Drain where no call of the program hears the outcome.
+  void DrainUnasked(OpenFile& f);
   DosError BufferedRead(OpenFile& f, std::uint8_t* data, std::size_t count, std::size_t& done);
   DosError BufferedWrite(OpenFile& f, const std::uint8_t* data, std::size_t count, std::size_t& done);
 
