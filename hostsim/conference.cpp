@@ -165,7 +165,9 @@ void Conference(Call& call, const SessionOptions& options) {
         break;
       }
       case Call::Input::kTimeout:
-        // Someone may have come as the wait ran out.
+        // Someone may have come meanwhile: a join that went straight out to
+        // the caller does not wake his session (a leave that leaves him
+        // alone does).
         if (!alone || !room.Others(me).empty()) break;
         call.Print(cast.NextLine() + "\r\n");
         next_at = call.io().NowMs() + static_cast<std::uint64_t>(cast.NextPauseMs());

@@ -21,43 +21,48 @@ void ConferenceRoom::TellChannel(int channel, const Caller* except, const std::s
     }
 }
 
-void ConferenceRoom::Deliver(const std::vector<Caller*>& told, bool wake) {
-  for (Caller* c : told) c->Deliver(wake);
+void ConferenceRoom::Deliver(const std::vector<Caller*>& told, const Caller* left_alone) {
+  for (Caller* c : told) c->Deliver(c == left_alone);
 }
 
-void ConferenceRoom::LeaveLocked(Caller& caller, std::vector<Caller*>& told) {
+void ConferenceRoom::LeaveLocked(Caller& caller, std::vector<Caller*>& told,
+                                 Caller*& left_alone) {
   const auto seat = std::find_if(seats_.begin(), seats_.end(),
                                  [&](const Seat& s) { return s.caller == &caller; });
   if (seat == seats_.end()) return;
   const int channel = seat->channel;
   seats_.erase(seat);
+  const std::size_t before = told.size();
   TellChannel(channel, nullptr, "*** " + caller.handle() + " has left " + ChannelName(channel),
               told);
+  if (told.size() == before + 1) left_alone = told.back();
 }
 
 std::vector<std::string> ConferenceRoom::Join(Caller& caller, int channel) {
   std::vector<Caller*> told;
+  Caller* left_alone = nullptr;
   std::vector<std::string> others;
   {
     std::lock_guard lock(mu_);
-    LeaveLocked(caller, told);
+    LeaveLocked(caller, told, left_alone);
     TellChannel(channel, nullptr, "*** " + caller.handle() + " has joined " + ChannelName(channel),
                 told);
     seats_.push_back({&caller, channel});
     for (const Seat& s : seats_)
       if (s.channel == channel && s.caller != &caller) others.push_back(s.caller->handle());
   }
-  Deliver(told, true);
+  Deliver(told, left_alone);
   return others;
 }
 
 void ConferenceRoom::Leave(Caller& caller) {
   std::vector<Caller*> told;
+  Caller* left_alone = nullptr;
   {
     std::lock_guard lock(mu_);
-    LeaveLocked(caller, told);
+    LeaveLocked(caller, told, left_alone);
   }
-  Deliver(told, true);
+  Deliver(told, left_alone);
 }
 
 void ConferenceRoom::Say(Caller& caller, const std::string& text) {
@@ -69,7 +74,7 @@ void ConferenceRoom::Say(Caller& caller, const std::string& text) {
     if (seat == seats_.end()) return;
     TellChannel(seat->channel, &caller, "<" + caller.handle() + "> " + text, told);
   }
-  Deliver(told, false);
+  Deliver(told);
 }
 
 std::vector<std::string> ConferenceRoom::Others(const Caller& caller) const {

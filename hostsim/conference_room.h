@@ -34,15 +34,15 @@ class ConferenceRoom {
     Caller* caller;
     int channel;
   };
-  void LeaveLocked(Caller& caller, std::vector<Caller*>& told);
+  // Sets `left_alone` to the one caller left on the channel, if one is.
+  void LeaveLocked(Caller& caller, std::vector<Caller*>& told, Caller*& left_alone);
   // Queues `text` for everyone on `channel` but `except`, and adds them to
   // `told`, for Deliver() once the lock is let go.
   void TellChannel(int channel, const Caller* except, const std::string& text,
                    std::vector<Caller*>& told);
-  // `wake` for joins and leaves: a session looks at who is on its channel
-  // (the scripted voices speak only to a caller alone), so it is woken even
-  // when the notice went straight out to its caller.
-  static void Deliver(const std::vector<Caller*>& told, bool wake);
+  // `left_alone`'s session is woken even when the notice went straight out
+  // to its caller: the scripted voices take up again for a caller alone.
+  static void Deliver(const std::vector<Caller*>& told, const Caller* left_alone = nullptr);
 
   mutable std::mutex mu_;
   std::vector<Seat> seats_;  // in the order they came

@@ -58,7 +58,7 @@ class Caller {
   // it: Queue() under the lock, then Deliver() once for each Queue(), after
   // letting it go.  Until then the call's end waits.  With `wake`, the
   // session is woken even when the lines went straight out: what was told
-  // changes what it looks at (who else is on his channel).
+  // changes what it looks at (he is alone on his channel now).
   void Queue(std::string text);
   void Deliver(bool wake = false);
   // Whether told lines go straight to the caller: only while his session
