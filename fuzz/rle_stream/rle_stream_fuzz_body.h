@@ -19,7 +19,7 @@
 // The host sends everything at once.  Once the program takes no more from
 // the line (it is empty, or waits behind a full ring) the host waits 45
 // seconds (a cut stream ends after two 20-second time-outs), then the
-// user presses the two keys that leave a picture and answers the prompt;
+// user presses the key that leaves a picture and answers the prompt;
 // two minutes later the machine is switched off, wherever the program is.
 // The GIF hand-over is left out (the pictures target has it).
 //
@@ -159,7 +159,7 @@ class HostWorld final : public pc::World {
       const pc::Nanos waited = clock_.Now() + 1 - quietSince_;
       if (!closingKeys_ && waited > kQuietBeforeKeys) {
         // Out of the picture, back to the terminal, the capture's name.
-        for (const char c : std::string(o_.name ? "xyKEPT" : "xy")) machine.keyboard().Push(pc::key::Char(c));
+        for (const char c : std::string(o_.name ? "xKEPT" : "x")) machine.keyboard().Push(pc::key::Char(c));
         machine.keyboard().Push(pc::key::kEnter);
         closingKeys_ = true;
       }

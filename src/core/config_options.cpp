@@ -153,10 +153,16 @@ void ApplyLineOption(TerminalSettings& s, const Option& o) {
   if (v.empty()) return;
   switch (o.letter) {
     case 'B': {
-      // A speed that is not a whole 16-bit number keeps what the port had.
+      // A speed that is not a number keeps what the port had.  Every speed
+      // above 38400 sets the fastest divisor, so one too large for the
+      // setting's 16 bits (/B115200) is taken as that speed, 57600, rather
+      // than dropped in silence.
       if (v[0] < '1' || v[0] > '9') break;
       const auto n = ParseNumber(v);
-      if (n && *n >= 1 && *n <= 0xFFFF) s.baud = static_cast<std::uint16_t>(*n);
+      if (n && *n >= 1 && *n <= 0xFFFF)
+        s.baud = static_cast<std::uint16_t>(*n);
+      else if (n && *n > 0xFFFF)
+        s.baud = 57600;
       break;
     }
     case 'P': {

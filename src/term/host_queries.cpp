@@ -81,8 +81,10 @@ void Emulator::RunRlePicture(bool highRes) {
   pc::HeapBlock saved;
   const bool wasSaved = kit.SaveRect(kWholeScreen, saved);
   const pc::CursorState cursor = kit.SaveCursor();
+  // The picture waits for its own key, with the picture on view, and
+  // comes back in text mode: a second wait here would sit on a blank
+  // screen that tells the user nothing.
   const bool ended = pictures_.rlePictureHook(highRes);
-  kit.ReadKeyCode();
   RestoreTerminalScreen(saved, wasSaved, cursor);
   pictures_.rlePictureDoneHook(ended);
 }

@@ -219,7 +219,8 @@ TEST(LineOptions, ApplyOverThePortSettings) {
       {{"/B2400"}, 2400, 'N', 8, 1},
       {{"/B0300"}, 9600, 'N', 8, 1},   // first character must be 1 to 9
       {{"/B24x"}, 9600, 'N', 8, 1},    // not a number: the port's speed stays
-      {{"/B99999"}, 9600, 'N', 8, 1},  // beyond 16 bits
+      {{"/B99999"}, 57600, 'N', 8, 1},   // beyond 16 bits: the fastest speed
+      {{"/B115200"}, 57600, 'N', 8, 1},
       {{"/W9", "/W4", "/S3", "/S0"}, 9600, 'N', 8, 1},
       {{"/W5", "/S1"}, 9600, 'N', 5, 1},
       {{"/P", "/W", "/S", "/B"}, 9600, 'N', 8, 1},

@@ -46,6 +46,24 @@ TEST_F(QueryTest, AWrongCheckSumAndASilentTerminalAreSaidSo) {
   ASSERT_TRUE(Expect("Press Enter for the menu !"));
 }
 
+TEST_F(QueryTest, ATerminalOnASlowLineIsGivenTimeToSeeEachQuery) {
+  // At 300 bit/s a byte takes 33 ms: the terminal sees each query only once
+  // the text sent before it has come, and answers a second after that.
+  const auto at_300 = [](const std::string& text) {
+    return static_cast<pc::Nanos>(text.size()) * 33 * pc::kMillisecond + pc::kSecond;
+  };
+  LogOn();
+  Choose("5");
+  ASSERT_TRUE(Expect("\x1bI"));
+  RunFor(at_300(last()));
+  Send(kId + Sum(kId) + "\r");
+  ASSERT_TRUE(Expect("\x1b[0g"));
+  ASSERT_NE(last().find("is right."), std::string::npos) << last();
+  RunFor(at_300(last()));
+  Send(kCaps);
+  ASSERT_TRUE(Expect("Format #87a, picture flag 1")) << "the answer came too late";
+}
+
 TEST(QueryReplyTest, VisibleShowsEveryByte) {
   EXPECT_EQ(Visible("ab\r\n\x1b\x01\x7f\xff~"), "ab<CR><LF><ESC><^A><7F><FF>~");
   EXPECT_EQ(Visible(std::string("\0", 1)), "<^@>");

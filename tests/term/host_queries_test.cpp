@@ -180,7 +180,7 @@ struct RleCase {
 
 class RleHandOver : public ::testing::TestWithParam<RleCase> {};
 
-TEST_P(RleHandOver, RunsTheHookWaitsForAKeyAndRestores) {
+TEST_P(RleHandOver, RunsTheHookAndRestoresAtOnce) {
   const RleCase& c = GetParam();
   VantoHarness h(SevenEvenOne());
   h.Start();
@@ -200,10 +200,10 @@ TEST_P(RleHandOver, RunsTheHookWaitsForAKeyAndRestores) {
   ASSERT_EQ(calls, 1);
   EXPECT_EQ(asked, c.highRes);
   EXPECT_EQ(dataBits, 7);  // the line is left as it is for these pictures
-  // Waiting for a key, the picture's screen still up.
-  EXPECT_EQ(h.RowText(25), "picture");
-  h.Key(pc::key::Char('q'));
+  // The picture waits for its own key (here it has none): the terminal is
+  // back as soon as it returns, without a second wait on a blank screen.
   ASSERT_TRUE(h.RunUntilIdle());
+  EXPECT_NE(h.RowText(25), "picture");
   // A picture that ended normally is offered for saving.
   EXPECT_EQ(h.ScreenContains("RLE capture file name"), c.result) << h.ScreenDump();
   EXPECT_FALSE(h.app->pictures->rlePictureDone) << "taken by the naming step";
@@ -213,7 +213,7 @@ TEST_P(RleHandOver, RunsTheHookWaitsForAKeyAndRestores) {
   }
   EXPECT_EQ(h.RowText(1), "hello");
   EXPECT_EQ(h.CursorColumn(), 6);
-  EXPECT_EQ(h.TakeSent(), "");  // the key was taken, not typed
+  EXPECT_EQ(h.TakeSent(), "");
   EXPECT_EQ(h.app->kit.window(), h.app->emulator->termWindow);
 }
 

@@ -91,9 +91,10 @@ TEST_F(RleTest, FromTheLineDrawnAsNetpbmReadsItAndCaptured) {
     EXPECT_EQ(p.rleHighRes, c.highRes);
     EXPECT_FALSE(h->app->time->showClock);
 
-    Press(key::Char('x'));  // leaves the picture
+    // One key leaves the picture and brings the terminal back: no second
+    // wait on a blank screen.
+    Press(key::Char('x'));
     EXPECT_TRUE(TextMode());
-    Press(key::Char('y'));  // and the terminal comes back
     EXPECT_EQ(Rows(), screenBefore);
     EXPECT_TRUE(OffersToSave());
     Press(key::kEnter);  // not saved
@@ -115,7 +116,6 @@ TEST_F(RleTest, EscFromTheLineEndsThePictureButAKeyIsStillWaitedFor) {
   // finished, the rest is not read.
   EXPECT_EQ(h->ReadFile("RLECAP.$$$"), "#%#%");
   Press(key::Char('x'));
-  Press(key::Char('y'));
   EXPECT_FALSE(h->app->pictures->rlePictureDone);
   EXPECT_FALSE(OffersToSave());
   EXPECT_TRUE(TextMode());
@@ -130,7 +130,6 @@ TEST_F(RleTest, ASilentLineEndsThePictureAsANormalEnd) {
   h->RunFor(20 * pc::kSecond);
   EXPECT_EQ(h->ReadFile("RLECAP.$$$"), std::string("#%\0\0", 4));
   Press(key::Char('x'));
-  Press(key::Char('y'));
   EXPECT_TRUE(OffersToSave());
 }
 
@@ -144,7 +143,7 @@ TEST_F(RleTest, WithoutACaptureFileThePictureIsStillShown) {
   const Bitmap expected = Expected(stream, true);
   EXPECT_TRUE(DrawnRle(h->machine->video().Render()).bits == expected.bits);
   EXPECT_FALSE(h->app->pictures->rleCaptureReady);
-  Press({key::Char('x'), key::Char('y')});
+  Press(key::Char('x'));
   EXPECT_FALSE(OffersToSave());
   EXPECT_TRUE(TextMode());
 }
@@ -192,7 +191,7 @@ TEST_F(RleTest, APictureSavedFromTheLineShowsTheSameInTheViewer) {
     h->HostSends(stream);
     ASSERT_TRUE(h->RunUntilIdle());
     const Bitmap drawn = DrawnRle(h->machine->video().Render());
-    Press({key::Char('x'), key::Char('y')});
+    Press(key::Char('x'));
     ASSERT_TRUE(OffersToSave());
     h->TypeText("KEPT\r");
     ASSERT_TRUE(h->RunUntilIdle());
@@ -222,7 +221,7 @@ TEST_F(RleTest, RowsBeyondTheScreenAreLeftOut) {
   for (int y = 0; y < frame.height; ++y)
     for (int x = 0; x < frame.width; ++x) lit += frame.Pixel(x, y) != 0;
   EXPECT_EQ(lit, 200);  // one pixel on each row of the screen
-  Press({key::Char('x'), key::Char('y')});
+  Press(key::Char('x'));
 }
 
 }  // namespace
